@@ -95,8 +95,15 @@ void XZidadidNewPresetDialog::XsetupDialog (XProjectPresetContainer* presets, un
     nameField.clear();
     numberBox.clear (juce::dontSendNotification);
 
+    // A number a schedule or a preset button still recalls is not offered: the new preset
+    // would be recalled in the deleted one's place.
+    std::set<juce::uint16> named;
+
+    if (auto* project = dynamic_cast<XProjectContainer*> (const_cast<XBaseObject*> (presets->parent)))
+        named = project->XgetReferences().XgetNamedPresets();
+
     for (int n = 1; n <= (int) juce::jmin (count, (unsigned int) XProjectPreset::C_slotCount); ++n)
-        if (XisNumberFree (*presets, n))
+        if (XisNumberFree (*presets, n) && named.count ((juce::uint16) (n - 1)) == 0)
             numberBox.addItem (juce::String (n), n);
 
     numberBox.setSelectedItemIndex (0, juce::sendNotificationAsync);

@@ -13,6 +13,7 @@
 #include "ids/images/XDSPQueltoPreset.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageRows.h"
 #include "services/XNameByteLimit.h"
 
 namespace PresetManagerText
@@ -317,7 +318,14 @@ void XZidadidPresetManagerScreen::xdeletePreset (int row)
         return;
     }
 
-    if (! XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (PresetManagerText::deleteQuestionLiteral) + PresetManagerText::presetTitle (row, preset->name)))
+    // The schedules and preset buttons that recall it are named: they recall nothing after.
+    auto question = XLiteral::XgetLiteral (PresetManagerText::deleteQuestionLiteral) + PresetManagerText::presetTitle (row, preset->name);
+
+    if (auto* project = dynamic_cast<XProjectContainer*> (const_cast<XBaseObject*> (presetContainer->parent)))
+        if (const auto holders = project->XgetReferences().XholdersOfPreset ((juce::uint16) row); ! holders.isEmpty())
+            question << "\n\n" << XLiteral::XformatLiteral (XMessageRow::presetRecalledBy, { holders.joinIntoString ("\n") });
+
+    if (! XMessageBox::XshowYesNoMessage (question))
         return;
 
     // The devices' values go first: the preset record leaves the list only when all of them did,

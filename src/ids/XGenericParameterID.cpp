@@ -513,10 +513,3 @@ juce::String XDSPGenericParameterID::XconvertDSPRawToUIString (int uiMaximum, in
     return juce::String (XNumberScales::XlinearBack (dspRaw, uiMinimum, uiMaximum, DSP_MIN, DSP_MAX));
 }
 
-void XDSPGenericParameterID::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
-{
-    const auto found = driverIDs.find (XgetDeviceProjectPermID());
-
-    if (found != driverIDs.end())
-        PROTOCOL = found->second;
-}

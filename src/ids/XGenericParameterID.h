@@ -6,8 +6,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <map>
-
 class XGenericValueTable;
 
 /** Type codes of generic attributes (PARAM_ID_D_TYPE). */
@@ -215,10 +213,6 @@ public:
     void XreplaceKeyAttr (juce::uint32 index, const unsigned char* data, juce::uint32 length);
     bool XreplaceKeyAttr (juce::uint32 index, const juce::String& value);
     bool XreadKeyAttr (juce::uint32 index, juce::String& text) const;
-
-    /** After project devices took other Lua driver IDs (device component ID to new ID): a
-        parameter of a remapped device takes the new ID as its protocol. */
-    void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs);
 
     void XsetDisplayUnit (const juce::String& unit, bool& changed);
 

@@ -230,6 +230,26 @@ namespace XMessageRow
 
         /** A Pelorand USB firmware text whose trailer does not read: %1 the file. */
         pelorandFirmwareNoTrailer,
+        /** A compile's warning: the holders (%1: one per line) bound to a module or device the project no longer holds as they name it; their bindings are left out. */
+        bindingsToNothingLeftOut,
+
+        /** A compile's note: the holders (%1: one per line) of bindings an older file stored without the module's definition name, compiled unchecked. */
+        bindingsWithoutDefinition,
+
+        /** After a paste: the number (%1) of the copies' bindings that name nothing this project holds as they name it. */
+        pastedBindingsToNothing,
+
+        /** After a design import: the holders (%1: one per line) whose bindings name modules the new design does not hold as they name them. */
+        importedDesignLeavesBindings,
+
+        /** The tooltip and list mark of a binding whose target went: shown where its holder is shown. */
+        boundToNothing,
+
+        /** The preset deletion's question goes on: what recalls the preset (%1: one per line) and recalls nothing once it is deleted. */
+        presetRecalledBy,
+
+        /** The page deletion's question goes on: the page buttons (%1: one per line) that open the page and open no page once it is deleted. */
+        pageOpenedBy,
 
         /** One past the last row: the table's size. */
         C_end

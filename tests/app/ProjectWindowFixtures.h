@@ -166,6 +166,33 @@ namespace ProjectWindowFixtures
         ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile() && ! started.controller().projectContainer->modified; }));
     }
 
+    /** Answers the name dialog (a page's, say) as the user does: a name typed over the
+        proposed one, then its Ok button; other boxes go to the test's queue. */
+    struct NameTyping : XMessageBoxResponder
+    {
+        NameTyping (TestMessageBoxes& queueToUse, const juce::String& typed)
+            : queue (queueToUse), text (typed), previous (XMessageBox::XsetResponder (this)) {}
+        ~NameTyping() override { XMessageBox::XsetResponder (previous); }
+
+        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+        {
+            auto* dialog = dynamic_cast<XAsyncUserInputDialog*> (request.content);
+
+            if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr)
+                return queue.XrespondToBox (request, reply);
+
+            ++dialogs;
+            dialog->textBox.setText (text, juce::sendNotification);
+            dialog->buttonClicked (&dialog->okButton);
+            return XAsyncUserInputDialog::C_confirmed;
+        }
+
+        TestMessageBoxes& queue;
+        juce::String text;
+        XMessageBoxResponder* previous;
+        int dialogs = 0;
+    };
+
     /** What an independent reader (xmllint) finds in a file for an XPath expression. */
     inline juce::String xpathOf (const juce::File& file, const juce::String& expression)
     {

@@ -143,7 +143,7 @@ TEST (ZudazevRemovalWindowsGui, AModuleOfTheIDOfAnUndonePlacementOpensInAWindowO
     auto& window = *schematicCanvas.getTopLevelComponent();
 
     // "Mute A" placed and its window opened; Ctrl+Z in the schematic takes it back.
-    auto* mute = addModule (*device, muteModuleID);
+    auto* mute = addModule (*device, RemovalWindows::muteModuleID);
     ASSERT_NE (mute, nullptr);
     mute->XsetName ("Mute A");
     const auto id = mute->componentID;

@@ -8,36 +8,6 @@ using namespace ProjectWindowFixtures;
 
 // A room controller's panel set: its touch LED page first, its pages from the page list.
 
-namespace
-{
-    /** Answers the page-name dialog as the user does: a name typed over the proposed one, then
-        its Ok button; other boxes go to the test's queue. */
-    struct NameTyping : XMessageBoxResponder
-    {
-        NameTyping (TestMessageBoxes& queueToUse, const juce::String& typed)
-            : queue (queueToUse), text (typed), previous (XMessageBox::XsetResponder (this)) {}
-        ~NameTyping() override { XMessageBox::XsetResponder (previous); }
-
-        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
-        {
-            auto* dialog = dynamic_cast<XAsyncUserInputDialog*> (request.content);
-
-            if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr)
-                return queue.XrespondToBox (request, reply);
-
-            ++dialogs;
-            dialog->textBox.setText (text, juce::sendNotification);
-            dialog->buttonClicked (&dialog->okButton);
-            return XAsyncUserInputDialog::C_confirmed;
-        }
-
-        TestMessageBoxes& queue;
-        juce::String text;
-        XMessageBoxResponder* previous;
-        int dialogs = 0;
-    };
-}
-
 // The program is started and ended for real in each test.
 ZUDAZEV_TEST_OWN_PROCESS (ZudazevRoomControllerGui);
 

@@ -2,6 +2,8 @@
 #include "dialogs/XZidadidPresetDetailDialog.h"
 #include "dialogs/XZidadidPresetManagerDialog.h"
 #include "dialogs/support/DSPProjectFixture.h"
+#include "model/project/ProjectCompileRun.h"
+#include "model/project/XProjectSchedules.h"
 #include "services/XTextTables.h"
 #include "support/TestGui.h"
 
@@ -292,4 +294,49 @@ TEST_F (XZidadidPresetManagerDialogTest, DetailsListTheStoredValuesOfThePreset)
     EXPECT_EQ (countLog ("XZidadidPresetDetailScreen::paintCell: Invalid row number"), 1);
     EXPECT_EQ (countLog ("XZidadidPresetDetailScreen::paintCell: Invalid Column ID"), 1);
     drainMessageQueue();
+}
+
+TEST_F (XZidadidPresetManagerDialogTest, ADeletedPresetNamesWhatRecallsItWhichThenRecallsNothingAndItsNumberIsNotTakenOver)
+{
+    // "Nightly" recalls preset 5 ("Evening"); a second schedule recalls "Morning".
+    auto* scheduler = project->XgetScheduler();
+
+    for (auto [scheduleName, preset] : { std::pair { "Nightly", 4 }, std::pair { "Early", 0 } })
+    {
+        auto schedule = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (78103, scheduler);
+        schedule->XsetName (scheduleName);
+        schedule->presetID = (juce::uint16) preset;
+        ASSERT_TRUE (scheduler->XaddChild (schedule.release()));
+    }
+
+    // The question names the schedule before the preset goes.
+    auto& s = screen();
+    boxes.answer (1);
+    clickNow (*s.deleteButtons[4]);
+    ASSERT_EQ (messages().size(), 1);
+    EXPECT_TRUE (messages()[0].startsWith ("Do you want to delete preset: (5) - Evening")) << messages()[0];
+    EXPECT_TRUE (messages()[0].contains ("Nightly")) << messages()[0];
+    EXPECT_FALSE (messages()[0].contains ("Early")) << messages()[0];
+    ASSERT_EQ (presets().XgetProjectPreset (4), nullptr);
+
+    // The next preset created does not take number 5.
+    auto* creating = XZidadidNewPresetDialog::XgetInstance();
+    creating->XsetupDialog (&presets(), 200, "Create a New Preset for the Project");
+    juce::StringArray offered;
+
+    for (int i = 0; i < creating->numberBox.getNumItems(); ++i)
+        offered.add (creating->numberBox.getItemText (i));
+
+    EXPECT_FALSE (offered.contains ("5")) << "the next preset is recalled by Nightly";
+    EXPECT_TRUE (offered.contains ("6"));
+
+    // The compile leaves Nightly out of the schedules and says so.
+    juce::String message;
+    auto status = QUELTO_RESULT_OK;
+    ASSERT_TRUE (ProjectCompileRun::compileProject (*project, message, status)) << message;
+    EXPECT_EQ (status, QUELTO_RESULT_WARNING);
+    EXPECT_TRUE (message.contains ("Nightly")) << message;
+    const auto schedules = folder.child ("systemScheduler.conf").loadFileAsString();
+    EXPECT_FALSE (schedules.contains ("PRESET=\"4\"")) << schedules;
+    EXPECT_TRUE (schedules.contains ("PRESET=\"0\"")) << schedules;
 }

@@ -2,6 +2,7 @@
 
 #include "gui/editors/XEditorListener.h"
 #include "gui/editors/XSelectableDisplay.h"
+#include "model/project/XProjectReferences.h"
 
 class XDSPBaseDevice;
 class XProjectContainer;
@@ -113,6 +114,8 @@ public:
 
     /** Detached clones shared by every editor (null entries where the factory made none). */
     static juce::OwnedArray<XSizableComponent> C_globalCopyBuffer;
+    /** The project the copy buffer was copied from (the buffer outlives it). */
+    static XReferenceCopySource C_copySource;
     static int C_nextPasteOffset;
 
     /** Menu items of the canvas popup. */

@@ -6,14 +6,17 @@
 #include "model/core/XObjectFactory.h"
 #include "model/core/XUndoableContainer.h"
 #include "model/dsp/XDSPModuleComponent.h"
+#include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
+#include "services/XMessageRows.h"
 
 #include <optional>
 
 juce::OwnedArray<XSizableComponent> XBaseEditor::C_globalCopyBuffer;
+XReferenceCopySource XBaseEditor::C_copySource;
 int XBaseEditor::C_nextPasteOffset = 1;
 
 namespace XClipboardRows
@@ -36,6 +39,9 @@ void XBaseEditor::XcopySelectedDataModelComponents()
     JUCE_ASSERT_MESSAGE_THREAD
     C_globalCopyBuffer.clear (true);
     C_nextPasteOffset = 1;
+
+    // What the copies are bound to is judged against the project they came from when pasted.
+    C_copySource.XrecordProject (XProjectContainer::XgetEnclosingProject (modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr));
 
     for (auto* view : selectedComponents)
     {
@@ -259,6 +265,20 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
         }
     }
 
+    // The copies' bindings follow what was pasted along, and those the project cannot take as
+    // they name it dangle; the user hears how many.
+    int dangling = 0;
+
+    if (auto* project = XProjectContainer::XgetEnclosingProject (modelContainer->XgetContainerObject()))
+    {
+        juce::Array<std::pair<juce::uint16, XBaseObject*>> pasted;
+
+        for (auto& each : copies)
+            pasted.add ({ each.originalID, each.copy });
+
+        dangling = project->XgetReferences().XfollowPaste (pasted, C_copySource);
+    }
+
     XpastedComponents (copies);
     ++C_nextPasteOffset;
     modelContainer->XreArrangeChildDisplayOrder();
@@ -266,6 +286,9 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
 
     if (notPasted || linksLost)
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (notPasted ? XClipboardRows::notPasted : XClipboardRows::linksLost));
+
+    if (dangling > 0)
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { juce::String (dangling) }));
 
     if (undoable != nullptr)
         undoable->grouping = false;

@@ -112,7 +112,7 @@ void XControlPanelEditor::XsetGUIContainerMode (QueltoGUIOperatingMode mode)
             control->xremapAllDSPProxy();
             control->xupdateToolTips();
             control->XnotifyOnlineStatus (control->onlineAvailable && ! control->onlineDisable);
-            controlView->setTooltip (control->tooltipText);
+            controlView->setTooltip (control->XgetShownTooltip());
         }
     }
 

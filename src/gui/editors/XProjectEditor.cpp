@@ -16,70 +16,10 @@
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
 
-#include <map>
-#include <set>
 
 namespace XProjectEditorRows
 {
     constexpr int deviceOptions = 674;
-}
-
-namespace XProjectEditorPaste
-{
-    using MovedIDs = std::map<juce::uint16, juce::uint16>;
-
-    /** A control's bindings to a moved device go to the device's new ID. A control bound to
-        one device only changes as a whole (a graph's band bindings follow its first). */
-    void retarget (XControlBaseComponent& control, const MovedIDs& moved)
-    {
-        std::set<juce::uint16> devices;
-
-        for (auto* parameter : control.parameters)
-            if (parameter != nullptr)
-                devices.insert (parameter->XgetDeviceProjectPermID());
-
-        if (devices.size() == 1)
-        {
-            if (auto found = moved.find (*devices.begin()); found != moved.end())
-                control.XsetDSPParameterDeviceProjectID (found->second);
-
-            return;
-        }
-
-        for (auto* parameter : control.parameters)
-            if (parameter != nullptr)
-                if (auto found = moved.find (parameter->XgetDeviceProjectPermID()); found != moved.end())
-                    parameter->XsetDeviceProjectPermID (found->second);
-    }
-
-    /** Every control of a container and of the documents below it. */
-    void retargetBelow (XBaseContainer& container, const MovedIDs& moved)
-    {
-        for (auto* child : container.children)
-        {
-            if (auto* control = dynamic_cast<XControlBaseComponent*> (child))
-                retarget (*control, moved);
-
-            if (auto* inner = dynamic_cast<XBaseContainer*> (child))
-                retargetBelow (*inner, moved);
-        }
-    }
-
-    /** The controls of a pasted device: on its pages, and on those of its built-in and CAN
-        controllers, which it holds beside its children. */
-    void retargetDevice (XBaseDevice& device, const MovedIDs& moved)
-    {
-        retargetBelow (device, moved);
-
-        if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (&device))
-        {
-            if (dsp->builtInController != nullptr)
-                retargetBelow (*dsp->builtInController, moved);
-
-            if (dsp->canController != nullptr)
-                retargetBelow (*dsp->canController, moved);
-        }
-    }
 }
 
 XProjectEditor::XProjectEditor (XBaseContainer* project)
@@ -183,18 +123,8 @@ bool XProjectEditor::XdropOrPasteComponentToContainer (XSizableComponent* compon
     return modelContainer->XaddChild (component);
 }
 
-void XProjectEditor::XpastedComponents (const juce::Array<XPastedCopy>& copies)
+void XProjectEditor::XpastedComponents (const juce::Array<XPastedCopy>&)
 {
-    XProjectEditorPaste::MovedIDs moved;
-
-    for (auto& pasted : copies)
-        if (dynamic_cast<XBaseDevice*> (pasted.copy) != nullptr && pasted.originalID != pasted.copy->componentID)
-            moved[pasted.originalID] = pasted.copy->componentID;
-
-    for (auto& pasted : copies)
-        if (auto* device = dynamic_cast<XBaseDevice*> (pasted.copy))
-            XProjectEditorPaste::retargetDevice (*device, moved);
-
     // A copy pasted into another project brings presets that project does not list yet.
     if (auto* project = dynamic_cast<XProjectContainer*> (modelContainer))
         project->XregenerateMissingPresetEntry();

@@ -14,9 +14,8 @@ public:
 
     bool XdropOrPasteComponentToContainer (XSizableComponent* component) override;
 
-    /** Pasted devices are devices of their own: the controls on their pages that drove a copied
-        device drive its copy (those bound to devices not copied stay), and the project lists
-        the presets the copies hold. */
+    /** The project lists the presets the copies hold (the copies' bindings have followed the
+        devices pasted along by then). */
     void XpastedComponents (const juce::Array<XPastedCopy>& copies) override;
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;

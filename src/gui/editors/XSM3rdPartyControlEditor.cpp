@@ -13,6 +13,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
+#include "services/XMessageRows.h"
 
 namespace XThirdPartyRows
 {
@@ -71,12 +72,16 @@ void XSM3rdPartyControlTable::paintCell (juce::Graphics& g, int row, int column,
     const auto module = p.XgetModulePermID();
     juce::String text;
 
+    // An entry whose module or device went says so where the module is named.
+    const bool dangles = projectContainer->XgetReferences().XcheckReference (XReference::XofParameter (p), *entry)
+                      == XProjectReferences::State::dangles;
+
     switch (column)
     {
         case 1: text = juce::String (row + 1); break;
         case 2: text = entry->name; break;
         case 3: text = projectContainer->XgetChildComponentName (device); break;
-        case 4: text = projectContainer->XgetProjectDeviceModuleName (device, module); break;
+        case 4: text = dangles ? XLiteral::XgetLiteral (XMessageRow::boundToNothing) : projectContainer->XgetProjectDeviceModuleName (device, module); break;
         case 5: text = p.XgetDSPChannelID() == 0xFF ? XLabelText::XgetLabel (XThirdPartyRows::notApplicable) : juce::String (p.XgetDSPChannelID() + 1); break;
         case 6: text = juce::String (p.XgetDSPAuxID() + 1); break;
         case 7: text = projectContainer->XgetProjectDeviceModuleParamName (device, module, p.XgetDSPParamID()); break;
@@ -97,7 +102,7 @@ void XSM3rdPartyControlTable::paintCell (juce::Graphics& g, int row, int column,
             return;
     }
 
-    g.setColour (juce::Colours::black);
+    g.setColour (dangles && column == 4 ? juce::Colours::darkred : juce::Colours::black);
     g.drawText (text, 2, 0, width - 4, height, column == 1 ? juce::Justification::centred : juce::Justification::centredLeft, true);
 }
 

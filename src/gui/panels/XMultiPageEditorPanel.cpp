@@ -7,8 +7,10 @@
 #include "gui/toolkit/XLookAndFeel.h"
 #include "model/devices/QueltoDevice.h"
 #include "model/panels/XVarnelPanelContainers.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
+#include "services/XMessageRows.h"
 
 namespace XPageCommandText
 {
@@ -259,8 +261,16 @@ void XMultiPageEditorPanel::XpageDeleteRequest()
     if (named == nullptr || document == nullptr || dynamic_cast<XComponent*> (document->XgetContainerObject()) == nullptr)
         return;
 
-    if (! XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (XPageCommandText::deleteQuestion) + named->name))
+    // The page buttons that open the page are named: they open no page after.
+    auto question = XLiteral::XgetLiteral (XPageCommandText::deleteQuestion) + named->name;
+
+    if (const auto buttons = XProjectReferences::XholdersOfPage (*document, named->name); ! buttons.isEmpty())
+        question << "\n\n" << XLiteral::XformatLiteral (XMessageRow::pageOpenedBy, { buttons.joinIntoString ("\n") });
+
+    if (! XMessageBox::XshowYesNoMessage (question))
         return;
+
+    const auto deletedName = named->name;
 
     // The editor goes before the page it shows.
     const int deleted = currentPage;
@@ -268,6 +278,7 @@ void XMultiPageEditorPanel::XpageDeleteRequest()
     pageEditors.remove (deleted, true);
     currentPage = -1;
     document->XremoveChild (page);
+    XProjectReferences::XunassignPage (*document, deletedName);
     xrenumberPages();
 
     pageList.XreConstructPageItems (document);
@@ -502,7 +513,11 @@ void XMultiPageEditorPanel::xpageRenamed()
     if (name.isEmpty())
         return;
 
-    named->XreplaceName (name);
+    // The page buttons of the document that open the page follow it, like the rename itself.
+    const auto previous = named->name;
+
+    if (named->XreplaceName (name) && document != nullptr)
+        XProjectReferences::XfollowRenamedPage (*document, previous, named->name);
 
     if (auto* component = dynamic_cast<XComponent*> (named))
         component->XpropagateParentModifiedState (true);

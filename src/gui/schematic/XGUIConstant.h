@@ -47,6 +47,7 @@
     X (C_controlEditingColour, 0x00000000) \
     X (C_controlSelectedColour, 0x4CFFA500) \
     X (C_controlAllowDropColour, 0xB2008000) \
+    X (C_controlBoundToNothingColour, 0x66B22222) \
     X (C_controlMiniHasDataColour, 0x80008000) \
     X (C_controlMiniNoDataColour, 0x4CFFC0CB) \
     X (C_controlToggleButtonCenterColour, 0xFFFF0000) \

@@ -158,10 +158,19 @@ juce::Colour XControlSelectThumb::XgetFillColour() const
 {
     switch (thumbType)
     {
-        case SELECT_THUMB_DESIGN:   return allowDropHighlight ? XGUIConstant::C_controlAllowDropColour : XGUIConstant::C_controlEditingColour;
+        case SELECT_THUMB_DESIGN:   return allowDropHighlight ? XGUIConstant::C_controlAllowDropColour
+                                         : xshowsBoundToNothing() ? XGUIConstant::C_controlBoundToNothingColour
+                                                                  : XGUIConstant::C_controlEditingColour;
         case SELECT_THUMB_SELECTED: return XGUIConstant::C_controlSelectedColour;
         default:                    return XGUIConstant::C_controlOffLineColour;
     }
+}
+
+bool XControlSelectThumb::xshowsBoundToNothing() const
+{
+    auto* widget = dynamic_cast<XGUIControlComponent*> (parentView);
+    auto* control = widget != nullptr ? widget->XgetControlModel() : nullptr;
+    return control != nullptr && control->XhasDanglingBinding();
 }
 
 void XControlSelectThumb::paint (juce::Graphics& g)
@@ -365,6 +374,10 @@ void XGUIControlComponent::XinstantiateGUIChildObject()
     else if (control->dataValueMode == QUELTO_CONTROL_ONLINE && (! control->onlineAvailable || control->onlineDisable))
         xshowThumb (offlineCover, SELECT_THUMB_OFFLINE_COVER);
 
+    // A control bound to what the project no longer holds says so from the start.
+    if (control->XhasDanglingBinding())
+        setTooltip (control->XgetShownTooltip());
+
     XobtainDataFromModel();
     setBounds (x, y, width, height);
 }
@@ -414,6 +427,15 @@ void XGUIControlComponent::XsetPresetHighlightState (bool highlighted)
 {
     if (operatingMode == QUELTO_GUI_CONTROL_MODE)
         XGUIDragableComponent::XsetPresetHighlightState (highlighted);
+}
+
+void XGUIControlComponent::XcontrolComponentBindingChangedHandler (XBaseObject*)
+{
+    if (auto* control = XgetControlModel())
+        setTooltip (control->XgetShownTooltip());
+
+    if (designThumb != nullptr)
+        designThumb->repaint();
 }
 
 void XGUIControlComponent::XcontrolComponentOnlineStatusChangedHandler (XBaseObject*, bool online)
@@ -828,7 +850,7 @@ void XGUIControlComponent::XconnectOfflineDataValueMode()
     control->XcurrentValueUpdatedHandler (0, true);
     control->xupdateToolTips();
     control->XnotifyOnlineStatus (true);
-    setTooltip (control->tooltipText);
+    setTooltip (control->XgetShownTooltip());
 }
 
 void XGUIControlComponent::XconnectOnlineDSPProxyMode (juce::int64 deviceID, XDeviceGenericParameterID* deviceAttributes)
@@ -843,7 +865,7 @@ void XGUIControlComponent::XconnectOnlineDSPProxyMode (juce::int64 deviceID, XDe
     control->xremapAllDSPProxyToNewDevice (deviceID, deviceAttributes);
     control->xupdateToolTips();
     control->XnotifyOnlineStatus (control->onlineAvailable && ! control->onlineDisable);
-    setTooltip (control->tooltipText);
+    setTooltip (control->XgetShownTooltip());
 }
 
 //==============================================================================

@@ -51,6 +51,8 @@ public:
 
 private:
     void xpassAction (QueltoControlSelectThumbAction action, const juce::MouseEvent& e);
+    /** Whether the design cover shows its control bound to nothing. */
+    bool xshowsBoundToNothing() const;
     void xsetDropHighlight (bool on);
 };
 
@@ -117,6 +119,8 @@ public:
     virtual void XretypeControlComponent() {}
     void XcontrolComponentOnlineStatusChangedHandler (XBaseObject* source, bool online) override;
     void XcontrolComponentValueChangedHandler (XBaseObject* source) override;
+    /** A binding of the control went or came back: its cover and tooltip say so. */
+    void XcontrolComponentBindingChangedHandler (XBaseObject* source) override;
     void XmodalDialogResultCallback (int dialogID, int result) override;
 
     /** Brings the covers back on top in their order (widgets that rebuild their children). */

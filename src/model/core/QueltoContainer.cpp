@@ -37,6 +37,22 @@ XBaseContainer::~XBaseContainer()
         delete child;
 }
 
+XComponentIDReservations* XBaseContainer::XfindIDReservations() const
+{
+    if (idReservations != nullptr)
+        return idReservations;
+
+    // A design is held by its device, which the project holds: the first container up the
+    // chain with reservations answers.
+    auto* self = XgetContainerObject();
+
+    for (auto* holder = self != nullptr ? self->parent : nullptr; holder != nullptr; holder = holder->parent)
+        if (auto* container = dynamic_cast<const XBaseContainer*> (holder); container != nullptr && container->idReservations != nullptr)
+            return container->idReservations;
+
+    return nullptr;
+}
+
 XBaseObject* XBaseContainer::XgetContainerObject() const
 {
     return dynamic_cast<XBaseObject*> (const_cast<XBaseContainer*> (this));
@@ -282,22 +298,53 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
     }
 
     // A child without an ID takes a released one first, then the next unused one; with all
-    // 65,534 taken it is refused before anything of the container changes.
+    // 65,534 taken it is refused before anything of the container changes. An ID that a
+    // binding to a child that went still names is not handed out: the newcomer would take
+    // over the binding.
     juce::uint16 freeID = 0;
 
     if (child->componentID == 0)
     {
+        // Asked once, on the first candidate: the answer walks every binding of the project.
+        auto* reservations = XareChildIDsNamedElsewhere() ? XfindIDReservations() : nullptr;
+        std::optional<std::unordered_set<juce::uint16>> namedIDs;
+        const auto named = [this, reservations, &namedIDs] (juce::uint32 id)
+        {
+            if (reservations == nullptr)
+                return false;
+
+            if (! namedIDs.has_value())
+            {
+                namedIDs.emplace();
+                reservations->XforEachNamedComponentID (*this, [&namedIDs] (juce::uint16 n) { namedIDs->insert (n); });
+            }
+
+            return namedIDs->count ((juce::uint16) id) != 0;
+        };
+
         // Taken out of the released IDs at once: nothing below refuses the child after this.
-        if (juce::int16 releasedKey = 0; ! releasedIDs.takeFirstNonZero (releasedKey, freeID))
-            freeID = 0;
+        // A released ID still named goes back into the table, for when nothing names it.
+        juce::Array<juce::uint16> stillNamed;
+
+        for (juce::int16 releasedKey = 0; freeID == 0 && releasedIDs.takeFirstNonZero (releasedKey, freeID);)
+        {
+            if (named (freeID))
+            {
+                stillNamed.add (freeID);
+                freeID = 0;
+            }
+        }
+
+        for (auto id : stillNamed)
+            releasedIDs.set ((juce::int16) id, id);
 
         for (juce::uint32 id = nextID; freeID == 0 && id < 65535; ++id)
-            if (! usedIDs.contains ((juce::int16) id))
+            if (! usedIDs.contains ((juce::int16) id) && ! named (id))
                 freeID = (juce::uint16) id;
 
         // IDs below the last one handed out may have come free without being released.
         for (juce::uint32 id = 1; freeID == 0 && id < nextID; ++id)
-            if (! usedIDs.contains ((juce::int16) id))
+            if (! usedIDs.contains ((juce::int16) id) && ! named (id))
                 freeID = (juce::uint16) id;
 
         if (freeID == 0)
@@ -356,6 +403,14 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
 
     children.add (child);
 
+    // A container brought in (a device, a page, a pasted or restored document) may hold bindings.
+    {
+        thread_local XClassRunCast<XBaseContainer, 4> asContainer;
+
+        if (asContainer (child) != nullptr)
+            XnoteChildChange();
+    }
+
     if (child->displayOrder < 0)
         child->displayOrder = ++highestDisplayOrder;
     else if (child->displayOrder > highestDisplayOrder)
@@ -388,6 +443,7 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
             nameRegistry->XreleaseName (named->name);
 
     const auto key = (juce::int16) child->componentID;
+    XnoteChildChange();
 
     if (usedIDs.contains (key) && usedIDs[key] == child)
         usedIDs.remove (key);

@@ -13,6 +13,20 @@
 
 class XUniqueName;
 class XContainerEditingAttributes;
+class XBaseContainer;
+
+/** Asked by a container whose child IDs other objects name (a project's devices, a design's
+    modules) before it hands a component ID to a child that has none: whether something its
+    owner keeps, live or held for undo, still names that ID. A binding to a component that went
+    keeps naming it, and the next child placed must not take it over. The project installs one
+    on itself; its designs find it through their parents. */
+class XComponentIDReservations
+{
+public:
+    virtual ~XComponentIDReservations() = default;
+    /** Each ID of the container's children that a binding names (an ID may come more than once). */
+    virtual void XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit) = 0;
+};
 
 /** Implemented by the views that follow a container. Calls come synchronously, last listener
     first; a listener may take itself off during a call. */
@@ -70,6 +84,22 @@ public:
     /** Asked of the owner of control panels: whether Varnel-family control elements may be
         placed on its panels. */
     virtual bool XisSupportVarnelControlElement() { return false; }
+
+    /** Whether other objects name this container's children by component ID (a project's
+        devices, a design's modules): such a container asks the reservations above it before
+        handing out an ID. */
+    virtual bool XareChildIDsNamedElsewhere() const { return false; }
+
+    /** The reservations this container or the nearest container holding it has installed;
+        null when none has. */
+    XComponentIDReservations* XfindIDReservations() const;
+
+    /** Counts the changes that may change which IDs are named: a removal, a container added
+        (it may hold bindings), a snapshot recorded for undo, an undo buffer emptied. What the
+        reservations learnt by walking the bindings stands while the count does: building a
+        site of thousands of components walked them again for each. */
+    static juce::uint64 XgetChildChangeCount() noexcept { return C_childChanges; }
+    static void XnoteChildChange() noexcept { ++C_childChanges; }
 
     /** Told where a child's position or size changes other than by adding or removing it
         (property edits, undo, editors), for containers that follow their children's extent. */
@@ -219,12 +249,16 @@ public:
     int sizeFitHolds = 0;
     /** The object ID XaddChild last found accepted. */
     std::optional<QueltoObjectID> acceptedObjectID;
+    /** Installed by the owner that answers which child IDs are still named (not owned). */
+    XComponentIDReservations* idReservations = nullptr;
 
     static const juce::String C_containerWidthTag;
     static const juce::String C_containerHeightTag;
     static const juce::String C_endQuoteTag;
 
 protected:
+    static inline juce::uint64 C_childChanges = 0;
+
     /** Called when the last size-fit hold ends: the container fits its size to what changed
         meanwhile. */
     virtual void xsizeFitReleased() {}

@@ -193,6 +193,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
             object->XobjectClone (snapshot, false);
             snapshot->undoHold = true;
+            XnoteChildChange();
             recording.push_back (new XUndoEntry { C_undoModified, snapshot, true });
             return;
         }
@@ -215,10 +216,14 @@ void XUndoableContainer::XpushUndoRecord (std::unique_ptr<XUndoRecord> record)
     entry->record = std::move (record);
     undoBuffer.push_back (entry);
     ++changeCount;
+    XnoteChildChange();
 }
 
 void XUndoableContainer::XdiscardEntries (Entries& entries)
 {
+    if (! entries.empty())
+        XnoteChildChange();
+
     while (! entries.empty())
     {
         auto* entry = entries.back();
@@ -246,7 +251,8 @@ void XUndoableContainer::XforEachHeldObject (const std::function<void (XBaseObje
         if (entry == nullptr)
             continue;
 
-        if (entry->owned && entry->object != nullptr)
+        // An owned object no longer held went back into its container, or is gone.
+        if (entry->owned && entry->object != nullptr && entry->object->undoHold)
             visit (*entry->object);
 
         if (entry->record != nullptr)

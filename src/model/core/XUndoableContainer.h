@@ -78,7 +78,8 @@ public:
     void XperformUndoAction();
 
     /** Every object the buffer holds (removed children, snapshots) and every model object its
-        records hold. */
+        records hold: what they name is still named, as an undo brings it back. Objects back in
+        the container are not visited. */
     void XforEachHeldObject (const std::function<void (XBaseObject&)>& visit) const;
 
     /** For each record of the buffer, the component IDs it will put back into a reference,

@@ -12,6 +12,8 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
+#include "services/XMessageBox.h"
+#include "services/XMessageRows.h"
 
 juce::Array<XSchematicContainer*> XDeviceSchematics::XgetSchematics (const Children& children)
 {
@@ -309,8 +311,19 @@ bool XDeviceSchematics::Ximport (XBaseContainer& device, const juce::File& file,
         setUp();
 
     if (auto* component = dynamic_cast<XComponent*> (owner))
+    {
         if (auto* project = dynamic_cast<XProjectContainer*> (component->XgetContainerProject()))
+        {
             project->XregenerateMissingPresetEntry();
+
+            // The bindings to modules the new design holds as they name them stay (a design read
+            // back from the unit keeps its panels bound); the others dangle, named once.
+            const auto left = project->XgetReferences().XfollowReplacedDesign (*owner);
+
+            if (! left.isEmpty())
+                XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::importedDesignLeavesBindings, { left.joinIntoString ("\n") }));
+        }
+    }
 
     return true;
 }

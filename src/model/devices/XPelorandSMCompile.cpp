@@ -245,8 +245,18 @@ bool XPelorandSMDevice::XgenericCompile3rdPartyControl (juce::Array<XBaseObject*
         auto& parameter = control->parameter;
         const auto deviceKey = (short) parameter.XgetDeviceProjectPermID();
 
-        if (deviceKey == 0 || ! deviceIDs.contains (deviceKey))
-            return compileFailed (status, message, "\nError generating config file.");
+        // An entry bound to what the project no longer holds is left out; the project's
+        // compile names it once as a warning. One stale entry would stop every push otherwise.
+        auto* project = XProjectContainer::XgetEnclosingProject (control);
+        const bool stands = project == nullptr || project->XgetReferences().XcheckReference (XReference::XofParameter (parameter), *control)
+                                                      != XProjectReferences::State::dangles;
+
+        if (deviceKey == 0 || ! deviceIDs.contains (deviceKey) || ! stands)
+        {
+            XLogger::Xlog (XLOG_WARNING, "XPelorandSMDevice::XgenericCompile3rdPartyControl: entry " + XLogger::XoutsideText (control->name)
+                                             + " is bound to nothing and left out");
+            continue;
+        }
 
         parameter.XsetDevicePhysicalID ((juce::uint64) deviceIDs[deviceKey]);
 

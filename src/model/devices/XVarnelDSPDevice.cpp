@@ -182,6 +182,54 @@ void XVarnelDSPDevice::XcontainerClone (XBaseContainer* target)
 
     if (copy != nullptr && builtInController != nullptr && copy->builtInController != nullptr && copy != this)
         builtInController->XcontainerClone (copy->builtInController.get());
+
+    if (copy != nullptr && copy != this)
+    {
+        copy->associatedControlDeviceIDs = associatedControlDeviceIDs;
+        copy->xaddDefaultControlDeviceToAssociateList();
+        copy->XreGenerateAssociatedControlDeviceObject();
+    }
+}
+
+void XVarnelDSPDevice::XforEachReference (const XReferenceVisit& visit)
+{
+    juce::Array<unsigned short> kept;
+    bool changed = false;
+
+    for (auto id : associatedControlDeviceIDs)
+    {
+        if (id == C_builtInControllerID)
+        {
+            kept.add (id);
+            continue;
+        }
+
+        XReference reference;
+        reference.kind = XReference::Kind::device;
+        reference.deviceID = id;
+        reference.exclusive = true;
+        visit (reference);
+        changed = changed || reference.deviceID != id;
+
+        if (reference.deviceID != 0 && ! kept.contains (reference.deviceID))
+            kept.add (reference.deviceID);
+    }
+
+    if (! changed)
+        return;
+
+    associatedControlDeviceIDs = kept;
+    XreGenerateAssociatedControlDeviceObject();
+    XpropagateParentModifiedState (true);
+}
+
+void XVarnelDSPDevice::XforEachDocumentBeside (const std::function<void (XBaseContainer&)>& visit)
+{
+    if (builtInController != nullptr)
+        visit (*builtInController);
+
+    if (canController != nullptr)
+        visit (*canController);
 }
 
 bool XVarnelDSPDevice::xloadBuiltInController (juce::XmlElement& element)

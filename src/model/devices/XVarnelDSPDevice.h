@@ -7,6 +7,7 @@
 #include "model/devices/XDeviceSchematics.h"
 #include "model/devices/XPelorandDevice.h"
 #include "model/devices/XSchematicChildDevice.h"
+#include "model/project/XReference.h"
 
 class XCANControllerContainer;
 class XDSPCompilableComponent;
@@ -30,7 +31,8 @@ public:
     needs and tells whether the unit holds them already; its push hands them to the unit with the
     network GPIO tables, protocols and driver list of the project controller. */
 class XVarnelDSPDevice : public XSchematicChildDevice<XVarnelDevice>,
-                         public XSchematicDesignDevice
+                         public XSchematicDesignDevice,
+                         public XReferenceHolder
 {
 public:
     explicit XVarnelDSPDevice (XPhysicalDevice* unit = nullptr);
@@ -43,7 +45,15 @@ public:
     /** Options, the built-in controller (its pages retargeted to the copy) and the CAN
         controller; not the association list. */
     void XobjectClone (XBaseObject* target, bool deep) override;
+    /** What the device holds, with the association list: a paste points the copy to the
+        copies of its controllers pasted along (XforEachReference). */
     void XcontainerClone (XBaseContainer* target) override;
+
+    /** The served controllers as the project's references see them: each serves this device
+        alone, so that a copy keeps only the copies of its controllers. */
+    void XforEachReference (const XReferenceVisit& visit) override;
+    /** The built-in and CAN controllers, whose pages hold bindings. */
+    void XforEachDocumentBeside (const std::function<void (XBaseContainer&)>& visit) override;
 
     /** The card block with its schematic, then the built-in controller and the last CAN
         controller element; a controller or CAN element that does not load fails the load. */

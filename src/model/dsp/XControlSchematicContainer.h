@@ -16,6 +16,9 @@ public:
     XControlSchematicContainer();
     ~XControlSchematicContainer() override = default;
 
+    /** Its modules are named by component ID: by controls, lists and blocks of the project. */
+    bool XareChildIDsNamedElsewhere() const override { return true; }
+
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
 
     /** The paste-target bit of the control-logic schematic: set by its blocks. */

@@ -30,6 +30,8 @@ struct XDSP3rdPartyConfigData
     int minValue = 0;
     bool thirdToggle = false;
     bool thirdInc = false;
+    /** The module no longer has the channel: the name is listed so and not given to the unit. */
+    bool channelGone = false;
 
     juce::String name;
     XDSPParameterDescription description;

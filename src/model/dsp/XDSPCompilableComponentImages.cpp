@@ -4,6 +4,7 @@
 #include "ids/images/XDSPCardPreset.h"
 #include "ids/images/XDSPPelorandPreset.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 
 #include <cmath>
@@ -163,7 +164,9 @@ bool XDSPCompilableComponent::Xwrite3rdPartyControlConfigData (XDSPQuelto3rdPart
 
     for (auto& [key, config] : thirdPartyList->configs)
     {
-        if (config == nullptr)
+        // A name for a channel the module no longer has stays listed, shown so, and is not
+        // given to the unit.
+        if (config == nullptr || ! XProjectReferences::XmoduleHasChannel (*this, config->description.dspChannelID))
             continue;
 
         auto* parameter = dynamic_cast<XDSPParameterDefinition*> (dsp->XgetParameterDefinition (config->description.dspParamID));

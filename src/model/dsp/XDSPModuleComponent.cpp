@@ -3,6 +3,7 @@
 #include "definitions/XDSPModuleDefinition.h"
 #include "model/dsp/XDSPComponentEditingAttributes.h"
 #include "model/dsp/XDSPTextRows.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XListenerCalls.h"
@@ -183,9 +184,15 @@ bool XDSPModuleComponent::XloadPropertyAttributes (XPropertyDataList& list, bool
 
 bool XDSPModuleComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
 {
-    // The name and the channel counts (with the rebuild of the points) are the base's.
+    // The name and the channel counts (with the rebuild of the points) are the base's; the
+    // bindings to a channel that went show it.
     if (XCompilableComponent::XupdatePropertyAttributes (property, value))
+    {
+        if (auto* references = XProjectReferences::XofObject (this))
+            references->XtargetsChanged();
+
         return true;
+    }
 
     if (property != 12 && property != 168 && property != 180)
         return false;

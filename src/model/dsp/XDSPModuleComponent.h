@@ -2,6 +2,7 @@
 
 #include "model/dsp/XCompilableComponent.h"
 #include "model/dsp/XDSP3rdPartyControlList.h"
+#include "model/project/XReference.h"
 
 #include <array>
 #include <utility>
@@ -13,7 +14,8 @@ class XUniqueName;
     parameters it offers to 3rd-party control, a validity mark, the I/O buffers of its points
     by point type during a compile, and the listeners told when its resource figures must be
     computed again. Written as a COMPONENT element. */
-class XDSPModuleComponent : public XCompilableComponent
+class XDSPModuleComponent : public XCompilableComponent,
+                            public XReferenceHolder
 {
 public:
     XDSPModuleComponent() = default;
@@ -83,6 +85,9 @@ public:
         sorted, into the list; counter numbers them across the gathering. */
     void XfillModule3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>& list, int& counter, juce::uint16 deviceID,
                                                const juce::String& deviceName);
+
+    /** Each offer names a channel of the module itself: one the module no longer has dangles. */
+    void XforEachReference (const XReferenceVisit& visit) override;
 
     //==============================================================================
     void XaddResourceListener (XModuleComponentListener* listener)    { resourceListeners.addIfNotAlreadyThere (listener); }

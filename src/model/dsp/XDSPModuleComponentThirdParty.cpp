@@ -2,6 +2,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "ids/XUniqueName.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 
@@ -124,6 +125,7 @@ void XDSPModuleComponent::XfillModule3rdPartyControlConfigList (juce::Array<XDSP
             continue;
 
         config->sequenceNo = (juce::uint32) ++counter;
+        config->channelGone = ! XProjectReferences::XmoduleHasChannel (*this, config->description.dspChannelID);
 
         if (! config->filled)
         {
@@ -153,5 +155,22 @@ void XDSPModuleComponent::XfillModule3rdPartyControlConfigList (juce::Array<XDSP
         }
 
         XDSP3rdPartyConfigComparator::XinsertSorted (list, config.get());
+    }
+}
+
+void XDSPModuleComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    if (thirdPartyList == nullptr)
+        return;
+
+    for (auto& [key, config] : thirdPartyList->configs)
+    {
+        if (config == nullptr)
+            continue;
+
+        XReference reference;
+        reference.kind = XReference::Kind::ownChannel;
+        reference.channel = config->description.dspChannelID;
+        visit (reference);
     }
 }

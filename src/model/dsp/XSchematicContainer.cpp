@@ -2,6 +2,7 @@
 
 #include "model/core/XCardConnectivityComponent.h"
 #include "model/core/XObjectFactory.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSystemSetting.h"
@@ -219,6 +220,9 @@ bool XSchematicContainer::XaddChild (XBaseObject* child)
 
     resourceUpdateNeeded = true;
 
+    if (auto* references = XProjectReferences::XofObject (this))
+        references->XtargetsChanged();
+
     return true;
 }
 
@@ -241,6 +245,10 @@ void XSchematicContainer::XremoveChild (XBaseObject* child)
 
     XDocumentContainer::XremoveChild (child);
     resourceUpdateNeeded = true;
+
+    // The bindings to the module dangle now: their holders show it.
+    if (auto* references = XProjectReferences::XofObject (this))
+        references->XtargetsChanged();
 }
 
 bool XSchematicContainer::XpropagateChildModifiedState (bool newModified)

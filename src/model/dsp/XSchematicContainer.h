@@ -34,6 +34,9 @@ public:
     XSchematicContainer();
     ~XSchematicContainer() override;
 
+    /** Its modules are named by component ID: by controls, lists and blocks of the project. */
+    bool XareChildIDsNamedElsewhere() const override { return true; }
+
     /** The modules of one compile: the sequence and the component-ID order. */
     using XModuleList = juce::Array<XDSPCompilableComponent*>;
     using XRemapTable = XDSPCompilableComponent::XRemapTable;

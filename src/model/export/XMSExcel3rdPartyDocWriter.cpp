@@ -5,6 +5,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XMessageBox.h"
+#include "services/XMessageRows.h"
 
 const juce::String XMSExcel3rdPartyDocWriter::C_templateName ("ThirdParty_Excel_xlsx");
 const juce::String XMSExcel3rdPartyDocWriter::C_tempFolderName ("ThirdParty_Excel_temp");
@@ -49,7 +50,8 @@ juce::StringArray XMSExcel3rdPartyDocWriter::XgetRowTexts (const juce::Array<XDS
     return { sameDevice ? juce::String() : r.deviceName.value_or (juce::String()),
              juce::String ((int) r.sequenceNo),
              sameModule ? juce::String() : r.moduleName.value_or (juce::String()),
-             r.channel >= 255 ? notApplicable : juce::String (r.channel + 1),
+             (r.channel >= 255 ? notApplicable : juce::String (r.channel + 1))
+                 + (r.channelGone ? " (" + XLiteral::XgetLiteral (XMessageRow::boundToNothing) + ")" : juce::String()),
              r.aux < 0 ? notApplicable : juce::String (r.aux + 1),
              r.parameterName.value_or (juce::String()),
              r.name,

@@ -311,6 +311,18 @@ bool XCTLModuleComponent::XaddDSPParameter (XDSPParameterID* parameter)
     return true;
 }
 
+void XCTLModuleComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    if (parameterReference == nullptr)
+        return;
+
+    auto reference = XReference::XofParameter (*parameterReference);
+    visit (reference);
+
+    if (XReference::XapplyToParameter (reference, *parameterReference))
+        XpropagateParentModifiedState (true);
+}
+
 void XCTLModuleComponent::XaddListener (XCTLModuleListener* listener)
 {
     const juce::ScopedLock lock (listenerLock);

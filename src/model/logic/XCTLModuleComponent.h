@@ -4,6 +4,7 @@
 
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/dsp/XCompilableComponent.h"
+#include "model/project/XReference.h"
 
 #include <atomic>
 #include <memory>
@@ -60,7 +61,8 @@ struct XCTLEvaluation
 /** The abstract root of every control-logic block: its compiled ID, the parameter it bridges
     (when it holds one), the block mutex and update-pending flag of the evaluation contract and
     the listeners that want to hear of received data. */
-class XCTLModuleComponent : public XCompilableComponent
+class XCTLModuleComponent : public XCompilableComponent,
+                            public XReferenceHolder
 {
 public:
     XCTLModuleComponent() = default;
@@ -102,6 +104,9 @@ public:
     /** Takes a copy of a parameter of the three bridged kinds, unless the block holds one. */
     bool XaddDSPParameter (XDSPParameterID* parameter);
     XDSPParameterID* XgetDSPParameter() const noexcept { return parameterReference.get(); }
+
+    /** The bridged parameter as the project's references see it. */
+    void XforEachReference (const XReferenceVisit& visit) override;
 
     /** The evaluation driver's registration for received data. */
     void XaddListener (XCTLModuleListener* listener);

@@ -453,8 +453,7 @@ bool XControlBaseComponent::XremoveDSPParameter (XDSPParameterID* parameter)
         || bindingType < QUELTO_CONTROL_DSP || bindingType > QUELTO_CONTROL_BRIMCASTEL)
         return false;
 
-    // The key goes even when another binding shares it, as the key set has no count.
-    parameterKeys.erase (parameter->XregenerateParamKey());
+    const auto key = parameter->XregenerateParamKey();
 
     if (thirdPartyCache == parameter)
         thirdPartyCache = nullptr;
@@ -463,6 +462,12 @@ bool XControlBaseComponent::XremoveDSPParameter (XDSPParameterID* parameter)
         genericCache = nullptr;
 
     parameters.removeObject (parameter, true);
+
+    // The key leaves the set only when no binding left uses it: another binding of the same
+    // parameter (of another device, say) still hears the module's changes.
+    if (std::none_of (parameters.begin(), parameters.end(), [key] (XDSPParameterID* other) { return other != nullptr && other->XgenerateParamKey() == key; }))
+        parameterKeys.erase (key);
+
     XpropagateParentModifiedState (true);
     return true;
 }
@@ -758,12 +763,6 @@ void XControlBaseComponent::XreMapLuaDriver (QueltoObjectID driverID)
     for (auto* each : parameters)
         if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (each))
             generic->PROTOCOL = driverID;
-}
-
-void XControlBaseComponent::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
-{
-    if (auto* parameter = dynamic_cast<XDSPGenericParameterID*> (parameters.getFirst()))
-        parameter->XreMapDriverProtocol (driverIDs);
 }
 
 void XControlBaseComponent::XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID)

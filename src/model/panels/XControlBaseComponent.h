@@ -3,6 +3,7 @@
 #include "model/core/XExpandableComponent.h"
 #include "model/dsp/XModuleComponentListener.h"
 #include "model/panels/XControlPanelElement.h"
+#include "model/project/XReference.h"
 #include "services/XSmallOwnedArray.h"
 #include "services/XSmallSet.h"
 
@@ -44,6 +45,8 @@ public:
     virtual ~XControlComponentListener() = default;
     virtual void XcontrolComponentOnlineStatusChangedHandler (XBaseObject* control, bool enabled) = 0;
     virtual void XcontrolComponentValueChangedHandler (XBaseObject* control) = 0;
+    /** What the control's bindings name went, came back or was replaced. */
+    virtual void XcontrolComponentBindingChangedHandler (XBaseObject* control) { juce::ignoreUnused (control); }
 };
 
 /** The base of every control element of a control panel: what it is bound to (own-family,
@@ -59,7 +62,8 @@ public:
 class XControlBaseComponent : public XDragableComponent,
                               public XComponentDestroyedListener,
                               public XModuleComponentListener,
-                              public XControlPanelElement
+                              public XControlPanelElement,
+                              public XReferenceHolder
 {
 public:
     XControlBaseComponent();
@@ -264,10 +268,30 @@ public:
     bool Xremove3rdPartyConfigRequest();
 
     //==============================================================================
+    // The bindings as the project's references see them (XControlBaseComponentReferences.cpp).
+
+    /** Each bound parameter; a re-pointed one takes its new IDs and keys. */
+    void XforEachReference (const XReferenceVisit& visit) override;
+    /** Tells the views (their covers and tooltips follow). */
+    void XreferencesChanged() override;
+
+    /** The tooltip the views show: a control bound to what the project no longer holds says
+        so first. */
+    juce::String XgetShownTooltip() const;
+    /** Its description, else its element number on the page. */
+    juce::String XgetHolderText() const override;
+
+    /** Whether a binding of the control names what the project no longer holds as it names it. */
+    bool XhasDanglingBinding() const;
+
+    /** Whether the project holds the target of the parameter, as the compile and the online
+        path ask before they address it (true outside a project). */
+    bool XbindingStands (const XDSPParameterID& parameter) const;
+
+    //==============================================================================
     // Compile-time operations the panel documents ask for.
     void XreMapLuaDriver (QueltoObjectID driverID) override;
     void XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID) override;
-    void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs) override;
 
     //==============================================================================
     void XaddControlListener (XControlComponentListener* listener) { controlListeners.addIfNotAlreadyThere (listener); }

@@ -373,6 +373,14 @@ bool XControlBaseComponent::xattachProxies (const juce::int64* newDevice, XDevic
             return false;
         }
 
+        // A binding to what the project no longer holds takes no proxy: the unit it last
+        // compiled for may be the deleted device's, still on the network.
+        if (parameter != nullptr && newDevice == nullptr && ! XbindingStands (*parameter))
+        {
+            available = false;
+            continue;
+        }
+
         const auto unit = newDevice != nullptr ? *newDevice : (parameter != nullptr ? (juce::int64) parameter->XgetDevicePhysicalID() : 0);
         auto* proxy = parameter != nullptr ? xobtainProxy (unit, parameter) : nullptr;
 
@@ -537,6 +545,21 @@ void XControlBaseComponent::XupdateDSPParameterPhysicalDeviceID (juce::HashMap<s
 
         if (projectID == 0)
             continue;
+
+        // A binding to what the project no longer holds reaches no unit, and a generic one
+        // keeps no address from its last compile (a save writes it as it was read).
+        if (! XbindingStands (*parameter))
+        {
+            if (auto* project = xgetProject(); project != nullptr && project->XgetReferences().XkeepsCachedUnits())
+                continue;
+
+            parameter->XsetDevicePhysicalID (0);
+
+            if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (parameter))
+                generic->deviceAttributes.XclearData();
+
+            continue;
+        }
 
         // Two stand-ins name the project's scheduler and controller units.
         if (projectID == 65535 || projectID == 65534)

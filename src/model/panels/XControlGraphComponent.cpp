@@ -270,6 +270,13 @@ bool XControlGraphComponent::xattachBandProxies (const juce::int64* newDevice)
         {
             for (auto* binding : bandBindings[t][k])
             {
+                // A band of a module the project no longer holds takes no proxy.
+                if (binding != nullptr && newDevice == nullptr && ! XbindingStands (*binding))
+                {
+                    available = false;
+                    continue;
+                }
+
                 if (binding != nullptr && newDevice != nullptr)
                 {
                     binding->XsetDevicePhysicalID ((juce::uint64) *newDevice);
@@ -312,7 +319,7 @@ void XControlGraphComponent::XupdateDSPParameterPhysicalDeviceID (juce::HashMap<
         for (auto& list : type)
             for (auto* binding : list)
                 if (const auto projectID = (short) binding->XgetDeviceProjectPermID(); projectID != 0)
-                    binding->XsetDevicePhysicalID (deviceIDs.contains (projectID) ? (juce::uint64) deviceIDs[projectID] : 0);
+                    binding->XsetDevicePhysicalID (deviceIDs.contains (projectID) && XbindingStands (*binding) ? (juce::uint64) deviceIDs[projectID] : 0);
 }
 
 void XControlGraphComponent::XupdateQueltoDSPParameterDSPDeviceType (QueltoDSPType type)
@@ -365,6 +372,45 @@ void XControlGraphComponent::XsetDSPParameterModuleID (juce::uint16 moduleID)
     for (auto& graph : graphBindings)
         if (graph != nullptr)
             graph->moduleID = moduleID;
+}
+
+void XControlGraphComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    const auto deviceOf = [this] { auto* first = parameters.getFirst(); return first != nullptr ? first->XgetDeviceProjectPermID() : (juce::uint16) 0; };
+    const auto deviceBefore = deviceOf();
+    XControlBaseComponent::XforEachReference (visit);
+
+    // Only what the walk re-pointed is made again: a look at the bindings changes nothing.
+    const auto device = deviceOf();
+    bool rebuild = device != deviceBefore;
+
+    for (auto& graph : graphBindings)
+    {
+        if (graph == nullptr)
+            continue;
+
+        XReference reference;
+        reference.kind = XReference::Kind::module;
+        reference.deviceID = device;
+        reference.moduleID = graph->moduleID;
+        reference.definitionName = graph->moduleDefinitionName;
+        visit (reference);
+
+        if (reference.moduleID != graph->moduleID)
+        {
+            graph->moduleID = reference.moduleID;
+            rebuild = true;
+        }
+    }
+
+    if (! rebuild)
+        return;
+
+    for (int t = 0; t < C_typeCount; ++t)
+        if (graphBindings[(size_t) t] != nullptr)
+            xexpandDSPParameterBasedOnBand (t);
+
+    XpropagateParentModifiedState (true);
 }
 
 void XControlGraphComponent::xnotifyGraphListeners (juce::uint32 graphType)

@@ -46,6 +46,10 @@ public:
     void XnumOfFrequencyBandUpdatedHandler (juce::uint32 count) override;
     void xdetachAllDSPProxy() override;
     bool xremapAllDSPProxy() override;
+
+    /** Besides its own bindings, each graph binding names a module of the first binding's
+        device; the band bindings are made again when either is re-pointed. */
+    void XforEachReference (const XReferenceVisit& visit) override;
     bool xremapAllDSPProxyToNewDevice (juce::int64 deviceID, XDeviceGenericParameterID* deviceRecord) override;
 
     /** Sets the band count of every bound graph type (clamped to the type's range) and

@@ -400,12 +400,6 @@ bool XControlPanelContainer::XisSupportVarnelControlElement (XBaseObject* owner)
     return container != nullptr && container->XisSupportVarnelControlElement();
 }
 
-void XControlPanelContainer::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
-{
-    for (auto* element : xgetElements())
-        element->XreMapDriverProtocol (driverIDs);
-}
-
 //==============================================================================
 XControlPanelMiniContainer::XControlPanelMiniContainer()
 {

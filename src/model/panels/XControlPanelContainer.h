@@ -47,9 +47,6 @@ public:
         Varnel-family control elements onto its panels; false for none. */
     static bool XisSupportVarnelControlElement (XBaseObject* owner);
 
-    /** Controls bound to generic protocols of remapped devices take the new driver IDs. */
-    void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs);
-
     /** Lets every element rebind its DSP parameters to the units of the maps; true. */
     virtual bool XcompilePanel (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                 juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,

@@ -2,8 +2,6 @@
 
 #include "model/devices/QueltoDevice.h"
 
-#include <map>
-
 class XPelorandPanelImageConfig;
 class XPelorandMiniPanelConfig;
 
@@ -63,11 +61,6 @@ public:
     /** A control bound to a 3rd-party protocol parameter adds the protocol's object ID to the
         list unless it is there. */
     virtual void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs) { juce::ignoreUnused (protocolIDs); }
-
-    /** After project devices took other Lua driver IDs (device component ID to new ID): a
-        control whose first parameter belongs to a generic protocol or Lua driver of a remapped
-        device takes the new ID as its protocol. */
-    virtual void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs) { juce::ignoreUnused (driverIDs); }
 
     /** The controls bound to the maker's own DSP parameters (processor types 1 and 2) take the
         device's component ID and device ID: they address that device from now on. */

@@ -23,7 +23,7 @@ namespace XControlWebText
 
     /** Values joined by ", ". */
     template <typename Function>
-    juce::String list (const XControlBaseComponent::XParameterList& parameters, Function&& valueOf)
+    juce::String list (const juce::Array<XDSPParameterID*>& parameters, Function&& valueOf)
     {
         juce::StringArray values;
 
@@ -118,19 +118,32 @@ bool XControlBaseComponent::XwriteWebControlFields (juce::FileOutputStream* page
     if (! XwriteWebCommonLines (page, script))
         return false;
 
-    juce::String text;
-    text << "numParam:" << parameters.size() << ",\n";
+    // A binding to a device that reaches no unit (the device gone, or never mapped) is left
+    // out: the page would address unit 0. One that names no device addresses the unit that
+    // serves the page.
+    juce::Array<XDSPParameterID*> written;
 
-    if (! parameters.isEmpty())
+    for (auto* parameter : parameters)
+        if (parameter != nullptr && (parameter->XgetDeviceProjectPermID() == 0 || parameter->XgetDevicePhysicalID() != 0))
+            written.add (parameter);
+
+    if (written.size() != parameters.size())
+        XLogger::Xlog (XLOG_WARNING, "XControlBaseComponent::XwriteWebControlFields: " + juce::String (parameters.size() - written.size())
+                                         + " bindings of control " + juce::String ((int) componentID) + " reach no unit and are left out");
+
+    juce::String text;
+    text << "numParam:" << written.size() << ",\n";
+
+    if (! written.isEmpty())
     {
-        text << "device:[" << list (parameters, [] (XDSPParameterID& p) { return deviceHex (p.XgetDevicePhysicalID()); }) << "],\n";
+        text << "device:[" << list (written, [] (XDSPParameterID& p) { return deviceHex (p.XgetDevicePhysicalID()); }) << "],\n";
 
         juce::StringArray targets;
-        const bool brimcastel = dynamic_cast<XDSPBrimcastelParameterID*> (parameters.getFirst()) != nullptr;
+        const bool brimcastel = dynamic_cast<XDSPBrimcastelParameterID*> (written.getFirst()) != nullptr;
         const bool luaDriver = ! brimcastel && bindingType == QUELTO_CONTROL_LUA_DRIVER
-                            && dynamic_cast<XDSPGenericParameterID*> (parameters.getFirst()) != nullptr;
+                            && dynamic_cast<XDSPGenericParameterID*> (written.getFirst()) != nullptr;
 
-        for (auto* parameter : parameters)
+        for (auto* parameter : written)
         {
             if (brimcastel)
             {
@@ -159,12 +172,12 @@ bool XControlBaseComponent::XwriteWebControlFields (juce::FileOutputStream* page
         else
         {
             text << "brimcastelControl:false,\n"
-                 << "modName:[" << list (parameters, [] (XDSPParameterID& p) { return XwebString (p.XgetModuleDefinitionName()); }) << "],\n"
-                 << "modType:[" << list (parameters, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPModType()); }) << "],\n"
-                 << "modNum:[" << list (parameters, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetModulePermID()); }) << "],\n"
-                 << "channel:[" << list (parameters, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPChannelID()); }) << "],\n"
-                 << "aux:[" << list (parameters, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPAuxID()); }) << "],\n"
-                 << "param:[" << list (parameters, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPParamID()); }) << "],\n";
+                 << "modName:[" << list (written, [] (XDSPParameterID& p) { return XwebString (p.XgetModuleDefinitionName()); }) << "],\n"
+                 << "modType:[" << list (written, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPModType()); }) << "],\n"
+                 << "modNum:[" << list (written, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetModulePermID()); }) << "],\n"
+                 << "channel:[" << list (written, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPChannelID()); }) << "],\n"
+                 << "aux:[" << list (written, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPAuxID()); }) << "],\n"
+                 << "param:[" << list (written, [] (XDSPParameterID& p) { return juce::String ((int) p.XgetDSPParamID()); }) << "],\n";
         }
     }
 
@@ -191,7 +204,7 @@ bool XControlBaseComponent::XwriteWebControlFields (juce::FileOutputStream* page
          << ", precision:" << (int) (definitionRecord != nullptr ? definitionRecord->precision : 0);
     XwriteWebText (script, text);
 
-    for (auto* parameter : parameters)
+    for (auto* parameter : written)
         controlHash[XgetWebControlKey (*parameter)].insert (pageIndex);
 
     return true;
@@ -443,6 +456,16 @@ bool XControlPresetButtonComponent::XgenerateWebFiles (juce::FileOutputStream* p
                                                        int& pageIndex, int& objectCounter)
 {
     using namespace XControlWebText;
+
+    // A button of a preset that went recalls nothing: it is left off the page (the project's
+    // compile names it), or the next preset of its number would be recalled in its place.
+    if (XisPresetGone())
+    {
+        XLogger::Xlog (XLOG_WARNING, "XControlPresetButtonComponent::XgenerateWebFiles: preset button X_" + juce::String (componentID)
+                                         + " recalls preset " + juce::String ((int) presetID + 1) + ", which is gone, and is left out");
+        return true;
+    }
+
     XwriteWebObjectHead (script, objectCounter, "PresetButton");
 
     if (! XwriteWebControlFields (page, script, controlHash, pageIndex))

@@ -2,6 +2,7 @@
 
 #include "model/core/XExpandableComponent.h"
 #include "model/panels/XControlPanelElement.h"
+#include "model/project/XReference.h"
 
 /** The passive graphic items of panels, project drawings and schematics: each is one COMPONENT
     element of its document, offers its fields as property rows and draws itself into DXF. */
@@ -182,9 +183,17 @@ public:
 };
 
 /** A button of a multi-page panel that switches to a page; a caption or a picture. */
-class XDrawingPageButtonComponent : public XDrawingComponent
+class XDrawingPageButtonComponent : public XDrawingComponent,
+                                    public XReferenceHolder
 {
 public:
+    /** The page it opens, by name in its own document (a logout button opens none). */
+    void XforEachReference (const XReferenceVisit& visit) override;
+    /** Whether it opens a page of its own (a logout button logs out instead). */
+    virtual bool XopensPage() const { return true; }
+    /** Its label, else its element number on the page. */
+    juce::String XgetHolderText() const override;
+
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject* target, bool deep) override;
     bool XloadXMLAttribute (juce::XmlElement* element) override;
@@ -216,6 +225,7 @@ public:
 class XDrawingPageLogoutButtonComponent : public XDrawingPageButtonComponent
 {
 public:
+    bool XopensPage() const override { return false; }
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
 };
 
@@ -223,5 +233,6 @@ public:
 class XDrawingPanelLogoutButtonComponent : public XDrawingPageButtonComponent
 {
 public:
+    bool XopensPage() const override { return false; }
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
 };

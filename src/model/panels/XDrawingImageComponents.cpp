@@ -286,6 +286,29 @@ void XDrawingPageButtonComponent::XaddPanelImages (XPelorandPanelImageConfig& im
     XaddPanelImage (images, imageData, imageName, systemImage, true, status, message);
 }
 
+void XDrawingPageButtonComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    if (! XopensPage() || pageName.isEmpty())
+        return;
+
+    XReference reference;
+    reference.kind = XReference::Kind::page;
+    reference.page = pageName;
+    visit (reference);
+
+    if (reference.page != pageName)
+    {
+        pageName = reference.page;
+        XpropagateParentModifiedState (true);
+        sendChangeMessage();
+    }
+}
+
+juce::String XDrawingPageButtonComponent::XgetHolderText() const
+{
+    return buttonLabel.isNotEmpty() ? buttonLabel : "X_" + juce::String ((int) componentID);
+}
+
 bool XDrawingPageLogoutButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
 {
     XDrawingPageButtonComponent::XloadPropertyAttributes (list, editing, layout);

@@ -1,6 +1,7 @@
 #include "model/panels/XDrawingComponents.h"
 
 #include "model/panels/XWebPanelFiles.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
@@ -92,6 +93,16 @@ bool XDrawingPageButtonComponent::XgenerateWebFiles (juce::FileOutputStream* pag
                                                      int&, int& objectCounter)
 {
     using namespace XDrawingWebText;
+
+    // A button of a page that is not there is left off (the project's compile names it): it
+    // would open a file no compile writes.
+    if (XopensPage() && ! XProjectReferences::XdocumentHoldsPage (*this, pageName))
+    {
+        XLogger::Xlog (XLOG_WARNING, "XDrawingPageButtonComponent::XgenerateWebFiles: page button X_" + juce::String ((int) componentID)
+                                         + " opens page " + XLogger::XoutsideText (pageName) + ", which is not there, and is left out");
+        return true;
+    }
+
     const juce::String typeWord = buttonType == 1 ? "PageButton" : buttonType == 2 ? "PageImageButton" : "";
     juce::String fields;
 

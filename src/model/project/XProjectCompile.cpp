@@ -102,6 +102,9 @@ bool XProjectContainer::xcompileProject (juce::Array<XBaseDevice*>& devices, juc
 
     backupAllowed = XcheckProjectBackupFileSizeLimit (backupMessage);
     xcheckProjectOptions (devices, firstCompiled, schedulerHash, controlHash, backupAllowed, pushFlags, backupFlags);
+
+    // What was left out for binding to nothing is said once, on the way online.
+    references.XreportForCompile (message, status);
     return true;
 }
 
@@ -189,6 +192,17 @@ bool XProjectContainer::xcompileControlSchematic (XDeviceCompileMaps& maps, juce
 
         if (device == 0)
             continue;
+
+        // A block bound to what the project no longer holds reaches no unit.
+        if (references.XcheckReference (XReference::XofParameter (*parameter), *bridge) == XProjectReferences::State::dangles)
+        {
+            parameter->XsetDevicePhysicalID (0);
+
+            if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (parameter))
+                generic->deviceAttributes.XclearData();
+
+            continue;
+        }
 
         parameter->XsetDevicePhysicalID ((juce::uint64) maps.deviceIDs[device]);
 

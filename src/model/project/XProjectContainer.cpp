@@ -53,6 +53,7 @@ XProjectContainer::XProjectContainer()
     containerType = 1; // its editors show the system components in the palette
     growsOnPaste = true;
     separateDrawing = true;
+    idReservations = &references;
 
     presetContainer = std::make_unique<XProjectPresetContainer>();
     presetContainer->objectID = 78100;
@@ -72,6 +73,7 @@ XProjectContainer::XProjectContainer()
 
 XProjectContainer::~XProjectContainer()
 {
+    idReservations = nullptr;
     presetContainer.reset();
     scheduler.reset();
     controlSchematic.reset();
@@ -478,6 +480,9 @@ bool XProjectContainer::XaddChild (XBaseObject* child)
     if (loading)
         return true;
 
+    // A device brought back (an undo) is what its bindings name again.
+    references.XtargetsChanged();
+
     // A newly placed Varnel DSP device takes the scheduler and the controller when its model
     // offers them and no other device has them (the scheduler not beside a site manager).
     if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child); dsp != nullptr && dsp->newlyCreated)
@@ -532,6 +537,8 @@ void XProjectContainer::XremoveChild (XBaseObject* child)
 
     for (auto& record : served)
         XpushUndoRecord (std::move (record));
+
+    references.XtargetsChanged();
 }
 
 bool XProjectContainer::xoptionTakenBesides (int option, const XBaseObject* besides) const

@@ -3,6 +3,7 @@
 #include "model/core/XDocumentContainer.h"
 #include "model/devices/QueltoDevice.h"
 #include "model/project/XProjectPresets.h"
+#include "model/project/XProjectReferences.h"
 
 #include <memory>
 #include <vector>
@@ -138,6 +139,14 @@ public:
     void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
     void XremoveProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.removeFirstMatchingValue (listener); }
 
+    /** Every binding of the project, through its one home; it answers the ID allocators of the
+        project and of its designs too. */
+    XProjectReferences& XgetReferences() noexcept { return references; }
+    const XProjectReferences& XgetReferences() const noexcept { return references; }
+
+    /** Its devices are named by component ID: by controls, lists and blocks. */
+    bool XareChildIDsNamedElsewhere() const override { return true; }
+
     XProjectPresetContainer* XgetPresetContainer() const noexcept { return presetContainer.get(); }
     XProjectScheduleContainer* XgetScheduler() const noexcept { return scheduler.get(); }
     XControlSchematicContainer* XgetControlSchematic() const noexcept { return controlSchematic.get(); }
@@ -195,6 +204,7 @@ private:
     XSchematicDesignDevice* xfindDesignDevice (juce::uint16 deviceComponentID);
     void xtell3rdPartyConfigListeners();
 
+    XProjectReferences references { *this };
     std::unique_ptr<XProjectPresetContainer> presetContainer;
     std::unique_ptr<XProjectScheduleContainer> scheduler;
     std::unique_ptr<XControlSchematicContainer> controlSchematic;
@@ -208,4 +218,6 @@ private:
     };
 
     MemberElements* loadingMembers = nullptr;   // set while XloadXML loads the children
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (XProjectContainer)
 };

@@ -141,8 +141,13 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file, XWriteOutcome* 
     juce::Array<XBaseDevice*> devices;
     xfillDeviceMaps (deviceChildren, maps, devices);
 
-    for (auto* device : devices)
-        device->XsaveDevicePreProcessing (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes);
+    {
+        // A binding to what the project no longer holds is written as it was read.
+        const XProjectReferences::XKeepCachedUnits keeping (references);
+
+        for (auto* device : devices)
+            device->XsaveDevicePreProcessing (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes);
+    }
 
     // The document is written beside the target and renamed over it, so the old file stays
     // whole until the new one is complete. Projects hold device and page passwords: only the
@@ -321,27 +326,9 @@ bool XProjectFile::xremapProjectDrivers (XProjectContainer& project, juce::Strin
         }
     }
 
-    if (remapped.empty())
-        return found;
-
-    for (auto* child : project.children)
-    {
-        juce::Array<XControlPanelContainer*> panels;
-
-        if (auto* controller = dynamic_cast<XVarnelControlDevice*> (child))
-            panels = controller->XgetPanelPages();
-        else if (auto* wallController = dynamic_cast<XZorumDevice*> (child))
-            panels = wallController->XgetPanels();
-
-        for (auto* panel : panels)
-            panel->XreMapDriverProtocol (remapped);
-    }
-
-    if (auto* logic = project.XgetControlSchematic())
-        for (auto* child : logic->children)
-            if (auto* bridge = dynamic_cast<XCTLIOModuleComponent*> (child))
-                if (auto* parameter = dynamic_cast<XDSPGenericParameterID*> (bridge->XgetDSPParameter()))
-                    parameter->XreMapDriverProtocol (remapped);
+    // Every binding that speaks the moved driver to its device follows it, wherever it is held.
+    if (! remapped.empty())
+        project.XgetReferences().XfollowMovedDrivers (remapped);
 
     return found;
 }

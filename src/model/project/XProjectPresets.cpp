@@ -1,5 +1,6 @@
 #include "model/project/XProjectPresets.h"
 
+#include "model/project/XProjectReferences.h"
 #include "services/XListenerCalls.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
@@ -175,6 +176,10 @@ void XProjectPresetContainer::XremoveChild (XBaseObject* child)
 
     XBaseContainer::XremoveChild (child);
     XpropagateParentModifiedState (true);
+
+    // What recalls the preset shows that it is gone.
+    if (auto* references = XProjectReferences::XofObject (this))
+        references->XtargetsChanged();
 }
 
 bool XProjectPresetContainer::XaddProjectPresetData (juce::uint16 presetID, const juce::String& presetName, bool presetNoMute)

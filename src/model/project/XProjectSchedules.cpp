@@ -2,6 +2,7 @@
 
 #include "model/devices/XDeviceEditors.h"
 #include "model/project/XProjectPresets.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
@@ -175,10 +176,28 @@ juce::String XProjectScheduleComponent::XgetScheduleConfigLine() const
 
 void XProjectScheduleComponent::XgenerateScheduleConfigFile (juce::OutputStream* stream)
 {
+    // A schedule of a preset that went recalls nothing: it is left out (the project's compile
+    // names it), or the next preset of that number would be recalled in its place.
+    if (auto* references = XProjectReferences::XofObject (this))
+    {
+        if (references->XcheckReference (XReference::XofPreset (presetID), *this) == XProjectReferences::State::dangles)
+        {
+            XLogger::Xlog (XLOG_WARNING, "XProjectScheduleComponent::XgenerateScheduleConfigFile: " + XLogger::XoutsideText (name)
+                                             + " recalls preset " + juce::String ((int) presetID) + ", which is gone, and is left out");
+            return;
+        }
+    }
+
     const auto line = XgetScheduleConfigLine();
 
     if (line.isNotEmpty())
         XXMLUtility::XappendText (stream, line);
+}
+
+void XProjectScheduleComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    auto reference = XReference::XofPreset (presetID);
+    visit (reference);
 }
 
 //==============================================================================

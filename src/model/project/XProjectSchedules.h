@@ -1,13 +1,15 @@
 #pragma once
 
 #include "model/core/XUndoableContainer.h"
+#include "model/project/XReference.h"
 
 /** How often a schedule entry recurs; the value indexes XProjectScheduleComponent::C_recurringName. */
 using QueltoScheduleRecurringType = juce::int32;
 
 /** One schedule entry: recall a project preset at a local date and time, once or recurring
     daily, weekly, monthly or yearly until an end date. */
-class XProjectScheduleComponent : public XNamedComponent
+class XProjectScheduleComponent : public XNamedComponent,
+                                  public XReferenceHolder
 {
 public:
     XProjectScheduleComponent() = default;
@@ -31,6 +33,9 @@ public:
 
     /** The SCHEDULE line itself, line feed included; empty for a recurrence outside the table. */
     juce::String XgetScheduleConfigLine() const;
+
+    /** The entry's preset as the project's references see it. */
+    void XforEachReference (const XReferenceVisit& visit) override;
 
     static bool XisValidRecurringType (QueltoScheduleRecurringType type) noexcept { return type >= 0 && type < C_recurringTypeCount; }
 

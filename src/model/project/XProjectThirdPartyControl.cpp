@@ -50,6 +50,15 @@ bool XProjectThirdPartyControlComponent::XupdateXMLAttribute (juce::FileOutputSt
         && parameter.XupdateDSPParamXMLAttribute (stream);
 }
 
+void XProjectThirdPartyControlComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    auto reference = XReference::XofParameter (parameter);
+    visit (reference);
+
+    if (XReference::XapplyToParameter (reference, parameter))
+        XpropagateParentModifiedState (true);
+}
+
 //==============================================================================
 XProjectThirdPartyControlContainer::XProjectThirdPartyControlContainer()
 {

@@ -2,10 +2,12 @@
 
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/core/XUndoableContainer.h"
+#include "model/project/XReference.h"
 
 /** One entry of a site master's 3rd-party control list: the name under which an outside
     control system reaches a DSP parameter, and that parameter's precision. */
-class XProjectThirdPartyControlComponent : public XNamedComponent
+class XProjectThirdPartyControlComponent : public XNamedComponent,
+                                           public XReferenceHolder
 {
 public:
     XProjectThirdPartyControlComponent() = default;
@@ -15,6 +17,9 @@ public:
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+
+    /** The entry's parameter as the project's references see it. */
+    void XforEachReference (const XReferenceVisit& visit) override;
 
     XDSPQueltoParameterID parameter;
     juce::int32 precision = 0;

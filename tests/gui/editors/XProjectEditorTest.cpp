@@ -17,6 +17,8 @@
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/PhysicalDeviceTestSupport.h"
+#include "services/XLiteral.h"
+#include "services/XMessageRows.h"
 #include "support/TestMenus.h"
 
 using namespace DocumentEditorFixtures;
@@ -365,7 +367,16 @@ TEST_F (XProjectEditorTest, ADeviceIsPastedAsANewDeviceWithItsOwnCopyOfItsDesign
             targetEditor->keyPressed (EditorFixtures::key ('v', EditorFixtures::command));
             drainMessageQueue();
             XModalDialog::C_callbackListener.remove (targetEditor);
-            EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+
+            // A binding to a device not copied names, in another project, whatever holds its ID
+            // there (here the copy itself): it is left on nothing, and the paste says so.
+            const bool strayBinding = otherBinding != nullptr && target != project.get();
+
+            if (strayBinding)
+                EXPECT_EQ (boxes.messages(), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+            else
+                EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+
             ASSERT_EQ (target->children.size(), before + 1);
 
             auto* pasted = target->children.getLast();
@@ -422,8 +433,12 @@ TEST_F (XProjectEditorTest, ADeviceIsPastedAsANewDeviceWithItsOwnCopyOfItsDesign
                 auto* copiedOther = dynamic_cast<XControlBaseComponent*> (copiedPage->XgetChildComponent (otherBinding->componentID));
                 ASSERT_TRUE (copiedOwn != nullptr && copiedOther != nullptr);
                 EXPECT_EQ (copiedOwn->parameters[0]->XgetDeviceProjectPermID(), copyBlock->componentID);
-                EXPECT_EQ (copiedOther->parameters[0]->XgetDeviceProjectPermID(), bystander->componentID);
                 EXPECT_EQ (ownBinding->parameters[0]->XgetDeviceProjectPermID(), originalBlock->componentID);
+
+                if (strayBinding)
+                    EXPECT_EQ (target->XgetChildComponent (copiedOther->parameters[0]->XgetDeviceProjectPermID()), nullptr);
+                else
+                    EXPECT_EQ (copiedOther->parameters[0]->XgetDeviceProjectPermID(), bystander->componentID);
             }
         }
 

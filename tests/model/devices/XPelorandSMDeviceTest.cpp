@@ -146,6 +146,7 @@ TEST_F (XPelorandSMDeviceTest, ASiteMasterCompilesItsPagesAndConfigurationFiles)
     auto* dsp = addDSPDevice (0xABCDEF12);
     addSiteDevice (*project, "Not DSP")->mappedDeviceID = 77;
     addControl (*site, "Zone1Gain", dsp->componentID, -2);
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (4, "Morning", false));
     auto schedule = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (78103, site->XgetScheduleContainer());
     schedule->XsetName ("Morning");
     schedule->presetID = 4;
@@ -368,12 +369,21 @@ TEST_F (XPelorandSMDeviceTest, TheTranslatorTablePadsNamesByLettersAndKeepsTheOl
     EXPECT_TRUE (table.contains ("CONTROL_ID=\"" + longName + "\"")) << table;
     EXPECT_TRUE (table.contains ("DEV=\"0x000000000042\""));
 
-    // A control bound to no device fails the compile; the file of the last compile stays.
+    // A control bound to no device is left out (the project's compile names it): the others
+    // are written as before.
     addControl (*site, "Stray", 0, 0);
     auto r = compile (*site);
-    EXPECT_FALSE (r.compiled);
-    EXPECT_EQ (r.status, QUELTO_RESULT_ERROR);
-    EXPECT_TRUE (r.message.contains ("\nError generating config file."));
+    EXPECT_TRUE (r.compiled) << r.message;
+    EXPECT_EQ (read (*site, "translator.conf"), table);
+
+    // Something else among the entries fails it; the file of the last compile stays.
+    juce::Array<XBaseObject*> entries (site->XgetThirdPartyControlContainer()->children);
+    entries.add (page (*site, 0));
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+    juce::String message;
+    EXPECT_FALSE (XPelorandSMDevice::XgenericCompile3rdPartyControl (entries, maps.deviceIDs, status, message, site->XgetWebFolder()));
+    EXPECT_EQ (status, QUELTO_RESULT_ERROR);
+    EXPECT_TRUE (message.contains ("\nError generating config file."));
     EXPECT_EQ (read (*site, "translator.conf"), table);
 }
 

@@ -140,6 +140,22 @@ namespace PanelFixtures
             return placed;
         }
 
+        /** A module of a definition the object table has no class for (the test modules),
+            built as the factory builds a module. */
+        static XDSPCompilableComponent* addModuleOfDefinition (XBaseContainer& owner, QueltoObjectID definitionID, const juce::String& moduleName)
+        {
+            auto* schematic = dynamic_cast<XSchematicContainer*> (owner.children.getFirst());
+            auto module = std::make_unique<XDSPCompilableComponent>();
+            module->objectID = definitionID;
+            module->parent = schematic;
+            module->XobjectInitialize();
+            module->inputChannelCount = module->outputChannelCount = 1;
+            module->XreConstructIOPointsFromDefinition();
+            module->XsetName (moduleName);
+            auto* placed = module.get();
+            return schematic != nullptr && schematic->XaddChild (module.release()) ? placed : nullptr;
+        }
+
         /** A PC panel page added to the device. */
         static XControlPanelContainer* addPage (XBaseContainer& owner)
         {

@@ -759,3 +759,23 @@ TEST_F (XControlBaseComponentTest, AProjectDeletedWithItsPresetButtonsLeavesNoLi
     // The project goes first (its preset list before its devices); nothing touches a freed list.
     project.reset();
 }
+
+TEST_F (XControlBaseComponentTest, RemovingOneOfTwoBindingsThatShareAKeyLeavesTheOtherFollowingTheModule)
+{
+    // The gain of the device and the same parameter of another device: one key for both.
+    auto* control = addControl (112015);
+    bindGain (*control);
+    auto twin = parameter ("Level__0", gain->componentID, 0, (juce::uint16) (device->componentID + 100));
+    auto* second = twin.get();
+    ASSERT_TRUE (control->XaddDSPParameter (twin.release()));
+    ASSERT_EQ (control->parameters[0]->XgenerateParamKey(), second->XgenerateParamKey());
+
+    control->dataValueMode = QUELTO_CONTROL_OFFLINE;
+    control->xattachOfflineDSPModule (gain);
+    ASSERT_TRUE (control->XremoveDSPParameter (second));
+    EXPECT_EQ (control->parameterKeys.count (control->parameters[0]->XgenerateParamKey()), 1u);
+
+    // An offline change of the module reaches the binding that stayed.
+    ASSERT_TRUE (gain->XsetCurrentValue (0, 0, 0, 0, juce::var (-120)));
+    EXPECT_EQ ((int) control->dspValue, -120) << "the remaining binding no longer hears the module";
+}

@@ -21,17 +21,26 @@ using namespace XControlGraphTestHelpers;
 class XControlGraphTest : public PanelTest
 {
 protected:
-    /** A graph bound to the gain module, with graph bindings of the types given. */
+    /** A graph bound to the gain module, with graph bindings of the types given on a test
+        module of the device's design. */
     XControlGraphComponent* graphOf (std::initializer_list<int> types, int bands = 0)
     {
         auto* graph = addControl<XControlGraphComponent> (112010);
         bindGain (*graph);
 
+        if (curves == nullptr)
+            curves = addModuleOfDefinition (*device, testModuleID, "Curves");
+
         for (int type : types)
+        {
             graph->graphBindings[(size_t) type] = testGraphBinding (type, bands);
+            graph->graphBindings[(size_t) type]->moduleID = curves->componentID;
+        }
 
         return graph;
     }
+
+    XDSPCompilableComponent* curves = nullptr;
 };
 
 TEST_F (XControlGraphTest, BandCountsAreClampedPerGraphType)
@@ -59,7 +68,7 @@ TEST_F (XControlGraphTest, BandCountsAreClampedPerGraphType)
     ASSERT_EQ (fir.size(), 10);
     EXPECT_EQ (fir[0]->XgenerateParamKey(), fir[9]->XgenerateParamKey());
     EXPECT_EQ (graph->XgetBandBindings (0, 0)[5]->XgetDSPAuxID(), 5);
-    EXPECT_EQ (graph->XgetBandBindings (0, 0)[5]->XgetModulePermID(), 77);
+    EXPECT_EQ (graph->XgetBandBindings (0, 0)[5]->XgetModulePermID(), curves->componentID);
     EXPECT_EQ (graph->XgetBandBindings (0, 0)[5]->XgetDSPChannelID(), 255);
 
     // A quantity the graph binding leaves unset gets no bands.

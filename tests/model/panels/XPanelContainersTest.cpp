@@ -417,14 +417,26 @@ TEST_F (XPanelContainersTest, MiniPanelsCompileIntoTheirTable)
     auto* holder = panel.get();
     auto add = [this, holder] (QueltoObjectID id) { return addControl<XControlMiniControlComponent> (id, holder); };
 
+    // A module of a definition whose name is longer than the record's field, with the gain
+    // parameter of the level module.
+    auto longDefinition = juce::parseXML ("<DEFINITION ID=\"64998\" NAME=\"LongModuleName\" DESC=\"Long\">"
+                                          "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\" IN_1_TO_64=\"TRUE\"></IO>"
+                                          "<DSP_PARAMETER ID=\"0\" NAME=\"Gain\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"-800\" D_MAX=\"120\" PRECISION=\"1\""
+                                          " UNIT=\"dB\" MODTYPE=\"0\" DUPLICATE_POLICY=\"CHANNEL\"/></DEFINITION>");
+    ASSERT_NE (longDefinition, nullptr);
+    auto definition = std::make_unique<XDSPModuleDefinition>();
+    definition->XloadXML (longDefinition.get());
+    XDefinitionLibraryManager::C_Singleton.dspLibrary.xaddDefinition (definition.release());
+    auto* longModule = addModuleOfDefinition (*device, 64998, "Long");
+    ASSERT_NE (longModule, nullptr);
+
     auto* button = add (113000);
     button->controllerID = 2;
     button->reverse = 1;
-    bindGain (*button);
+    button->bindingType = QUELTO_CONTROL_DSP;
+    ASSERT_TRUE (button->XaddDSPParameter (parameter ("LongModuleName", longModule->componentID, 0, device->componentID).release()));
     button->controlMax = 500;   // above D_MAX 120: the definition's limit is written
     button->actionValue = 7;
-    button->parameters[0]->XsetModuleDefinitionName (juce::String ("LongModuleName"));
-    button->parameters[0]->XsetDeviceProjectPermID (device->componentID);
 
     auto* everyUnit = add (113001);
     everyUnit->toAllDevices = true;
@@ -456,7 +468,7 @@ TEST_F (XPanelContainersTest, MiniPanelsCompileIntoTheirTable)
 
     const unsigned char* first = table.buffer;
     EXPECT_EQ (readBigEndian (first, 8), 0x0102030405060708u);
-    EXPECT_EQ (readBigEndian (first + 8, 2), gain->componentID);
+    EXPECT_EQ (readBigEndian (first + 8, 2), longModule->componentID);
     EXPECT_EQ (std::string ((const char*) first + 11, 8), "LongModu") << "the name is cut to 8 bytes";
     EXPECT_EQ ((int) (juce::int32) readBigEndian (first + 22, 4), 120);
     EXPECT_EQ ((int) (juce::int32) readBigEndian (first + 26, 4), -800);

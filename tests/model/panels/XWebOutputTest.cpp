@@ -115,7 +115,9 @@ TEST_F (XWebOutputTest, DrawingElementsWriteTheirObjectsAndMarkup)
     EXPECT_TRUE (imageScript.endsWith (",\nimage:\"logo.png\"\n\n};\n")) << imageScript;
     EXPECT_EQ (imagePage, "   <!-- Image -->\n   <div class=\"XImageObject\" id=\"X_8_Obj\" ></div>\n");
 
-    // Page buttons: type 2 names its picture first; other types write no type word.
+    // Page buttons: type 2 names its picture first; other types write no type word. The page
+    // they open is the device's.
+    this->page->XsetName ("Main Page");
     struct ButtonCase { QueltoObjectID id; int type; const char* typeWord; const char* fields; };
     const ButtonCase buttons[] = {
         { 112016, 1, "PageButton", "objLabel:\"Go on\", page:\"Main_Page.html\"\n" },
@@ -383,6 +385,7 @@ TEST_F (XWebOutputTest, BoundControlsWriteTheirParametersAndRange)
     bindTest (*preset, 2);
     preset->toAllDevices = true;
     preset->allDeviceIDs = { 0x42, 0x123456789ABCDEFll };
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (4, "Evening", false));
     preset->presetID = 4;
     preset->presetNameText = "Evening";
     auto [presetScript, presetPage] = write (*preset);
@@ -449,6 +452,7 @@ TEST_F (XWebOutputTest, HostileTextsStayStringsOfTheScript)
     auto* pageButton = element<XDrawingPageButtonComponent> (112016, 3);
     pageButton->buttonType = 2;
     pageButton->buttonLabel = pageButton->imageName = pageButton->pageName = hostile;
+    page->XsetName (hostile);   // the page it opens
 
     juce::String objects;
     objects << "var G_objectList = [];\n" << write (*button, 0).first << write (*label, 1).first << write (*pageButton, 2).first;

@@ -2,7 +2,11 @@
 
 #include "ids/XGenericParameterID.h"
 #include "model/devices/XDanteDevice.h"
+#include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "model/panels/XControlPanelWebContainer.h"
+#include "model/project/XProjectWebServer.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/XCTLModuleComponent.h"
 #include "model/panels/XControlBaseComponent.h"
@@ -183,4 +187,79 @@ TEST_F (XProjectDriverRemapTest, AMissingDriverRefusesTheProjectWithItsMessage)
         EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
         EXPECT_EQ (boxes.requests[0].message, c.message);
     }
+}
+
+TEST_F (XProjectDriverRemapTest, EveryControlThatSpeaksAMovedDriverFollowsItWhereverItIsHeld)
+{
+    installLuaDriver (savedDriver, "moved");
+
+    // Controls of the driver's device on a site master's web page and on the page of a Varnel
+    // DSP device's built-in controller, as well as on a controller's page.
+    auto project = make<XProjectContainer> (130001);
+    auto* device = placeDevice<XDanteLuaDevice> (*project, savedDriver, "Amp");
+    ASSERT_NE (device, nullptr);
+    device->luaSignature = "moved";
+    auto* master = placeDevice<XPelorandSMDevice> (*project, 700070, "Site");
+    auto* rack = placeDevice<XVarnelDSPDevice> (*project, 702100, "Rack");
+    auto* desk = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
+    ASSERT_TRUE (master != nullptr && rack != nullptr && desk != nullptr);
+
+    if (master->XgetWebServerContainer() == nullptr)
+        ASSERT_TRUE (master->XcreateDefaultChild());
+
+    rack->builtInController = XObjectFactory::XcreateOwned<XVarnelControlDevice> (controllerID, rack);
+    ASSERT_NE (rack->builtInController, nullptr);
+    rack->builtInController->XcreateDefaultChild();
+    ASSERT_FALSE (rack->builtInController->XgetPanelPages().isEmpty());
+
+    const juce::Array<XBaseContainer*> pages { master->XgetWebServerContainer()->children.getFirst() != nullptr
+                                                   ? dynamic_cast<XBaseContainer*> (master->XgetWebServerContainer()->children.getFirst()) : nullptr,
+                                               rack->builtInController->XgetPanelPages().getFirst(), desk->XgetPanelPages().getFirst() };
+
+    for (auto* page : pages)
+    {
+        ASSERT_NE (page, nullptr);
+        auto control = XObjectFactory::XcreateOwned<XControlBaseComponent> (116001, page->XgetContainerObject());
+        ASSERT_NE (control, nullptr);
+        control->bindingType = QUELTO_CONTROL_LUA_DRIVER;
+        control->parameters.add (generic (device->componentID, savedDriver).release());
+        page->XaddChild (control.release());
+    }
+
+    const auto file = folder.child ("Site.pjxml");
+    ASSERT_TRUE (project->XsaveProjectXML (file));
+    project.reset();
+    XDefinitionLibraryManager::XremoveLuaDeviceAndDriverID (savedDriver);
+    installLuaDriver (movedDriver, "moved");
+
+    auto opened = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (opened, nullptr) << (boxes.requests.empty() ? juce::String() : boxes.requests.back().message);
+    juce::StringArray protocols;
+
+    const std::function<void (XBaseContainer&, const juce::String&)> collect = [&] (XBaseContainer& container, const juce::String& where)
+    {
+        for (auto* child : container.children)
+        {
+            if (auto* control = dynamic_cast<XControlBaseComponent*> (child))
+                if (auto* first = firstGeneric (*control))
+                    protocols.add (where + " " + juce::String (first->PROTOCOL));
+
+            if (auto* inner = dynamic_cast<XBaseContainer*> (child))
+                collect (*inner, where);
+        }
+    };
+
+    for (auto* child : opened->children)
+    {
+        if (auto* site = dynamic_cast<XPelorandSMDevice*> (child))
+            collect (*site, "web page");
+        else if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child); dsp != nullptr && dsp->builtInController != nullptr)
+            collect (*dsp->builtInController, "built-in controller");
+        else if (auto* controller = dynamic_cast<XVarnelControlDevice*> (child))
+            collect (*controller, "controller");
+    }
+
+    protocols.sort (false);
+    const auto moved = juce::String (movedDriver);
+    EXPECT_EQ (protocols.joinIntoString (" | "), "built-in controller " + moved + " | controller " + moved + " | web page " + moved);
 }

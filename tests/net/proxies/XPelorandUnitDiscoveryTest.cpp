@@ -1,4 +1,5 @@
 #include "definitions/XDefinitionLibraryManager.h"
+#include "net/XTCPClient.h"
 #include "net/protocols/PelorandServiceFixture.h"
 #include "net/proxies/PelorandDesignSupport.h"
 #include "net/proxies/ProxyTestSupport.h"

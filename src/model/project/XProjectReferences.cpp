@@ -1,0 +1,615 @@
+#include "model/project/XProjectReferences.h"
+
+#include "model/core/XUndoableContainer.h"
+#include "model/devices/XDeviceSchematics.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "model/dsp/XCompilableComponent.h"
+#include "model/dsp/XControlSchematicContainer.h"
+#include "model/dsp/XSchematicContainer.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectPresets.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XMessageRows.h"
+
+#include <unordered_set>
+
+//==============================================================================
+void XReferenceCopySource::XrecordProject (XProjectContainer* source)
+{
+    project = source;
+    deviceModels.clear();
+
+    if (source == nullptr)
+        return;
+
+    for (auto* child : source->children)
+        if (dynamic_cast<XBaseDevice*> (child) != nullptr)
+            deviceModels[child->componentID] = child->objectID;
+}
+
+//==============================================================================
+void XProjectReferences::xwalk (XBaseObject& object, bool held, bool includeHeld, const FoundVisit& visit)
+{
+    if (auto* holder = dynamic_cast<XReferenceHolder*> (&object))
+    {
+        holder->XforEachReference ([&] (XReference& reference) { visit ({ *holder, object, reference, held }); });
+        holder->XforEachDocumentBeside ([&] (XBaseContainer& document)
+        {
+            if (auto* documentObject = document.XgetContainerObject())
+                xwalk (*documentObject, held, includeHeld, visit);
+        });
+    }
+
+    auto* container = dynamic_cast<XBaseContainer*> (&object);
+
+    if (container == nullptr)
+        return;
+
+    // A walk may re-point what it finds, never add or remove: the list is walked as it stands.
+    for (auto* child : container->children)
+        if (child != nullptr)
+            xwalk (*child, held, includeHeld, visit);
+
+    if (includeHeld)
+        if (auto* undoable = dynamic_cast<XUndoableContainer*> (container))
+            undoable->XforEachHeldObject ([&] (XBaseObject& kept) { xwalk (kept, true, includeHeld, visit); });
+}
+
+void XProjectReferences::XforEachReference (bool held, const FoundVisit& visit)
+{
+    xwalk (project, false, held, visit);
+
+    // The project's members beside its children.
+    if (auto* schedules = project.XgetScheduler())
+        xwalk (*schedules, false, held, visit);
+
+    if (auto* logic = project.XgetControlSchematic())
+        xwalk (*logic, false, held, visit);
+}
+
+void XProjectReferences::XforEachReferenceBelow (XBaseObject& root, const FoundVisit& visit)
+{
+    xwalk (root, false, false, visit);
+}
+
+//==============================================================================
+XBaseObject* XProjectReferences::xdeviceOf (juce::uint16 deviceID) const
+{
+    // The stand-ins name whichever DSP device runs the project's schedules or control logic.
+    if (deviceID == XReference::C_schedulerUnit || deviceID == XReference::C_controllerUnit)
+    {
+        for (auto* child : project.children)
+            if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child))
+                if (deviceID == XReference::C_schedulerUnit ? dsp->scheduleOption : dsp->controllerOption)
+                    return child;
+
+        return nullptr;
+    }
+
+    return project.XgetChildComponent (deviceID);
+}
+
+XSchematicContainer* XProjectReferences::xdesignOf (juce::uint16 deviceID) const
+{
+    auto* device = dynamic_cast<XBaseContainer*> (project.XgetChildComponent (deviceID));
+    return device != nullptr ? XDeviceSchematics::XgetFirstSchematic (device->children) : nullptr;
+}
+
+bool XProjectReferences::XmoduleHasChannel (const XModuleConnectivityComponent& module, int channel)
+{
+    // The channel passes of a module's values run over its input channels, at least one.
+    return channel == XReference::C_wholeModule || channel < juce::jmax (1, (int) module.inputChannelCount);
+}
+
+XProjectReferences::State XProjectReferences::XcheckReference (const XReference& reference, const XBaseObject& holder) const
+{
+    using Kind = XReference::Kind;
+
+    switch (reference.kind)
+    {
+        case Kind::device:
+            return reference.deviceID == 0 || xdeviceOf (reference.deviceID) != nullptr ? State::stands : State::dangles;
+
+        case Kind::module:
+        {
+            if (reference.deviceID == 0)
+                return State::stands;
+
+            XBaseContainer* scope = nullptr;
+
+            if (reference.XnamesControlLogic())
+                scope = project.XgetControlSchematic();
+            else if (xdeviceOf (reference.deviceID) == nullptr)
+                return State::dangles;
+            else if (reference.deviceID != XReference::C_schedulerUnit)
+                scope = xdesignOf (reference.deviceID);
+
+            // A device without a design of its own answers for its parameters itself.
+            if (scope == nullptr)
+                return reference.XnamesControlLogic() ? State::dangles : State::stands;
+
+            auto* module = dynamic_cast<XCompilableComponent*> (scope->XgetChildComponent (reference.moduleID));
+
+            if (module == nullptr)
+                return State::dangles;
+
+            if (! reference.XnamesControlLogic() && ! XmoduleHasChannel (*module, reference.channel))
+                return State::dangles;
+
+            if (reference.definitionName.isEmpty())
+                return State::unchecked;
+
+            return module->XgetModuleDefinitionName() == reference.definitionName ? State::stands : State::dangles;
+        }
+
+        case Kind::ownChannel:
+        {
+            auto* module = dynamic_cast<const XModuleConnectivityComponent*> (&holder);
+            return module == nullptr || XmoduleHasChannel (*module, reference.channel) ? State::stands : State::dangles;
+        }
+
+        case Kind::preset:
+        {
+            auto* presets = project.XgetPresetContainer();
+
+            if (XProjectPreset::XisNoPreset (reference.preset) || presets == nullptr)
+                return State::stands;
+
+            for (auto* child : presets->children)
+                if (auto* preset = dynamic_cast<XProjectPreset*> (child); preset != nullptr && preset->presetID == reference.preset)
+                    return State::stands;
+
+            return State::dangles;
+        }
+
+        case Kind::page:
+            return XdocumentHoldsPage (holder, reference.page) ? State::stands : State::dangles;
+    }
+
+    return State::stands;
+}
+
+bool XProjectReferences::XhasDanglingReference (XReferenceHolder& holder, const XBaseObject& object, bool unchecked) const
+{
+    bool found = false;
+
+    holder.XforEachReference ([&] (XReference& reference)
+    {
+        const auto state = found ? State::stands : XcheckReference (reference, object);
+        found = found || state == State::dangles || (unchecked && state == State::unchecked);
+    });
+
+    return found;
+}
+
+//==============================================================================
+void XProjectReferences::xrefreshNamedIDs()
+{
+    // One walk for every scope, kept while nothing changed that may change what is named.
+    if (named.generation == XBaseContainer::XgetChildChangeCount())
+        return;
+
+    named = {};
+    named.generation = XBaseContainer::XgetChildChangeCount();
+
+    XforEachReference (true, [this] (const Found& found)
+    {
+        const auto& reference = found.reference;
+
+        if (reference.XnamesDevice())
+            named.devices.push_back (reference.deviceID);
+
+        if (reference.kind == XReference::Kind::module)
+            (reference.XnamesControlLogic() ? named.logic : named.modules[reference.deviceID]).push_back (reference.moduleID);
+    });
+
+    // What an undo record will put back counts as named too.
+    const std::function<void (XBaseObject&)> records = [this, &records] (XBaseObject& object)
+    {
+        if (auto* undoable = dynamic_cast<XUndoableContainer*> (&object))
+            undoable->XforEachRestoredReference ([this] (const XBaseContainer& scope, juce::uint16 id) { named.restored[&scope].push_back (id); });
+
+        if (auto* inner = dynamic_cast<XBaseContainer*> (&object))
+            for (auto* child : inner->children)
+                if (child != nullptr && dynamic_cast<XBaseContainer*> (child) != nullptr)
+                    records (*child);
+    };
+
+    records (project);
+
+    if (auto* logicSchematic = project.XgetControlSchematic())
+        records (*logicSchematic);
+}
+
+void XProjectReferences::XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit)
+{
+    const bool devices = &container == static_cast<XBaseContainer*> (&project);
+    const bool logic = &container == static_cast<XBaseContainer*> (project.XgetControlSchematic());
+    juce::uint16 designDevice = 0;
+
+    if (! devices && ! logic)
+    {
+        // A design names its modules for the device that holds it in the project.
+        auto* self = container.XgetContainerObject();
+        auto* device = self != nullptr ? self->parent : nullptr;
+
+        if (device == nullptr || device->parent != static_cast<XBaseObject*> (&project) || project.XgetChildComponent (device->componentID) != device)
+            return;
+
+        if (xdesignOf (device->componentID) != &container)
+            return;
+
+        designDevice = device->componentID;
+    }
+
+    xrefreshNamedIDs();
+    const auto& ids = devices ? named.devices : logic ? named.logic : named.modules[designDevice];
+
+    for (auto id : ids)
+        visit (id);
+
+    if (auto restored = named.restored.find (&container); restored != named.restored.end())
+        for (auto id : restored->second)
+            visit (id);
+}
+
+juce::uint16 XProjectReferences::xfreeUnnamedID (const XBaseContainer& container, std::set<juce::uint16>& taken)
+{
+    std::unordered_set<juce::uint16> named;
+    XforEachNamedComponentID (container, [&named] (juce::uint16 id) { named.insert (id); });
+
+    const auto free = [&] (juce::uint32 id)
+    {
+        return ! container.usedIDs.contains ((juce::int16) id) && named.count ((juce::uint16) id) == 0 && taken.count ((juce::uint16) id) == 0;
+    };
+
+    // Above everything held or named, so that the binding reads as naming what went; the
+    // stand-ins stay out of reach.
+    juce::uint32 highest = 0;
+
+    for (auto* child : container.children)
+        highest = juce::jmax (highest, (juce::uint32) child->componentID);
+
+    for (auto id : named)
+        if (id < XReference::C_controllerUnit)
+            highest = juce::jmax (highest, (juce::uint32) id);
+
+    for (auto id : taken)
+        highest = juce::jmax (highest, (juce::uint32) id);
+
+    for (auto id = highest + 1; id < XReference::C_controllerUnit; ++id)
+        if (free (id))
+            return *taken.insert ((juce::uint16) id).first;
+
+    for (juce::uint32 id = 1; id < XReference::C_controllerUnit; ++id)
+        if (free (id))
+            return *taken.insert ((juce::uint16) id).first;
+
+    return 0;
+}
+
+//==============================================================================
+juce::String XProjectReferences::XdescribeHolder (const XBaseObject& object)
+{
+    juce::StringArray names;
+
+    if (auto* holder = dynamic_cast<const XReferenceHolder*> (&object); holder != nullptr && holder->XgetHolderText().isNotEmpty())
+        names.add (holder->XgetHolderText());
+
+    for (auto* current = &object; current != nullptr && dynamic_cast<const XProjectContainer*> (current) == nullptr; current = current->parent)
+        if (auto* named = dynamic_cast<const XNamedComponent*> (current); named != nullptr && named->name.isNotEmpty())
+            names.add (named->name);
+
+    if (names.isEmpty())
+        return "#" + juce::String ((int) object.componentID);
+
+    auto text = names[0];
+
+    if (names.size() > 1)
+    {
+        names.remove (0);
+        text << " (" << names.joinIntoString (", ") << ")";
+    }
+
+    return text;
+}
+
+void XProjectReferences::XreportForCompile (juce::String& message, QueltoResultStatus& status)
+{
+    juce::StringArray dangling, unchecked;
+    const XBaseObject* last = nullptr;
+    bool lastDangles = false, lastUnchecked = false;
+
+    XforEachReference (false, [&] (const Found& found)
+    {
+        // One line per holder, whatever number of its bindings are affected.
+        if (&found.object != last)
+        {
+            last = &found.object;
+            lastDangles = lastUnchecked = false;
+        }
+
+        const auto state = XcheckReference (found.reference, found.object);
+
+        if (state == State::dangles && ! lastDangles)
+        {
+            lastDangles = true;
+            dangling.addIfNotAlreadyThere (XdescribeHolder (found.object));
+        }
+        else if (state == State::unchecked && ! lastUnchecked)
+        {
+            lastUnchecked = true;
+            unchecked.addIfNotAlreadyThere (XdescribeHolder (found.object));
+        }
+    });
+
+    if (dangling.isEmpty() && unchecked.isEmpty())
+        return;
+
+    if (! dangling.isEmpty())
+        message << "\n" << XLiteral::XformatLiteral (XMessageRow::bindingsToNothingLeftOut, { dangling.joinIntoString ("\n") });
+
+    if (! unchecked.isEmpty())
+        message << "\n" << XLiteral::XformatLiteral (XMessageRow::bindingsWithoutDefinition, { unchecked.joinIntoString ("\n") });
+
+    XraiseStatus (status, QUELTO_RESULT_WARNING);
+    XLogger::Xlog (XLOG_WARNING, "XProjectReferences::XreportForCompile: " + juce::String (dangling.size()) + " holders bound to nothing, "
+                                     + juce::String (unchecked.size()) + " unchecked");
+}
+
+//==============================================================================
+int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source)
+{
+    using Kind = XReference::Kind;
+
+    // The components pasted along: their originals' IDs and their own.
+    std::map<juce::uint16, juce::uint16> moved;
+
+    for (auto& [originalID, copy] : copies)
+        if (copy != nullptr && copy->parent == static_cast<XBaseObject*> (&project) && dynamic_cast<XBaseDevice*> (copy) != nullptr)
+            moved[originalID] = copy->componentID;
+
+    const bool sameProject = source.project.get() == &project;
+    std::map<juce::uint16, juce::uint16> strayDevices;                          // a device ID taken here by another model
+    std::map<std::pair<juce::uint16, juce::uint16>, juce::uint16> strayModules;  // a module ID taken here by something else
+    std::set<juce::uint16> takenDevices;
+    std::map<juce::uint16, std::set<juce::uint16>> takenModules;
+    int dangling = 0;
+
+    for (auto& [originalID, copy] : copies)
+    {
+        if (copy == nullptr)
+            continue;
+
+        XforEachReferenceBelow (*copy, [&] (const Found& found)
+        {
+            auto& reference = found.reference;
+
+            if (! reference.XnamesDevice() || reference.deviceID == XReference::C_schedulerUnit || reference.deviceID == XReference::C_controllerUnit)
+                return;
+
+            if (auto target = moved.find (reference.deviceID); target != moved.end())
+            {
+                reference.deviceID = target->second;
+                return;
+            }
+
+            // A served controller goes only with a copy of the controller.
+            if (reference.exclusive)
+            {
+                reference.deviceID = 0;
+                return;
+            }
+
+            auto* here = project.XgetChildComponent (reference.deviceID);
+
+            // A device that is not here leaves the binding dangling as it stands.
+            if (here == nullptr)
+            {
+                ++dangling;
+                return;
+            }
+
+            const auto model = source.deviceModels.find (reference.deviceID);
+            const bool sameModel = sameProject || (model != source.deviceModels.end() && model->second == here->objectID);
+
+            if (! sameModel)
+            {
+                auto stray = strayDevices.find (reference.deviceID);
+
+                if (stray == strayDevices.end())
+                    stray = strayDevices.emplace (reference.deviceID, xfreeUnnamedID (project, takenDevices)).first;
+
+                reference.deviceID = stray->second;
+                ++dangling;
+                return;
+            }
+
+            if (reference.kind != Kind::module)
+                return;
+
+            const auto state = XcheckReference (reference, found.object);
+
+            if (state != State::dangles)
+                return;
+
+            ++dangling;
+
+            // The module's ID holds something else here: the binding names a free ID instead.
+            auto* design = xdesignOf (reference.deviceID);
+
+            if (design == nullptr || design->XgetChildComponent (reference.moduleID) == nullptr)
+                return;
+
+            const auto key = std::make_pair (reference.deviceID, reference.moduleID);
+            auto stray = strayModules.find (key);
+
+            if (stray == strayModules.end())
+                stray = strayModules.emplace (key, xfreeUnnamedID (*design, takenModules[reference.deviceID])).first;
+
+            reference.moduleID = stray->second;
+        });
+    }
+
+    XBaseContainer::XnoteChildChange();
+    return dangling;
+}
+
+void XProjectReferences::XfollowMovedDrivers (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
+{
+    XforEachReference (false, [&driverIDs] (const Found& found)
+    {
+        auto& reference = found.reference;
+
+        if (reference.kind != XReference::Kind::device || reference.driverID == 0)
+            return;
+
+        if (auto moved = driverIDs.find (reference.deviceID); moved != driverIDs.end())
+            reference.driverID = moved->second;
+    });
+
+    XBaseContainer::XnoteChildChange();
+}
+
+juce::StringArray XProjectReferences::XfollowReplacedDesign (XBaseObject& device)
+{
+    juce::StringArray left;
+    auto* design = xdesignOf (device.componentID);
+
+    if (project.XgetChildComponent (device.componentID) != &device)
+        return left;
+
+    std::map<juce::uint16, juce::uint16> stray;
+    std::set<juce::uint16> taken;
+
+    XforEachReference (true, [&] (const Found& found)
+    {
+        auto& reference = found.reference;
+
+        if (reference.kind != XReference::Kind::module || reference.deviceID != device.componentID || reference.XnamesControlLogic())
+            return;
+
+        if (XcheckReference (reference, found.object) != State::dangles)
+            return;
+
+        if (! found.held)
+            left.addIfNotAlreadyThere (XdescribeHolder (found.object));
+
+        // What holds the ID now is another module: the binding names a free ID instead.
+        if (design != nullptr && design->XgetChildComponent (reference.moduleID) != nullptr)
+        {
+            auto target = stray.find (reference.moduleID);
+
+            if (target == stray.end())
+                target = stray.emplace (reference.moduleID, xfreeUnnamedID (*design, taken)).first;
+
+            reference.moduleID = target->second;
+        }
+    });
+
+    XBaseContainer::XnoteChildChange();
+    XtellHolders();
+    return left;
+}
+
+juce::StringArray XProjectReferences::XholdersOfPreset (juce::uint16 preset)
+{
+    juce::StringArray holders;
+
+    XforEachReference (false, [&] (const Found& found)
+    {
+        if (found.reference.kind == XReference::Kind::preset && found.reference.preset == preset)
+            holders.addIfNotAlreadyThere (XdescribeHolder (found.object));
+    });
+
+    return holders;
+}
+
+std::set<juce::uint16> XProjectReferences::XgetNamedPresets()
+{
+    std::set<juce::uint16> presets;
+
+    XforEachReference (true, [&] (const Found& found)
+    {
+        if (found.reference.kind == XReference::Kind::preset && ! XProjectPreset::XisNoPreset (found.reference.preset))
+            presets.insert (found.reference.preset);
+    });
+
+    return presets;
+}
+
+bool XProjectReferences::XdocumentHoldsPage (const XBaseObject& holder, const juce::String& page)
+{
+    // The document is the one that holds the holder's own page; a page held by none (a page
+    // on its own) has no pages beside it to judge by.
+    auto* ownPage = holder.parent;
+    auto* document = ownPage != nullptr ? dynamic_cast<const XBaseContainer*> (ownPage->parent) : nullptr;
+
+    if (page.isEmpty() || document == nullptr || ! document->children.contains (const_cast<XBaseObject*> (ownPage)))
+        return true;
+
+    for (auto* sibling : document->children)
+        if (auto* named = dynamic_cast<const XNamedComponent*> (sibling); named != nullptr && named->name == page)
+            return true;
+
+    return false;
+}
+
+int XProjectReferences::XfollowRenamedPage (XBaseContainer& document, const juce::String& from, const juce::String& to)
+{
+    int followed = 0;
+
+    if (auto* root = document.XgetContainerObject(); root != nullptr && from.isNotEmpty())
+    {
+        xwalk (*root, false, true, [&] (const Found& found)
+        {
+            if (found.reference.kind == XReference::Kind::page && found.reference.page == from)
+            {
+                found.reference.page = to;
+                ++followed;
+            }
+        });
+    }
+
+    return followed;
+}
+
+juce::StringArray XProjectReferences::XholdersOfPage (XBaseContainer& document, const juce::String& page)
+{
+    juce::StringArray holders;
+
+    if (auto* root = document.XgetContainerObject(); root != nullptr && page.isNotEmpty())
+        xwalk (*root, false, false, [&] (const Found& found)
+        {
+            if (found.reference.kind == XReference::Kind::page && found.reference.page == page)
+                holders.addIfNotAlreadyThere (XdescribeHolder (found.object));
+        });
+
+    return holders;
+}
+
+void XProjectReferences::XunassignPage (XBaseContainer& document, const juce::String& page)
+{
+    XfollowRenamedPage (document, page, {});
+}
+
+XProjectReferences* XProjectReferences::XofObject (const XBaseObject* object)
+{
+    auto* owner = XProjectContainer::XgetEnclosingProject (object);
+    return owner != nullptr ? &owner->XgetReferences() : nullptr;
+}
+
+void XProjectReferences::XtellHolders()
+{
+    const XReferenceHolder* last = nullptr;
+
+    XforEachReference (false, [&last] (const Found& found)
+    {
+        if (&found.holder != last)
+        {
+            last = &found.holder;
+            found.holder.XreferencesChanged();
+        }
+    });
+}

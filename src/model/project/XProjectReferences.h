@@ -1,0 +1,181 @@
+#pragma once
+
+#include "model/project/XReference.h"
+#include "model/devices/QueltoDevice.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+class XProjectContainer;
+class XSchematicContainer;
+class XModuleConnectivityComponent;
+
+/** What a copy of components remembers of the project it was copied from: the project itself
+    (weakly: the copy outlives it, and a saved copy of a project shares its project ID) and the
+    model of each of its devices, which a paste into another project compares with the devices
+    of the same IDs there. */
+struct XReferenceCopySource
+{
+    juce::WeakReference<XProjectContainer> project;
+    std::map<juce::uint16, QueltoObjectID> deviceModels;
+
+    /** Remembers the project, or forgets everything for none. */
+    void XrecordProject (XProjectContainer* source);
+};
+
+/** The one home of a project's references: it finds every holder of a binding (the controls
+    of every page and web page, the control-logic blocks, the 3rd-party lists, the modules' own
+    3rd-party names, the schedules, the DSP devices' served controllers), each of which answers
+    for its own bindings (XReferenceHolder), and every binding that an undo entry still holds.
+    Finding, checking (open, compile, import), re-pointing (paste, a driver that moved) and the
+    ID allocator's question go through it. A binding whose target went dangles: it keeps naming
+    it, its holder shows it, the compile leaves it out and says which, and no ID it names is
+    handed out again. Message thread only. */
+class XProjectReferences : public XComponentIDReservations,
+                           private juce::AsyncUpdater
+{
+public:
+    explicit XProjectReferences (XProjectContainer& owner) : project (owner) {}
+    ~XProjectReferences() override { cancelPendingUpdate(); }
+
+    /** What a binding finds of its target. */
+    enum class State
+    {
+        stands,      // its target is there as it names it
+        dangles,     // its target went, or what holds its ID now is not what it names
+        unchecked    // an older binding without a definition name: a module of its ID is there
+    };
+
+    /** One binding found by a walk, with its holder. */
+    struct Found
+    {
+        XReferenceHolder& holder;
+        XBaseObject& object;     // the holder as an object
+        XReference& reference;
+        bool held;               // kept by an undo entry, not in the project as it stands
+    };
+
+    using FoundVisit = std::function<void (const Found&)>;
+
+    /** Every binding of the project as it stands, and with held those undo entries keep. */
+    void XforEachReference (bool held, const FoundVisit& visit);
+
+    /** Every binding below an object (the object itself included), as it stands. */
+    static void XforEachReferenceBelow (XBaseObject& root, const FoundVisit& visit);
+
+    /** What the binding finds in the project; holder is the object holding it. */
+    State XcheckReference (const XReference& reference, const XBaseObject& holder) const;
+
+    /** Whether any binding of the holder dangles (or, with unchecked, is not checked either). */
+    bool XhasDanglingReference (XReferenceHolder& holder, const XBaseObject& object, bool unchecked = false) const;
+
+    /** Whether the channel lies within the module's channels (the whole module always does). */
+    static bool XmoduleHasChannel (const XModuleConnectivityComponent& module, int channel);
+
+    /** The IDs the bindings of the project, live or held, name in one of its containers: device
+        IDs in the project itself, module IDs in a device's design or in the control logic. */
+    void XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit) override;
+
+    //==============================================================================
+    /** The compile's part: one line (a warning) for each holder of a binding that dangles and
+        one for each holder of a binding that names no definition, appended to the message
+        with the status raised to a warning. The bindings themselves are left out where each
+        compile writes them. */
+    void XreportForCompile (juce::String& message, QueltoResultStatus& status);
+
+    /** After a paste: the bindings held by the pasted copies (each with the component ID its
+        original had) follow the components pasted along; a binding to a component not pasted
+        is kept where the project's component of that ID is what it names (for a copy from
+        another project: a device of the same model, a module of the definition and channel),
+        and is otherwise made to dangle. The number of bindings left dangling. */
+    int XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source);
+
+    /** After devices took other Lua driver IDs (device component ID to new driver ID): every
+        binding that speaks a driver to such a device speaks the new one. */
+    void XfollowMovedDrivers (const std::map<juce::uint16, QueltoObjectID>& driverIDs);
+
+    /** After a device's design was replaced (a design imported or read back): a binding to a
+        module of the device is kept where the new design has a module of that ID, definition
+        and channel, and is otherwise made to dangle. The holders whose bindings were left
+        dangling, one text each. */
+    juce::StringArray XfollowReplacedDesign (XBaseObject& device);
+
+    /** The holders of the project as it stands that recall a preset (schedules, preset
+        buttons), one text each. */
+    juce::StringArray XholdersOfPreset (juce::uint16 preset);
+
+    /** The preset numbers the bindings of the project name, live or held for undo: a new
+        preset does not take one of them over. */
+    std::set<juce::uint16> XgetNamedPresets();
+
+    /** Whether the document that holds a holder's page has a page of the name (no name: true). */
+    static bool XdocumentHoldsPage (const XBaseObject& holder, const juce::String& page);
+
+    /** A page of a document (a controller's, a web server's) renamed: every page button of
+        the document that opens it opens it under its new name, those kept by undo too. The
+        number of buttons that follow. */
+    static int XfollowRenamedPage (XBaseContainer& document, const juce::String& from, const juce::String& to);
+
+    /** The page buttons of a document that open a page, one text each. */
+    static juce::StringArray XholdersOfPage (XBaseContainer& document, const juce::String& page);
+
+    /** A page of a document deleted: the page buttons that opened it open no page. */
+    static void XunassignPage (XBaseContainer& document, const juce::String& page);
+
+    /** Tells every holder of the project that what its bindings name may have changed. */
+    void XtellHolders();
+
+    /** A target was placed, removed or changed its channels: the holders are told once, after
+        the edits of this turn of the message loop. */
+    void XtargetsChanged() { triggerAsyncUpdate(); }
+
+    /** While one lives, a binding that dangles keeps the unit and address it last compiled
+        for when the devices rebind their pages (a save): a file is written back with the
+        bindings as they were read. A compile leaves them without either. */
+    class XKeepCachedUnits
+    {
+    public:
+        explicit XKeepCachedUnits (XProjectReferences& r) : references (r), previous (r.keepingCachedUnits) { r.keepingCachedUnits = true; }
+        ~XKeepCachedUnits() { references.keepingCachedUnits = previous; }
+
+    private:
+        XProjectReferences& references;
+        const bool previous;
+        JUCE_DECLARE_NON_COPYABLE (XKeepCachedUnits)
+    };
+
+    bool XkeepsCachedUnits() const noexcept { return keepingCachedUnits; }
+
+    /** The references of the project that holds an object, or null outside one. */
+    static XProjectReferences* XofObject (const XBaseObject* object);
+
+    /** A text naming the holder for the user: its name, then its page and device. */
+    static juce::String XdescribeHolder (const XBaseObject& object);
+
+private:
+    /** The design of the project's device of that ID, or null. */
+    XSchematicContainer* xdesignOf (juce::uint16 deviceID) const;
+    /** The project's device of that ID, the stand-ins resolved; null for none. */
+    XBaseObject* xdeviceOf (juce::uint16 deviceID) const;
+    /** A component ID of the container that no child holds and no binding names. */
+    juce::uint16 xfreeUnnamedID (const XBaseContainer& container, std::set<juce::uint16>& taken);
+
+    static void xwalk (XBaseObject& object, bool held, bool includeHeld, const FoundVisit& visit);
+
+    /** The IDs the bindings name, by scope, from one walk at a count of child changes. */
+    struct NamedIDs
+    {
+        juce::uint64 generation = ~(juce::uint64) 0;
+        std::vector<juce::uint16> devices, logic;
+        std::map<juce::uint16, std::vector<juce::uint16>> modules;    // by the device's ID
+        std::map<const XBaseContainer*, std::vector<juce::uint16>> restored;
+    };
+
+    void xrefreshNamedIDs();
+    void handleAsyncUpdate() override { XtellHolders(); }
+
+    XProjectContainer& project;
+    bool keepingCachedUnits = false;
+    NamedIDs named;
+};
