@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/toolkit/XWindowFocusReturn.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Zudazev;
@@ -23,6 +25,9 @@ private:
     void timerCallback() override;
 
     juce::ApplicationCommandManager commandManager;
+
+    // Made first and gone last: it follows the keys through every window of the program.
+    XWindowFocusReturn focusReturn;
     Zudazev* controller = nullptr; // owned as the content component
     bool exitApproved = false;
 

@@ -11,18 +11,21 @@ namespace NameRulesText
     constexpr int invalidCharacterLiteral = 154;
 }
 
-bool X3rdPartyControlNameRules::XcheckName (const juce::String& name, juce::String& refusal)
+bool X3rdPartyControlNameRules::XcheckCharacters (const juce::String& name, juce::String& refusal)
 {
     juce::String invalid;
 
-    if (! XUtility::Xvalidate3rdPartyControlName (name, invalid))
-    {
-        refusal = XLiteral::XgetLiteral (NameRulesText::invalidCharacterLiteral) + invalid;
-        return false;
-    }
+    if (XUtility::Xvalidate3rdPartyControlName (name, invalid))
+        return true;
 
+    refusal = XLiteral::XgetLiteral (NameRulesText::invalidCharacterLiteral) + invalid;
+    return false;
+}
+
+bool X3rdPartyControlNameRules::XcheckName (const juce::String& name, juce::String& refusal)
+{
     // Bytes, not characters: the device keeps 32 bytes, which 32 umlauts do not fit.
-    return XNameByteLimit::Xcheck (name, C_maximumBytes, refusal);
+    return XcheckCharacters (name, refusal) && XNameByteLimit::Xcheck (name, C_maximumBytes, refusal);
 }
 
 juce::String X3rdPartyDataTypeName (int type)

@@ -14,6 +14,10 @@ namespace X3rdPartyControlNameRules
     /** True when the name keeps the rules; otherwise the refusal message (in the current
         language) is given. */
     bool XcheckName (const juce::String& name, juce::String& refusal);
+
+    /** The character rule alone, for a name still being typed: its length is checked once it
+        is given, whole, so that the refusal counts the bytes of the name the user typed. */
+    bool XcheckCharacters (const juce::String& name, juce::String& refusal);
 }
 
 /** The label of a 3rd-party data type: "None", "Boolean", "String", "Number"; empty otherwise. */

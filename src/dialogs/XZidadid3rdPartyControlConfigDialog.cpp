@@ -130,17 +130,31 @@ void XZidadid3rdPartyControlConfigScreen::textEditorTextChanged (juce::TextEdito
         return;
 
     // Only the user's keystrokes come here: set-up and reverts set the text without notifying.
+    // A name too long for the device is let through until it is given: refused at a keystroke,
+    // the name was cut where typing went on and the refusal counted the bytes of that cut name.
     juce::String refusal;
 
-    if (! X3rdPartyControlNameRules::XcheckName (nameField.getText(), refusal))
+    if (! X3rdPartyControlNameRules::XcheckCharacters (nameField.getText(), refusal))
         xrevert (refusal);
+}
+
+bool XZidadid3rdPartyControlConfigScreen::xkeepsNameRules()
+{
+    juce::String refusal;
+
+    if (X3rdPartyControlNameRules::XcheckName (nameField.getText(), refusal))
+        return true;
+
+    // The typed name stays in the field, to be shortened there.
+    XMessageBox::XshowWarningMessage (refusal);
+    return false;
 }
 
 void XZidadid3rdPartyControlConfigScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
     const auto text = editor.getText();
 
-    if (&editor != &nameField || controlComponent == nullptr || text == storedName)
+    if (&editor != &nameField || controlComponent == nullptr || text == storedName || ! xkeepsNameRules())
         return;
 
     auto* module = xattachedModule();
@@ -167,10 +181,10 @@ bool XZidadid3rdPartyControlConfigScreen::XapplyName()
     if (controlComponent == nullptr)
         return false;
 
-    enteredName = nameField.getText();
-
-    if (enteredName == storedName)
+    if (nameField.getText() == storedName || ! xkeepsNameRules())
         return false;
+
+    enteredName = nameField.getText();
 
     auto* module = xattachedModule();
     const bool removing = enteredName.isEmpty();

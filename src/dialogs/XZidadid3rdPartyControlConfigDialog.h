@@ -46,6 +46,10 @@ private:
     /** Whether the control may hold a name: attached, own family, exactly one parameter. */
     bool xisEligible() const;
     void xrevert (const juce::String& warning);
+
+    /** Whether the typed name keeps the rules of names; refused, it is shown why (the typed
+        name stays in the field). */
+    bool xkeepsNameRules();
 };
 
 class XZidadid3rdPartyControlConfigDialog : public XBaseDialog,

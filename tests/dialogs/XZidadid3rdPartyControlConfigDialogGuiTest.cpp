@@ -1,6 +1,8 @@
 #include "dialogs/XZidadid3rdPartyControlConfigDialog.h"
 #include "dialogs/support/DialogWindowDriver.h"
 #include "model/panels/PanelFixtures.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
 #include "support/TestDefinitions.h"
 
 // The 3rd-party control name of one control: the parameter's properties shown, names created,
@@ -52,6 +54,15 @@ protected:
         XZidadid3rdPartyControlConfigDialog::XsetupDialog (&control);
         screen().nameField.setText (typed, juce::dontSendNotification);
         return screen().XapplyName();
+    }
+
+    /** The dialog set up for the control and shown in a real window, as its opener shows it. */
+    void showFor (XControlBaseComponent& control, XZidadid3rdPartyControlConfigDialog*& dialog)
+    {
+        dialog = XZidadid3rdPartyControlConfigDialog::XgetInstance();
+        XZidadid3rdPartyControlConfigDialog::XsetupDialog (&control);
+        dialog->XshowDialog ("3rd Party Control Configuration", true, true, 2);
+        ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
     }
 
     XDSPCompilableComponent* module = nullptr;
@@ -189,17 +200,15 @@ TEST_F (XZidadid3rdPartyControlConfigDialogTest, APelorandDeviceHoldsAHundredNam
     EXPECT_TRUE (boxes.requests.empty());
 }
 
-TEST_F (XZidadid3rdPartyControlConfigDialogTest, NamesTypedIntoARealWindowAreCheckedAtEachKey)
+TEST_F (XZidadid3rdPartyControlConfigDialogTest, NamesTypedIntoARealWindowAreCheckedForTheirCharactersAtEachKey)
 {
     ASSERT_TRUE (okWith (*other, "Mix"));
     ASSERT_TRUE (project->XsaveProjectXML (folder.child ("before.pjx")));
 
     DialogWindowDriver driver;
     RecordingResultListener listener;
-    auto* dialog = XZidadid3rdPartyControlConfigDialog::XgetInstance();
-    XZidadid3rdPartyControlConfigDialog::XsetupDialog (dial);
-    dialog->XshowDialog ("3rd Party Control Configuration", true, true, 2);
-    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
+    XZidadid3rdPartyControlConfigDialog* dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE (showFor (*dial, dialog));
     auto& field = screen().nameField;
 
     const struct
@@ -212,8 +221,6 @@ TEST_F (XZidadid3rdPartyControlConfigDialogTest, NamesTypedIntoARealWindowAreChe
         { "equals sign", "a=", false, "Name not valid. Cannot contain invalid char : =" },
         { "double quote", "a\"", false, "Name not valid. Cannot contain invalid char : \"" },
         { "space", "a ", false, "Name not valid. Cannot contain invalid char :  " },
-        { "33 bytes", juce::String::repeatedString ("x", 33), false,
-          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33." },
         { "a name the device holds", "mix", true, "Name already used. Please select a different name." },
     };
 
@@ -252,4 +259,59 @@ TEST_F (XZidadid3rdPartyControlConfigDialogTest, NamesTypedIntoARealWindowAreChe
     ASSERT_TRUE (listener.waitForResult());
     EXPECT_EQ (listener.results, (std::vector<std::pair<int, int>> { { 2, 1 } }));
     EXPECT_EQ (nameOf (*dial), "Level");
+}
+
+// A name longer than the device keeps is typed whole into the field, and refused when it is given
+// (Ok or Return) with the bytes of the name typed, in the user's language; the name stays in the
+// field to be shortened. The field stopped at the 33rd byte and the refusal counted that one.
+TEST_F (XZidadid3rdPartyControlConfigDialogTest, ALongNameIsTypedWholeAndRefusedWithItsOwnByteCount)
+{
+    // The program in French (the languages' fifth column) for the test's length.
+    struct French
+    {
+        French() { XLiteral::C_CurrentLanguage = 5; XLabelText::C_CurrentLanguage = 5; }
+        ~French() { XLiteral::C_CurrentLanguage = 0; XLabelText::C_CurrentLanguage = 0; }
+    } french;
+
+    DialogWindowDriver driver;
+    RecordingResultListener listener;
+    XZidadid3rdPartyControlConfigDialog* dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE (showFor (*dial, dialog));
+    auto& field = screen().nameField;
+
+    const auto name = juce::String (juce::CharPointer_UTF8 ("Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc""d_Au\xc3\x9f""en_Ch_01"));
+    ASSERT_EQ (name.getNumBytesAsUTF8(), 36u);
+    ASSERT_EQ (name.length(), 32);
+    const auto refusal = juce::String (juce::CharPointer_UTF8 ("Le nom est trop long : 32 octets UTF-8 au plus peuvent \xc3\xaatre enregistr\xc3\xa9s, ce nom en compte 36."));
+
+    constexpr int okLabel = 79;
+    driver.answerBoxesWith ({ XLabelText::XgetLabel (okLabel) });
+    DialogWindowDriver::type (field, name);
+    EXPECT_EQ (field.getText(), name) << "the field took less than was typed";
+    EXPECT_TRUE (driver.boxes.empty()) << "a box came up while typing";
+
+    for (const bool byReturn : { false, true })
+    {
+        SCOPED_TRACE (byReturn ? "Return" : "Ok");
+        driver.boxes.clear();
+
+        if (byReturn)
+            DialogWindowDriver::pressReturn (field);
+        else
+            driver.click (dialog->okButton);
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! driver.boxes.empty(); }));
+        EXPECT_EQ (driver.boxes[0].message, refusal);
+        EXPECT_EQ (field.getText(), name) << "the typed name left the field";
+        EXPECT_EQ (nameOf (*dial), "");
+        EXPECT_TRUE (listener.results.empty()) << "the dialog closed";
+    }
+
+    // Shortened in the field, the name is stored and the dialog ends with 1.
+    const auto shorter = juce::String (juce::CharPointer_UTF8 ("Lautst\xc3\xa4rke_B\xc3\xbchne"));
+    DialogWindowDriver::type (field, shorter);
+    driver.click (dialog->okButton);
+    ASSERT_TRUE (listener.waitForResult());
+    EXPECT_EQ (listener.results, (std::vector<std::pair<int, int>> { { 2, 1 } }));
+    EXPECT_EQ (nameOf (*dial), shorter);
 }

@@ -43,16 +43,23 @@ RealPointer::~RealPointer()
         XCloseDisplay (display);
 }
 
+// The event's own place on the screen, not its whole-unit place turned back into screen pixels:
+// over a zoomed canvas that lies up to a pixel off.
+static juce::Point<int> screenPlaceOf (const juce::MouseEvent& e)
+{
+    return e.eventComponent->localPointToGlobal (e.position).roundToInt();
+}
+
 void RealPointer::mouseMove (const juce::MouseEvent& e)
 {
     if (! held)
-        lastHeard = e.getScreenPosition();
+        lastHeard = screenPlaceOf (e);
 }
 
 void RealPointer::mouseDrag (const juce::MouseEvent& e)
 {
     if (held)
-        lastHeard = e.getScreenPosition();
+        lastHeard = screenPlaceOf (e);
 }
 
 bool RealPointer::moveTo (juce::Point<int> onScreen, int timeoutMs)

@@ -10,6 +10,7 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XGUILink.h"
+#include "gui/toolkit/XDragAndDropData.h"
 #include "model/core/XLink.h"
 #include "model/core/XNamedComponent.h"
 #include "model/core/XObjectFactory.h"
@@ -300,6 +301,23 @@ bool XBaseEditor::isInterestedInDragSource (const SourceDetails&)
 }
 
 void XBaseEditor::itemDropped (const SourceDetails&) {}
+
+bool XBaseEditor::xaimPointDrag (const SourceDetails& details)
+{
+    XGUIIO::XaimDrag (details);
+    return true;
+}
+
+void XBaseEditor::xdropPointDrag (const SourceDetails& details)
+{
+    XGUIIO::XdropOnAim (details);
+}
+
+void XBaseEditor::itemDragExit (const SourceDetails& details)
+{
+    if (auto* data = XDragAndDropData::XfromDescription (details.description); data != nullptr && data->dragKind == QUELTO_DRAG_IO_POINTS)
+        XGUIIO::XendAim();
+}
 
 void XBaseEditor::itemDragMove (const SourceDetails& details)
 {

@@ -71,6 +71,7 @@ public:
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** Stores detached clones of the selected copyable components in the shared copy buffer
@@ -137,6 +138,12 @@ protected:
     /** The place of a new component on the page: moved left and up until it fits the
         container, both coordinates cut to the grid only when one of them moved. */
     void xkeepOnPage (XSizableComponent& component) const;
+
+    /** A drag of points over the canvas (the framework may have missed the point under the
+        pointer): the point the pointer is over is lit and takes the drop, and the canvas stays
+        the drag's target, so that it scrolls while the drag runs. */
+    bool xaimPointDrag (const SourceDetails& details);
+    void xdropPointDrag (const SourceDetails& details);
 
     /** The start and end of a drop that creates objects: the canvas becomes the active one,
         the selection is cleared and what is created gets selected; the end refreshes the

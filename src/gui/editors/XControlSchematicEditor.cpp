@@ -42,7 +42,10 @@ bool XControlSchematicEditor::isInterestedInDragSource (const SourceDetails& det
     if (auto* views = draggedViews (*data))
         return views->size() == 1;
 
-    return data->dragKind == QUELTO_DRAG_SYSTEM_COMPONENT || data->dragKind == QUELTO_DRAG_CTL_MODULE || data->dragKind == QUELTO_DRAG_IO_POINTS;
+    if (data->dragKind == QUELTO_DRAG_IO_POINTS)
+        return xaimPointDrag (details);
+
+    return data->dragKind == QUELTO_DRAG_SYSTEM_COMPONENT || data->dragKind == QUELTO_DRAG_CTL_MODULE;
 }
 
 void XControlSchematicEditor::itemDropped (const SourceDetails& details)
@@ -51,6 +54,9 @@ void XControlSchematicEditor::itemDropped (const SourceDetails& details)
 
     if (! editingState || ! supportDragAndDrop || data == nullptr || data->payload == nullptr)
         return;
+
+    if (data->dragKind == QUELTO_DRAG_IO_POINTS)
+        return xdropPointDrag (details);
 
     if (auto* views = draggedViews (*data))
     {

@@ -46,7 +46,10 @@ bool XProjectEditor::isInterestedInDragSource (const SourceDetails& details)
     if (! editingState || ! supportDragAndDrop || data == nullptr)
         return false;
 
-    return data->dragKind == QUELTO_DRAG_DEVICE || data->dragKind == QUELTO_DRAG_SYSTEM_COMPONENT || data->dragKind == QUELTO_DRAG_IO_POINTS;
+    if (data->dragKind == QUELTO_DRAG_IO_POINTS)
+        return xaimPointDrag (details);
+
+    return data->dragKind == QUELTO_DRAG_DEVICE || data->dragKind == QUELTO_DRAG_SYSTEM_COMPONENT;
 }
 
 void XProjectEditor::itemDropped (const SourceDetails& details)
@@ -55,6 +58,9 @@ void XProjectEditor::itemDropped (const SourceDetails& details)
 
     if (! editingState || ! supportDragAndDrop || data == nullptr || data->payload == nullptr)
         return;
+
+    if (data->dragKind == QUELTO_DRAG_IO_POINTS)
+        return xdropPointDrag (details);
 
     auto* definition = static_cast<XObjectDefinition*> (data->payload);
     bool cardConfigurable = false;

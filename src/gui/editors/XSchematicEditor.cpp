@@ -97,8 +97,11 @@ bool XSchematicEditor::isInterestedInDragSource (const SourceDetails& details)
     if (! editingState || ! supportDragAndDrop || data == nullptr)
         return false;
 
+    if (data->dragKind == QUELTO_DRAG_IO_POINTS)
+        return xaimPointDrag (details);
+
     return data->dragKind == QUELTO_DRAG_SYSTEM_COMPONENT || data->dragKind == QUELTO_DRAG_DSP_MODULE
-        || data->dragKind == QUELTO_DRAG_IO_POINTS || data->dragKind == QUELTO_DRAG_AW_SUPER_MODULE;
+        || data->dragKind == QUELTO_DRAG_AW_SUPER_MODULE;
 }
 
 void XSchematicEditor::itemDropped (const SourceDetails& details)
@@ -107,6 +110,9 @@ void XSchematicEditor::itemDropped (const SourceDetails& details)
 
     if (! editingState || ! supportDragAndDrop || data == nullptr || data->payload == nullptr)
         return;
+
+    if (data->dragKind == QUELTO_DRAG_IO_POINTS)
+        return xdropPointDrag (details);
 
     auto* definition = static_cast<XObjectDefinition*> (data->payload);
     bool fits = false;

@@ -17,6 +17,10 @@
 bool XGUIIO::C_draggingIO = false;
 juce::Array<XGUIIO*> XGUIIO::C_draggingPoints;
 juce::Array<XGUIIO*> XGUIIO::C_draggingDestPoints;
+juce::Component::SafePointer<XGUIIO> XGUIIO::C_aimSource;
+juce::Component::SafePointer<juce::Component> XGUIIO::C_aimArea;
+juce::Point<float> XGUIIO::C_aimPointer;
+juce::Component::SafePointer<XGUIIO> XGUIIO::C_aimedPoint;
 
 namespace XGUIIODetail
 {
@@ -751,8 +755,23 @@ bool XGUIIO::XcollectDraggingPoints()
     return true;
 }
 
+void XGUIIO::xnoteDragPointer (const juce::MouseEvent& e)
+{
+    if (C_aimSource == this)
+        C_aimPointer = e.source.getScreenPosition();
+}
+
+void XGUIIO::xstartAim (juce::DragAndDropContainer& container)
+{
+    XendAim();
+    C_aimSource = this;
+    C_aimArea = dynamic_cast<juce::Component*> (&container);
+}
+
 void XGUIIO::mouseDrag (const juce::MouseEvent& e)
 {
+    xnoteDragPointer (e);
+
     if (! e.mods.isLeftButtonDown() || C_draggingIO)
         return;
 
@@ -770,13 +789,22 @@ void XGUIIO::mouseDrag (const juce::MouseEvent& e)
     if (container == nullptr)
         container = this;
 
+    xstartAim (*container);
+    xnoteDragPointer (e);
+
+    // An empty image of one screen pixel at the canvas's zoom: one canvas unit drawn at 0.3 is
+    // no pixel at all, and the framework's fade of the image at the drop cannot be made of it.
+    const auto zoom = juce::jmin (1.0f, juce::Component::getApproximateScaleFactorForComponent (dynamic_cast<juce::Component*> (container)));
     juce::Image nothing (juce::Image::ARGB, 1, 1, true);
     container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindIOPoints, &C_draggingPoints)), this,
-                              juce::ScaledImage (nothing, 1.0), false);
+                              juce::ScaledImage (nothing, (double) zoom), false);
 }
 
 void XGUIIO::mouseUp (const juce::MouseEvent& e)
 {
+    // The drop follows this release: it is aimed where the button was let go.
+    xnoteDragPointer (e);
+
     if (e.mods.isLeftButtonDown())
         C_draggingIO = false;
 }
@@ -881,7 +909,60 @@ XGUIIO* XGUIIO::xdestinationFor (int offset, bool& refused)
     return side[index];
 }
 
-bool XGUIIO::isInterestedInDragSource (const SourceDetails& details)
+XGUIIO* XGUIIO::xaimedPoint (const SourceDetails& details, XGUIIO* asked)
+{
+    auto* area = C_aimArea.getComponent();
+
+    if (C_aimSource == nullptr || details.sourceComponent.get() != C_aimSource.getComponent() || area == nullptr)
+        return asked;
+
+    // What the window shows under the pointer, as for a click there: a pin covered by another
+    // window of the canvas is not aimed at.
+    auto* window = area->getTopLevelComponent();
+
+    for (auto* c = window->getComponentAt (window->getLocalPoint (nullptr, C_aimPointer)); c != nullptr && c != area; c = c->getParentComponent())
+        if (auto* point = dynamic_cast<XGUIIO*> (c))
+            return area->isParentOf (point) ? point : nullptr;
+
+    return nullptr;
+}
+
+bool XGUIIO::XaimDrag (const SourceDetails& details, XGUIIO* asked)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    XendAim();
+    auto* aimed = xaimedPoint (details, asked);
+
+    if (aimed == nullptr || ! aimed->XisDropTargetFor (details))
+        return false;
+
+    C_aimedPoint = aimed;
+    return true;
+}
+
+bool XGUIIO::XdropOnAim (const SourceDetails& details, XGUIIO* asked)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! XaimDrag (details, asked))
+        return false;
+
+    // Taken off first: the drop may run a box's loop, in which the drag's end asks again.
+    auto* target = C_aimedPoint.getComponent();
+    C_aimedPoint = nullptr;
+    target->xdropDraggedPoints (details);
+    return true;
+}
+
+void XGUIIO::XendAim()
+{
+    if (auto* lit = C_aimedPoint.getComponent())
+        lit->xclearDropHighlights();
+
+    C_aimedPoint = nullptr;
+}
+
+bool XGUIIO::XisDropTargetFor (const SourceDetails& details)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto* data = XDragAndDropData::XfromDescription (details.description);
@@ -952,12 +1033,7 @@ void XGUIIO::xclearDropHighlights()
     C_draggingDestPoints.clear();
 }
 
-void XGUIIO::itemDragExit (const SourceDetails&)
-{
-    xclearDropHighlights();
-}
-
-void XGUIIO::itemDropped (const SourceDetails& details)
+void XGUIIO::xdropDraggedPoints (const SourceDetails& details)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto* data = XDragAndDropData::XfromDescription (details.description);

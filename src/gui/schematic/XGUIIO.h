@@ -54,6 +54,10 @@ public:
     /** Asks the model to make the link between this destination and the dragged point. */
     virtual void XhandleDropItem (XGUIIO* dragged);
 
+    /** Whether this point takes the dragged points (each with a destination of its side that
+        accepts it); lights it and those destinations when it does. */
+    virtual bool XisDropTargetFor (const SourceDetails& details);
+
     void RUZNewInputAndOutputSourceLinkCreatedHandler (XBaseObject* link, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex) override;
     void RUZNewOutputSourceLinkCreatedHandler (XBaseObject* link, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex) override;
     void RUZInputAndOutputSourceLinkDeletedHandler (XBaseObject* link) override;
@@ -61,9 +65,22 @@ public:
     void RUZClearDanteConnectionName() override {}
     void RUZAddDanteConnectionName (const juce::String&) override {}
 
-    bool isInterestedInDragSource (const SourceDetails& details) override;
-    void itemDropped (const SourceDetails& details) override;
-    void itemDragExit (const SourceDetails& details) override;
+    // A drag of points is aimed by the pointer, whichever point or canvas the framework asks.
+    bool isInterestedInDragSource (const SourceDetails& details) override { return XaimDrag (details, this); }
+    void itemDropped (const SourceDetails& details) override { XdropOnAim (details, this); }
+    void itemDragExit (const SourceDetails&) override { XendAim(); }
+
+    /** A drag of points goes to the point under the pointer's own place on the screen, found as
+        the window toolkit finds what lies under the pointer. The framework looks for the target
+        at a place it takes from the pressed point's whole units and turns back into whole
+        pixels: over a zoomed canvas that lies up to a pixel off, on the pin above. Every target
+        the framework asks about such a drag (a point, or the canvas it missed the point on)
+        answers through these. XaimDrag lights the aimed point when it takes the drop (true),
+        XdropOnAim drops there (true when it took it), XendAim puts the lights out. A drag not
+        started by a press on a point is aimed at `asked`. */
+    static bool XaimDrag (const SourceDetails& details, XGUIIO* asked = nullptr);
+    static bool XdropOnAim (const SourceDetails& details, XGUIIO* asked = nullptr);
+    static void XendAim();
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -134,6 +151,13 @@ public:
     static juce::Array<XGUIIO*> C_draggingDestPoints;
 
 protected:
+    /** Notes the pointer of a drag this point started, where the window system puts it (the
+        drag's own events give whole units of this point only). */
+    void xnoteDragPointer (const juce::MouseEvent& e);
+
+    /** Notes that this point starts a drag in the container. */
+    void xstartAim (juce::DragAndDropContainer& container);
+
     /** Calls every point listener (the holding box), last registered first. */
     void xsendIORequest (const std::function<void (XGUIIOListener&)>& request);
 
@@ -160,4 +184,19 @@ private:
         target's side; null when out of range. */
     XGUIIO* xdestinationFor (int offset, bool& refused);
     void xclearDropHighlights();
+
+    /** The dragged points made into links on this point (the drop proper). */
+    void xdropDraggedPoints (const SourceDetails& details);
+
+    /** The point a drag is aimed at: the one under its pointer inside the drag's container,
+        `asked` for a drag this program's points did not start, null when none lies there. */
+    static XGUIIO* xaimedPoint (const SourceDetails& details, XGUIIO* asked);
+
+    /** The press that started the running drag, its container and its pointer on the screen. */
+    static juce::Component::SafePointer<XGUIIO> C_aimSource;
+    static juce::Component::SafePointer<juce::Component> C_aimArea;
+    static juce::Point<float> C_aimPointer;
+
+    /** The point lit as the target of the running drag. */
+    static juce::Component::SafePointer<XGUIIO> C_aimedPoint;
 };

@@ -263,9 +263,9 @@ void XGUISystemDanteConnectionDetailIO::RUZAddDanteConnectionName (const juce::S
 }
 
 //==============================================================================
-bool XGUISystemDanteConnectionDetailIO::isInterestedInDragSource (const SourceDetails& details)
+bool XGUISystemDanteConnectionDetailIO::XisDropTargetFor (const SourceDetails& details)
 {
-    return layoutOrientation != C_grid && XGUIIO::isInterestedInDragSource (details);
+    return layoutOrientation != C_grid && XGUIIO::XisDropTargetFor (details);
 }
 
 void XGUISystemDanteConnectionDetailIO::paint (juce::Graphics& g)
@@ -340,6 +340,8 @@ void XGUISystemDanteConnectionDetailIO::mouseDown (const juce::MouseEvent& e)
 
 void XGUISystemDanteConnectionDetailIO::mouseDrag (const juce::MouseEvent& e)
 {
+    xnoteDragPointer (e);
+
     if (layoutOrientation == C_grid || ! e.mods.isLeftButtonDown() || C_draggingIO)
         return;
 
@@ -360,6 +362,8 @@ void XGUISystemDanteConnectionDetailIO::mouseDrag (const juce::MouseEvent& e)
         if (auto* outer = dynamic_cast<juce::DragAndDropContainer*> (parent))
             container = outer;
 
+    xstartAim (*container);
+    xnoteDragPointer (e);
     container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindIOPoints, &C_draggingPoints)), this,
                               juce::ScaledImage(), false);
 }

@@ -40,7 +40,7 @@ public:
     void RUZClearDanteConnectionName() override;
     void RUZAddDanteConnectionName (const juce::String& name) override;
 
-    bool isInterestedInDragSource (const SourceDetails& details) override;
+    bool XisDropTargetFor (const SourceDetails& details) override;
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

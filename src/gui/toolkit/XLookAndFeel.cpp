@@ -1,4 +1,5 @@
 #include "gui/toolkit/XLookAndFeel.h"
+#include "gui/toolkit/XWindowFocusReturn.h"
 
 #include "gui/toolkit/XOutlineTypeface.h"
 #include "services/XLogger.h"
@@ -140,4 +141,9 @@ juce::Font XLookAndFeel::getMenuBarFont (juce::MenuBarComponent& bar, int, const
 juce::Font XLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     return juce::Font ((float) box.getHeight() * 0.8f * C_fontScaleFactor);
+}
+
+void XLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+{
+    XWindowFocusReturn::XwatchWindow (newWindow);
 }

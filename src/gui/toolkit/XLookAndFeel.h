@@ -31,6 +31,11 @@ public:
     juce::Font getMenuBarFont (juce::MenuBarComponent& bar, int itemIndex, const juce::String& itemText) override;
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
 
+    /** Every menu window (of the menu bar, a canvas, a list box) is followed by the window
+        focus return: clicked, it takes the window system's focus, which its going leaves on
+        no window. */
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
+
     /** Installed typeface names, as the system lists them. */
     juce::StringArray installedTypefaceNames;
     /** The typeface applied last; empty until one is. */

@@ -10,6 +10,7 @@
 #include "app/ProjectWindowFixtures.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/views/XDeviceGUIComponent.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "net/units/CrossProcessPelorand.h"
 #include "support/TestProcess.h"
 

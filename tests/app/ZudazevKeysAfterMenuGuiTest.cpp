@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "app/ProjectWindowFixtures.h"
+#include "dialogs/XZidadidDocumentDataDialog.h"
+#include "support/ForeignWindow.h"
+#include "support/RealKeyboard.h"
+#include "support/TestProcess.h"
+
+using namespace ProjectWindowFixtures;
+
+// The keys of the project view after a menu command, a dialog or a message box, all through the
+// window system's own pointer and keyboard: a clicked menu, dialog or box window takes the
+// window system's focus, and when it went the main window did not get it back, so that Ctrl+Z,
+// Delete and the arrows did nothing until the canvas was clicked again. (Made-up events handed
+// to the program's windows keep the keys where they were and cannot show it.)
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevKeysAfterMenuGui);
+
+namespace
+{
+    constexpr int fileMenuIndex = 0, projectMenuIndex = 3;
+    constexpr int projectInfoLabel = 402, okButtonLabel = 79;
+
+    /** A click of the window system's own pointer in the middle of a component (or at a point). */
+    void realClick (juce::Component& target, std::optional<juce::Point<int>> local = {})
+    {
+        RealPointer pointer;
+        ASSERT_TRUE (pointer.isAvailable()) << "the window system offers no input-test extension";
+        ASSERT_TRUE (pointer.moveTo (target.localPointToGlobal (local.value_or (target.getLocalBounds().getCentre()))));
+        ASSERT_TRUE (pointer.click()) << "the click was not heard";
+    }
+
+    /** Chooses an item of the window's menu bar with the window system's own pointer: a click on
+        the menu's title, then on the item once it is highlighted under the pointer. */
+    void chooseWithThePointer (ZidadidWindow& window, int menuIndex, const juce::String& item)
+    {
+        auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+        ASSERT_TRUE (bar != nullptr && bar->getModel() != nullptr);
+        const auto names = bar->getModel()->getMenuBarNames();
+        auto& look = bar->getLookAndFeel();
+        int x = 0;
+
+        for (int i = 0; i < menuIndex; ++i)
+            x += look.getMenuBarItemWidth (*bar, i, names[i]);
+
+        ASSERT_NO_FATAL_FAILURE (realClick (*bar, juce::Point<int> { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2,
+                                                                     bar->getHeight() / 2 }));
+        juce::Component* shown = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (shown = AppFixtures::findMenuItem (item)) != nullptr && shown->isShowing(); }, 10000))
+            << "no menu item " << item;
+
+        // While the menu is up, the program hears the pointer's moves through the menu alone:
+        // the item lit under the pointer tells that the move was heard.
+        RealPointer pointer;
+        pointer.moveTo (shown->localPointToGlobal (shown->getLocalBounds().getCentre()), 1000);
+        ASSERT_TRUE (pumpUntil ([&] { return AppFixtures::isHighlighted (*shown); }, 10000)) << "not lit under the pointer: " << item;
+        ASSERT_TRUE (pointer.click()) << "the click on " << item << " was not heard";
+        ASSERT_TRUE (pumpUntil ([] { return ! AppFixtures::isMenuShowing(); }, 10000)) << "the menu stayed open";
+    }
+
+    /** The program on a new project with a device on its drawing, the device's block clicked
+        with the window system's own pointer so that the canvas holds the keys. */
+    struct ProjectWithBlock
+    {
+        void start()
+        {
+            ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+            editor = started.controller().projectEditorPanel->editor;
+            project = started.controller().projectContainer.get();
+            device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack", { 100, 100 });
+            ASSERT_NE (device, nullptr);
+            block = shownViewOf (*editor, device);
+            ASSERT_NE (block, nullptr);
+
+            // The menu chosen with made-up events at the start leaves the framework taking the
+            // first real press for one on the menu bar: a first click on the empty canvas.
+            ASSERT_NO_FATAL_FAILURE (realClick (*editor, juce::Point<int> { 900, 700 }));
+            juce::PopupMenu::dismissAllActiveMenus();
+            ASSERT_TRUE (pumpUntil ([] { return ! AppFixtures::isMenuShowing(); }));
+
+            ASSERT_NO_FATAL_FAILURE (realClick (*block, freePointOf (*block)));
+            ASSERT_TRUE (pumpUntil ([&] { return editor->selectedComponents.contains (block) && editor->hasKeyboardFocus (true); }))
+                << "the click on the block left the keys elsewhere";
+        }
+
+        /** The arrow, Delete and Ctrl+Z typed on the window system's own keyboard reach the canvas:
+            the block moves a grid step, goes, and comes back. */
+        void expectTheKeysReachTheCanvas()
+        {
+            // The window takes the window system's focus back (and the framework has heard of
+            // it), and the canvas the keys.
+            auto* window = editor->getTopLevelComponent();
+            ASSERT_TRUE (settleWindowFocus (*window, 5000)) << "the window never took the focus back (the keys are with " << describeFocus() << ")";
+            ASSERT_TRUE (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }, 5000)) << "the keys are with " << describeFocus();
+
+            RealKeyboard keys;
+            ASSERT_TRUE (keys.isAvailable()) << "the window system offers no input-test extension";
+            const int x = device->x;
+            ASSERT_TRUE (keys.press (juce::KeyPress (juce::KeyPress::rightKey)));
+            EXPECT_TRUE (pumpUntil ([&] { return device->x == x + 10; }, 5000))
+                << "the arrow did not move the block (the keys are with " << describeFocus() << ")";
+            ASSERT_TRUE (keys.press (juce::KeyPress (juce::KeyPress::deleteKey)));
+            ASSERT_TRUE (pumpUntil ([&] { return project->children.isEmpty(); }, 5000)) << "Delete left the block";
+            ASSERT_TRUE (keys.press (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+            EXPECT_TRUE (pumpUntil ([&] { return project->children.size() == 1; }, 5000)) << "Ctrl+Z did not bring the block back";
+        }
+
+        juce::String describeFocus() const
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            auto* window = editor->getTopLevelComponent();
+            return (focused != nullptr ? juce::String (typeid (*focused).name()) : juce::String ("no component"))
+                 + (window->getPeer() != nullptr && window->getPeer()->isFocused() ? ", the window focused" : ", the window not focused")
+                 + ", " + juce::String (editor->selectedComponents.size()) + " selected";
+        }
+
+        void close()
+        {
+            started.boxes.answer (2); // closing: do not save
+            EXPECT_TRUE (started.controller().xcloseProject());
+        }
+
+        StartedApplication started;
+        XBaseEditor* editor = nullptr;
+        XProjectContainer* project = nullptr;
+        XVarnelDSPDevice* device = nullptr;
+        XGUISizableComponent* block = nullptr;
+    };
+
+    juce::AlertWindow* aWarningBoxShown()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+                return box;
+
+        return nullptr;
+    }
+
+    /** The program's own warning box, shown in a window of its own that holds the focus (the
+        test's answering of boxes is off meanwhile). */
+    void showAWarningBox (juce::AlertWindow*& box)
+    {
+        auto* answering = XMessageBox::XsetResponder (nullptr);
+        XMessageBox::XshowWarningMessageAsync ("A warning");
+        XMessageBox::XsetResponder (answering);
+        ASSERT_TRUE (pumpUntil ([&] { return (box = aWarningBoxShown()) != nullptr && box->getPeer() != nullptr; }, 10000)) << "the box never showed";
+        ASSERT_TRUE (settleWindowFocus (*box));
+    }
+}
+
+TEST (ZudazevKeysAfterMenuGui, AfterAMenuCommandTheCanvasKeepsTheKeys)
+{
+    ProjectWithBlock view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+
+    // File > Save Project As, its file given to the chooser.
+    const auto file = view.started.work.child ("Keys.pjxml");
+    view.started.boxes.answer (1, file.getFullPathName());
+    ASSERT_NO_FATAL_FAILURE (chooseWithThePointer (view.started.window(), fileMenuIndex, saveAsItem));
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); })) << "the project was not saved";
+
+    view.expectTheKeysReachTheCanvas();
+    view.close();
+}
+
+TEST (ZudazevKeysAfterMenuGui, AfterADialogClosesTheCanvasKeepsTheKeys)
+{
+    ProjectWithBlock view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+
+    // Project > Project Information, shown in a window of its own and closed with its Ok button.
+    auto* answering = XMessageBox::XsetResponder (nullptr);
+    ASSERT_NO_FATAL_FAILURE (chooseWithThePointer (view.started.window(), projectMenuIndex, XLabelText::XgetLabel (projectInfoLabel)));
+    auto* dialog = XZidadidDocumentDataDialog::XgetInstance();
+    juce::DialogWindow* window = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (window = dialog->findParentComponentOfClass<juce::DialogWindow>()) != nullptr && window->isShowing(); }))
+        << "no dialog showed";
+    ASSERT_TRUE (settleWindowFocus (*window));
+    ASSERT_NO_FATAL_FAILURE (realClick (dialog->okButton));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; })) << "the dialog stayed";
+    XMessageBox::XsetResponder (answering);
+
+    view.expectTheKeysReachTheCanvas();
+    view.close();
+}
+
+TEST (ZudazevKeysAfterMenuGui, AfterAMessageBoxClosesTheCanvasKeepsTheKeys)
+{
+    ProjectWithBlock view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+
+    // The program's warning box, in a window of its own, closed with its Ok button.
+    juce::AlertWindow* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE (showAWarningBox (box));
+    juce::Button* ok = nullptr;
+
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == XLabelText::XgetLabel (okButtonLabel))
+            ok = button;
+
+    ASSERT_NE (ok, nullptr);
+    ASSERT_NO_FATAL_FAILURE (realClick (*ok));
+    ASSERT_TRUE (pumpUntil ([] { return aWarningBoxShown() == nullptr; })) << "the box did not close";
+
+    view.expectTheKeysReachTheCanvas();
+    view.close();
+}
+
+// A box that goes by itself while the user has turned to another program leaves the focus
+// there: only a window that held the keys, or went by a press in it, hands them back.
+TEST (ZudazevKeysAfterMenuGui, ABoxGoingWhileAnotherProgramHoldsTheFocusLeavesItThere)
+{
+    ProjectWithBlock view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+
+    juce::AlertWindow* box = nullptr;
+    ASSERT_NO_FATAL_FAILURE (showAWarningBox (box));
+
+    ForeignWindow other;
+    ASSERT_TRUE (other.isShown());
+    ASSERT_TRUE (pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; })) << "the program kept the keys";
+
+    box->exitModalState (0);
+    ASSERT_TRUE (pumpUntil ([] { return aWarningBoxShown() == nullptr; })) << "the box did not close";
+    drainMessageQueue();
+    EXPECT_TRUE (other.holdsFocus()) << "the program took the focus back from the other program";
+
+    view.close();
+}
