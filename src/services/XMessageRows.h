@@ -178,6 +178,10 @@ namespace XMessageRow
         /** "Slot %1 of device "%2": its design changed meanwhile, so the slot keeps card %3". */
         undoCardKept,
 
+        /** ""%1" of device "%2": its design changed meanwhile, so it keeps %3": a setting of the
+            Dante or network cards (%1 its name on the property sheet, %3 what it keeps). */
+        undoCardSettingKept,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -2,6 +2,7 @@
 
 #include "model/core/XCardConnectivityComponent.h"
 #include "model/core/XObjectFactory.h"
+#include "model/dsp/XDSPPhysicalIOCardComponent.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSystemSetting.h"
@@ -218,7 +219,7 @@ bool XSchematicContainer::XaddChild (XBaseObject* child)
         compilable->XcalculateModuleResource (maxMIPSPerCore, maxMemoryPerCore.data(), samplingRate);
 
     resourceUpdateNeeded = true;
-
+    xreOrderCardModulesAfterUndo (dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr);
     return true;
 }
 
@@ -239,8 +240,12 @@ void XSchematicContainer::XremoveChild (XBaseObject* child)
         module->XremoveResourceListener (this);
     }
 
+    // A card module the undo takes away is freed by the removal.
+    const bool card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr;
     XDocumentContainer::XremoveChild (child);
     resourceUpdateNeeded = true;
+
+    xreOrderCardModulesAfterUndo (card);
 }
 
 bool XSchematicContainer::XpropagateChildModifiedState (bool newModified)

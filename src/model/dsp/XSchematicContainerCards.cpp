@@ -412,6 +412,12 @@ bool XSchematicContainer::xclearCardModuleFromSchematic (juce::uint32 slot)
     return removed;
 }
 
+void XSchematicContainer::xreOrderCardModulesAfterUndo (bool cardModule)
+{
+    if (cardModule && undoing && (dspType == QUELTO_DSP_VARNEL || dspType == QUELTO_DSP_BRIMCASTEL))
+        xreOrderCardModulesInSchematic();
+}
+
 void XSchematicContainer::xreOrderCardModulesInSchematic()
 {
     if (dspType != QUELTO_DSP_VARNEL && dspType != QUELTO_DSP_BRIMCASTEL)
