@@ -336,12 +336,16 @@ void XSchematicContainer::XreplaceNetworkCardModuleToSchematic (QueltoObjectID c
 
     if (slotInput != nullptr || slotOutput != nullptr)
     {
-        // The slot keeps its cards; only their channel count follows.
+        // The slot keeps its cards; only their channel count follows (an undo gives the cards
+        // their count back).
+        XpushUndoBufferStart();
+
         for (auto* card : { slotInput, slotOutput })
         {
             if (card == nullptr)
                 continue;
 
+            XpushUndoBuffer (C_undoModified, card);
             card->inputChannelCount = (juce::int32) points;
             card->XreConstructIOPointsFromDefinition();
             card->sendChangeMessage();

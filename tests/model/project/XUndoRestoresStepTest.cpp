@@ -798,3 +798,99 @@ TEST_F (XUndoRestoresSlotsTest, ADanteCardChangedSinceItWasFittedStaysAndTheUndo
                                                                         { XLabelText::XgetLabel (danteCardLabel), "Rack", "CARD_DANTE_48K" })))
         << warningsShown()[0];
 }
+
+// The Dante card and the point counts of the network cards change their card modules in the
+// design as a card exchange does; from either sheet, the undo gives slots and design back together:
+// the card modules come and go, their channel counts and the cables of their channels come back.
+TEST_F (XUndoRestoresSlotsTest, NetworkCardChangesAreUndoneWithTheirDesignFromEitherSheet)
+{
+    struct Case
+    {
+        const char* what;
+        QueltoPropertyID property;
+        bool danteFitted;          // the Dante card with 8 channels before the step
+        juce::var value;           // the step (the Dante card: its name, resolved below)
+        int wiredSlot, wiredChannel;
+    };
+
+    const Case cases[] = {
+        { "the Dante card fitted", danteCardProperty, false, "CARD_DANTE_48K", 0, 0 },
+        { "the Dante card taken out", danteCardProperty, true, "", 31, 7 },
+        { "the Dante card's channels fewer", dantePointsProperty, true, 4, 31, 7 },
+        { "the Dante card's channels more", dantePointsProperty, true, 12, 31, 7 },
+    };
+
+    juce::uint64 unit = 7160;
+
+    for (const auto& c : cases)
+    {
+        for (const bool designsSheet : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (designsSheet ? " on the design's sheet" : " on the project's sheet"));
+            project = make<XProjectContainer> (130001);
+            boxes.requests.clear();
+            auto* rack = placeMappedDSP ("Rack", ++unit);
+            ASSERT_NE (rack, nullptr);
+            auto* schematic = schematicOf (*rack);
+
+            if (c.danteFitted)
+            {
+                auto dante = danteChoice (*rack, "CARD_DANTE_48K");
+                ASSERT_TRUE (rack->XupdatePropertyAttributes (danteCardProperty, dante));
+                juce::var eight (8);
+                ASSERT_TRUE (rack->XupdatePropertyAttributes (dantePointsProperty, eight));
+            }
+
+            XDSPModuleComponent* wired = nullptr;
+            const XDSPPhysicalIOCardComponent* feeder = nullptr;
+
+            if (c.wiredSlot != 0)
+            {
+                for (auto* child : schematic->children)
+                    if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->slotNumber == c.wiredSlot && card->inputCard)
+                        feeder = card;
+
+                ASSERT_NE (feeder, nullptr);
+                wired = wire (*rack, *const_cast<XDSPPhysicalIOCardComponent*> (feeder), c.wiredChannel, audioInputModuleID);
+                ASSERT_NE (wired, nullptr);
+            }
+
+            const auto slotsBefore = slotsOf (*rack);
+            const auto cardsBefore = cardsOf (*schematic);
+            const auto before = compileAsSaved (*project);
+            auto& acting = designsSheet ? static_cast<XUndoableContainer&> (*schematic) : *project;
+            auto& other = designsSheet ? static_cast<XUndoableContainer&> (*project) : *schematic;
+            const auto otherEntries = other.XgetUndoBuffer().size();
+            auto value = c.property == danteCardProperty ? danteChoice (*rack, c.value.toString()) : c.value;
+            ASSERT_FALSE (value.isVoid());
+
+            if (designsSheet)
+                onDesignsSheet (*schematic, c.property, value);
+            else
+                onProjectsSheet (*rack, c.property, value);
+
+            EXPECT_NE (slotsOf (*rack), slotsBefore);
+            EXPECT_NE (cardsOf (*schematic), cardsBefore);
+            EXPECT_EQ (other.XgetUndoBuffer().size(), otherEntries) << "the step left entries in the other container's buffer";
+
+            acting.XperformUndoAction();
+            EXPECT_EQ (slotsOf (*rack), slotsBefore);
+            EXPECT_EQ (cardsOf (*schematic), cardsBefore);
+            EXPECT_TRUE (idsUnique (*schematic));
+            EXPECT_EQ (other.XgetUndoBuffer().size(), otherEntries);
+            EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+            if (wired != nullptr)
+                EXPECT_EQ (feederOf (*wired), feeder) << "the cable of the card's channel is back";
+
+            // The cards still reach the design's system modules that keep their channels' values.
+            for (auto* child : schematic->children)
+                if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child))
+                    EXPECT_EQ (card->XgetHardwareComponent(), schematic->XgetSystemComponent (XSchematicContainer::C_hwSlot)) << card->name;
+
+            auto reopened = saveAndReopen (*project);
+            ASSERT_NE (reopened, nullptr);
+            EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+        }
+    }
+}
