@@ -251,6 +251,10 @@ namespace XMessageRow
         /** The page deletion's question goes on: the page buttons (%1: one per line) that open the page and open no page once it is deleted. */
         pageOpenedBy,
 
+        /** ""%1" of device "%2": its design changed meanwhile, so it keeps %3": a setting of the
+            Dante or network cards (%1 its name on the property sheet, %3 what it keeps). */
+        undoCardSettingKept,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "app/ProjectWindowFixtures.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
+#include "gui/toolkit/XPropertyComboBoxes.h"
 #include "gui/views/XVarnelDSPDeviceGUIComponent.h"
+#include "model/dsp/XDSPPhysicalIOCardComponent.h"
 #include "support/TestProcess.h"
 
 using namespace ProjectWindowFixtures;
 
 // The windows of a component go with it, whatever takes it away: an undone placement, Delete or
 // cut, an undone paste; and a window belongs to its component, not to the ID a newcomer takes.
+// A card exchanged in a design's window is undone there, the card module with the slot.
 
 // The program is started and ended for real in each test.
 ZUDAZEV_TEST_OWN_PROCESS (ZudazevRemovalWindowsGui);
@@ -165,6 +170,104 @@ TEST (ZudazevRemovalWindowsGui, AModuleOfTheIDOfAnUndonePlacementOpensInAWindowO
     ASSERT_NE (levelWindow, nullptr);
     EXPECT_EQ (levelWindow->XgetPanelName(), "Level B");
     EXPECT_EQ (boundDefinitions (*levelWindow).joinIntoString (" "), "Level__0");
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (controller.xcloseProject());
+}
+
+namespace CardWindows
+{
+    constexpr QueltoPropertyID slot1Property = 114;
+    constexpr QueltoObjectID audioInputModuleID = 116;
+
+    /** The text the property sheet offers for a card in slot 1. */
+    juce::String slotChoice (XVarnelDSPDevice& device, const juce::String& card)
+    {
+        auto* definition = device.XgetDeviceDefinition();
+        const auto position = definition != nullptr ? definition->slotChoiceNames[0][0].indexOf (card) : -1;
+        return position >= 0 ? definition->slotChoiceDescriptions[0][0][position] : juce::String();
+    }
+
+    XDSPPhysicalIOCardComponent* cardOfSlot1 (XSchematicContainer& schematic)
+    {
+        for (auto* child : schematic.children)
+            if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->slotNumber == 1)
+                return card;
+
+        return nullptr;
+    }
+}
+
+// The card of slot 1 exchanged on the sheet of the device's design window, and Ctrl+Z in that
+// window: the slot has its card back and the design the same card module, wired as before; the
+// project's own undo holds nothing of it.
+TEST (ZudazevRemovalWindowsGui, ACardExchangedInTheDesignsWindowIsUndoneThereWithItsSlot)
+{
+    using namespace CardWindows;
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+
+    auto* device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
+    ASSERT_NE (device, nullptr);
+    juce::var analogue (slotChoice (*device, "CARD_ANALOG_IN_4"));
+    const auto logic = slotChoice (*device, "CARD_LOGIC_IN_4");
+    ASSERT_TRUE (logic.isNotEmpty());
+    ASSERT_TRUE (device->XupdatePropertyAttributes (slot1Property, analogue));
+    auto* schematic = schematicOf (*device);
+    auto* card = cardOfSlot1 (*schematic);
+    auto* inputs = addModule (*device, audioInputModuleID);
+    ASSERT_TRUE (card != nullptr && inputs != nullptr);
+    ASSERT_NE (card->outputPoints[0]->XcreateNewOutputLink (card->componentID, 0, inputs->componentID, 0), nullptr);
+    const auto projectEntries = project->XgetUndoBuffer().size();
+
+    Mouse mouse;
+    auto* schematicWindow = openByDoubleClick (mouse, projectPanel, *device);
+    ASSERT_NE (schematicWindow, nullptr);
+    auto& schematicCanvas = *schematicWindow->editor;
+    auto& window = *schematicCanvas.getTopLevelComponent();
+
+    // A click on the design's drawing shows its properties, the cards of the slots with them;
+    // slot 1 takes the logic card there. (The first click after a window opened or a menu
+    // closed may reach the canvas as a drag, whose band selects boxes: it is clicked again.)
+    auto* sheet = controller.objectPropertyPanel->propertyDisplay;
+    XBaseComboBox* slot = nullptr;
+    const auto showDesignsSheet = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            clickFreePointOf (mouse, schematicCanvas, *schematicWindow);
+
+            if (pumpUntil ([&] { return sheet->editor == &schematicCanvas
+                                        && (slot = dynamic_cast<XBaseComboBox*> (sheet->XgetWidget (slot1Property))) != nullptr && slot->combo.isShowing(); }, 2000))
+                return true;
+        }
+
+        return false;
+    };
+    ASSERT_TRUE (showDesignsSheet()) << "the design's sheet shows no card slot";
+    EXPECT_EQ (sheet->undoContainer, schematic);
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromMenuOpenedBy (slot->combo, [&] { mouse.click (slot->combo, false); }, [] { return juce::String ("no menu of cards"); },
+                                                      { logic }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return device->slotCardNames[0] == "CARD_LOGIC_IN_4"; })) << "the slot kept its card";
+    EXPECT_NE (cardOfSlot1 (*schematic), card);
+    EXPECT_FALSE (inputs->inputPoints[0]->connected);
+
+    // Ctrl+Z in the design's window takes the exchange back, slot and design together.
+    ASSERT_TRUE (showDesignsSheet());
+    pressKey (window, undoKey);
+    ASSERT_TRUE (pumpUntil ([&] { return device->slotCardNames[0] == "CARD_ANALOG_IN_4"; })) << "the slot did not get its card back";
+    EXPECT_EQ (cardOfSlot1 (*schematic), card);
+    ASSERT_NE (inputs->inputPoints[0]->inputLink, nullptr);
+    EXPECT_EQ (inputs->inputPoints[0]->inputLink, card->outputPoints[0]->outputLinks.getFirst());
+    EXPECT_EQ (project->XgetUndoBuffer().size(), projectEntries) << "the project's undo holds part of the design's step";
+    EXPECT_NE (shownViewOf (schematicCanvas, card), nullptr) << "the design's window does not show the card module again";
+
+    for (auto& request : started.boxes.requests)
+        EXPECT_NE (request.kind, XMessageBoxRequest::Kind::warning) << request.message;
 
     started.boxes.answer (2); // closing: do not save
     ASSERT_TRUE (controller.xcloseProject());

@@ -69,6 +69,11 @@ public:
         take back goes to notRestored. */
     virtual void XrejoinAfterUndo (juce::StringArray& notRestored) { juce::ignoreUnused (notRestored); }
 
+    /** Called before an undo copies a snapshot of this component back onto it: the component
+        writes into the snapshot what it keeps whatever step the snapshot belongs to (a device
+        keeps the cards its design follows, which change only together with the design). */
+    virtual void XkeepThroughUndoSnapshot (XBaseObject& snapshot) { juce::ignoreUnused (snapshot); }
+
     /** Views attach and detach themselves; each listener is held once. */
     void XaddDestroyedListener (XComponentDestroyedListener* listener);
     void XremoveDestroyedListener (XComponentDestroyedListener* listener);

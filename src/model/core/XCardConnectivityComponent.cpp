@@ -839,6 +839,13 @@ void XCardConnectivityComponent::xrebuildAndReport()
 
 bool XCardConnectivityComponent::XupdateIOCardConfigPropertyAttributes (QueltoPropertyID property, juce::var& value)
 {
+    bool changed = false;
+    xchangeSlotsAsStep ([&] { changed = xapplyIOCardConfigProperty (property, value); });
+    return changed;
+}
+
+bool XCardConnectivityComponent::xapplyIOCardConfigProperty (QueltoPropertyID property, juce::var& value)
+{
     auto* device = XgetDeviceDefinition();
     const int rate = xrateIndex();
 
@@ -945,6 +952,42 @@ const RUZBoardDefinition* XCardConnectivityComponent::XsetSlotCard (int slotInde
     return cardDefinition;
 }
 
+XCardConnectivityComponent::XSlotCards XCardConnectivityComponent::XgetSlotCards() const
+{
+    XSlotCards cards;
+    std::copy (std::begin (slotCardNames), std::end (slotCardNames), cards.ioCards.begin());
+    cards.danteCard = danteCardName;
+    cards.dantePoints = dantePointCount;
+    cards.networkLogicPoints = networkLogicPointCount;
+    cards.networkControlPoints = networkControlPointCount;
+    return cards;
+}
+
+void XCardConnectivityComponent::XrestoreSlotCards (const XSlotCards& cards)
+{
+    for (int s = 0; s < C_slotCount; ++s)
+    {
+        if (slotCardNames[s] == cards.ioCards[(size_t) s])
+            continue;
+
+        auto* cardDefinition = xfindCardDefinition (cards.ioCards[(size_t) s]);
+        slotCardNames[s] = cardDefinition != nullptr ? cards.ioCards[(size_t) s] : juce::String();
+        slotCards[s] = xcreateCard (cardDefinition);
+    }
+
+    if (danteCardName != cards.danteCard)
+    {
+        danteCardName = cards.danteCard;
+        xputDanteCard (xfindCardDefinition (danteCardName));
+    }
+
+    // The rebuild keeps each count within its card's range.
+    dantePointCount = cards.dantePoints;
+    networkLogicPointCount = cards.networkLogicPoints;
+    networkControlPointCount = cards.networkControlPoints;
+    xrebuildAndReport();
+}
+
 bool XCardConnectivityComponent::XvalidateCardSlotChange (int slotIndex, juce::String& displayText, juce::String& reason)
 {
     auto* device = XgetDeviceDefinition();
@@ -1005,24 +1048,25 @@ void XCardConnectivityComponent::XupdateDanteSlotFromCardID (QueltoObjectID card
     xsetDanteCard (cardDefinition);
 }
 
-void XCardConnectivityComponent::xsetDanteCard (const RUZBoardDefinition* cardDefinition)
+QueltoObjectID XCardConnectivityComponent::xputDanteCard (const RUZBoardDefinition* cardDefinition)
 {
-    QueltoObjectID module = C_noObjectID;
-
-    if (cardDefinition != nullptr)
-    {
-        danteCard = xcreateCard (cardDefinition);
-        danteRange[0] = cardDefinition->MIN_NUM_OF_POINTS;
-        danteRange[1] = cardDefinition->NUM_OF_POINTS;
-        dantePointCount = xclampCount (dantePointCount, danteRange, true);
-        module = cardDefinition->CARD_MODULE_ID;
-    }
-    else
+    if (cardDefinition == nullptr)
     {
         danteCard.reset();
         dantePointCount = danteRange[0] = danteRange[1] = 0;
+        return C_noObjectID;
     }
 
+    danteCard = xcreateCard (cardDefinition);
+    danteRange[0] = cardDefinition->MIN_NUM_OF_POINTS;
+    danteRange[1] = cardDefinition->NUM_OF_POINTS;
+    dantePointCount = xclampCount (dantePointCount, danteRange, true);
+    return (QueltoObjectID) cardDefinition->CARD_MODULE_ID;
+}
+
+void XCardConnectivityComponent::xsetDanteCard (const RUZBoardDefinition* cardDefinition)
+{
+    const auto module = xputDanteCard (cardDefinition);
     xrebuildAndReport();
     xpostDanteCardSlotChangedAction (module, dantePointCount);
 }

@@ -4,6 +4,9 @@
 #include "model/core/RUZ.h"
 #include "model/core/XDeviceIOCard.h"
 
+#include <array>
+#include <functional>
+
 class XVarnelDeviceDefinition;
 class RUZBoardDefinition;
 
@@ -62,6 +65,23 @@ public:
         empties it) and rebuilds the points, without telling the design: the card's
         definition, or null. */
     const RUZBoardDefinition* XsetSlotCard (int slotIndex, const juce::String& cardName);
+
+    /** What the slots hold that a device's design follows with its card modules: the card of
+        each I/O slot, the Dante card and the point counts of the Dante and network cards. */
+    struct XSlotCards
+    {
+        std::array<juce::String, C_slotCount> ioCards;
+        juce::String danteCard;
+        juce::int32 dantePoints = 0, networkLogicPoints = 0, networkControlPoints = 0;
+
+        bool operator== (const XSlotCards&) const = default;
+    };
+
+    XSlotCards XgetSlotCards() const;
+
+    /** Gives the slots what they held (an unknown card name empties its slot) and rebuilds the
+        points, without telling the design. */
+    void XrestoreSlotCards (const XSlotCards& cards);
     void XupdateDanteSlotFromCardID (QueltoObjectID cardID);
     void XremoveReplaceInvalidIOCardConfig (QueltoDSPSamplingRate rate);
     void xupdateDanteCardConfig();
@@ -89,7 +109,16 @@ public:
     juce::int32 networkLogicRange[2] {};
     juce::int32 networkControlRange[2] {};
 
+protected:
+    /** Runs a change of the slots made on a property sheet (the card of a slot, the Dante card,
+        a point count). A device whose design holds the cards' modules makes the change and
+        what it does to the design one step of the container the sheet records into. */
+    virtual void xchangeSlotsAsStep (const std::function<void()>& change) { change(); }
+
 private:
+    /** The slot change of a property row (XupdateIOCardConfigPropertyAttributes). */
+    bool xapplyIOCardConfigProperty (QueltoPropertyID property, juce::var& value);
+
     int xrateIndex();
     std::unique_ptr<XDeviceIOCard> xcreateCard (const RUZBoardDefinition* definition);
     static const RUZBoardDefinition* xfindCardDefinition (const juce::String& name);
@@ -103,6 +132,10 @@ private:
     /** Puts in the Dante card of the definition (none for null), keeps the point count within
         the card's range, rebuilds the points and reports the slot change. */
     void xsetDanteCard (const RUZBoardDefinition* cardDefinition);
+
+    /** The Dante card of the definition (none for null) with its point range, without
+        rebuilding or reporting: the card module ID, or C_noObjectID for none. */
+    QueltoObjectID xputDanteCard (const RUZBoardDefinition* cardDefinition);
 
     /** While loaded points are adopted their card slot is not known yet; they are reused in
         order. Afterwards points are reused only by the card (slot) they were built for. */

@@ -294,10 +294,12 @@ bool XModuleConnectivityComponent::XreConstructIOPointsFromDefinition()
     {
         for (int i = list.size() - 1; i >= from; --i)
         {
+            // The point lets go of its links while it is still listed: a link it starts is then
+            // found at it, and its removal is recorded for an undo like any other.
             if (auto* point = list[i])
             {
-                list.set (i, nullptr);
                 point->XdisconnectComponent();
+                list.set (i, nullptr);
                 delete point;
             }
 

@@ -464,6 +464,10 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
     std::optional<XSizeFitHold> fitting;
     fitting.emplace (*this);
 
+    for (auto& record : records)
+        if (record->XrestoresBeforeSnapshots())
+            record->XrestoreAfterUndo (notRestored);
+
     // The highest order among the children while only these steps change the orders (unknown
     // after a box takes back its old properties): a box that goes back above all the others
     // moves none of them up, and is not compared with each of them (thousands of boxes put
@@ -525,6 +529,7 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
                 {
                     auto* named = dynamic_cast<XNamedComponent*> (live);
                     const auto nameBefore = named != nullptr ? named->name : juce::String();
+                    live->XkeepThroughUndoSnapshot (*step.object);
                     step.object->XobjectClone (live, false);
 
                     // The old name comes back by copy: the container's register of names must
@@ -561,7 +566,8 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
         XrejoinAfterUndo (*object, notRestored);
 
     for (auto& record : records)
-        record->XrestoreAfterUndo (notRestored);
+        if (! record->XrestoresBeforeSnapshots())
+            record->XrestoreAfterUndo (notRestored);
 
     for (auto& step : links)
     {

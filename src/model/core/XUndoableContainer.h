@@ -54,8 +54,9 @@ struct XUndoEntry
     changed objects are recorded in groups, and one undo reverts the newest group. The buffer
     has no limit; removed objects it keeps are freed when the buffer is cleared or destroyed.
     What a step changed beyond the container's children goes into its group as a record
-    (XUndoRecord), put back after the group's components and before their links; what a record
-    could not put back is told once, at the end of the undo. */
+    (XUndoRecord), put back after the group's components and before their links (a record of
+    what the step changed in a component the group holds a snapshot of goes before the
+    components); what a record could not put back is told once, at the end of the undo. */
 class XUndoableContainer : public XNamedContainer
 {
 public:

@@ -1,42 +1,58 @@
 #pragma once
 
 #include "model/core/QueltoBaseComponent.h"
+#include "model/core/XCardConnectivityComponent.h"
 #include "model/core/XUndoableContainer.h"
 
-class XCardConnectivityComponent;
+/** A change of a device's slots made on a property sheet (a card, the Dante card, a point
+    count) replaces or changes the card modules in the device's design. It is one step of the
+    container the sheet records into: the project (its sheet), or the design itself (the sheet
+    of the design's window). What the change does to the design is not a step of the design's
+    own buffer (an undo there would put back one card beside the other, under an ID the new
+    card took); made from the design's sheet, what it does to the project (the cables of the
+    device's points) is no step of the project's either. Both are captured into this record,
+    kept in the step's group.
 
-/** A card exchanged in a slot as a step of the container the device stands in (its property
-    sheet) replaces the slot's card modules in the device's design. The design's changes are
-    not steps of the design's own buffer (an undo there would put back one card beside the
-    other): they are captured into this record, kept in the step's group. Its undo, after the
-    device's snapshot gave the slot its card back, puts the design's card modules and their
-    links back, while the design stands as the exchange left it; otherwise the slot keeps the
-    card its design has, and the undo says so. */
+    Its undo gives the slots and the design their cards back together, while the device's
+    slots and its design still stand as the step left them; otherwise both keep what they have
+    (whatever changed them since changed both), and the undo says so. It runs before the
+    group's snapshots: a snapshot of the device in the same group then finds the slots as they
+    were before the step (XkeepThroughUndoSnapshot). */
 class XCardExchangeRecord : public XUndoRecord
 {
 public:
-    /** Runs the exchange of the slot's card modules in the design, recording it into a record
-        in the acting container's group. */
-    static void XexchangeAsStepOf (XUndoableContainer& acting, XCardConnectivityComponent& device, XUndoableContainer& design,
-                                   unsigned int slot, const std::function<void()>& exchange);
+    /** Runs the change of the device's slots. While the project or the design records a step
+        (its grouping flag is set), the change and what it does to the design and the project
+        become a record of that step; otherwise the change simply runs. */
+    static void XchangeAsStep (XCardConnectivityComponent& device, XUndoableContainer& design, const std::function<void()>& change);
 
     ~XCardExchangeRecord() override;
 
     void XrestoreAfterUndo (juce::StringArray& notRestored) override;
+    bool XrestoresBeforeSnapshots() const override { return true; }
 
-    /** The card modules, links and values the exchange took out of the design. */
+    /** The card modules, links and values the change took out of the design, and the cables
+        it took from the device's points. */
     void XforEachHeldObject (const std::function<void (XBaseObject&)>& visit) const override;
 
 private:
-    XCardExchangeRecord (XCardConnectivityComponent& device, XUndoableContainer& design, unsigned int slot, XUndoableContainer::Entries taken);
+    using XSlotCards = XCardConnectivityComponent::XSlotCards;
 
-    /** Whether the design still stands as the exchange left it: nothing recorded there since,
-        and the card modules the exchange placed still in it. */
+    XCardExchangeRecord (XCardConnectivityComponent& device, XUndoableContainer& design, XUndoableContainer* project, bool inDesignsBuffer,
+                         const XSlotCards& before, XUndoableContainer::Entries designEntries, XUndoableContainer::Entries projectEntries);
+
+    /** Whether the design still stands as the change left it: the card modules the change
+        placed are in it, and (for a record of the project) nothing was recorded there since;
+        a record in the design's own buffer is undone only after every later step of it. */
     bool xdesignAsLeft (const XUndoableContainer& design) const;
 
-    juce::WeakReference<XComponent> device, design;
-    const unsigned int slot;
-    const juce::String cardAfter, deviceName;
-    XUndoableContainer::Entries entries;
-    const juce::uint64 changeCountAfter;
+    /** One line per slot the change touched, naming what it keeps. */
+    void xnameKept (const XCardConnectivityComponent* device, juce::StringArray& notRestored) const;
+
+    juce::WeakReference<XComponent> device, design, project;
+    const bool inDesignsBuffer;
+    const XSlotCards before, after;
+    const juce::String deviceName;
+    XUndoableContainer::Entries designEntries, projectEntries;
+    const juce::uint64 designChangesAfter;
 };

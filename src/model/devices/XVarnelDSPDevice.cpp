@@ -491,20 +491,25 @@ void XVarnelDSPDevice::xupdateSchematicPhysicalIO()
 
 void XVarnelDSPDevice::xpostCardSlotChangedAction (unsigned int slot, QueltoObjectID cardModule, int points)
 {
-    auto* schematic = xgetSchematic();
+    if (auto* schematic = xgetSchematic())
+        schematic->XreplaceCardModuleToSchematic (cardModule, slot, (juce::uint32) points);
+}
 
-    if (schematic == nullptr)
-        return;
-
-    auto exchange = [=] { schematic->XreplaceCardModuleToSchematic (cardModule, slot, (juce::uint32) points); };
-
-    // A card exchanged as a step of the project (its property sheet) is undone with that step.
-    auto* project = dynamic_cast<XUndoableContainer*> (const_cast<XBaseObject*> (parent));
-
-    if (project != nullptr && project->grouping && ! project->undoing && ! project->loading)
-        XCardExchangeRecord::XexchangeAsStepOf (*project, *this, *schematic, slot, exchange);
+void XVarnelDSPDevice::xchangeSlotsAsStep (const std::function<void()>& change)
+{
+    if (auto* schematic = xgetSchematic())
+        XCardExchangeRecord::XchangeAsStep (*this, *schematic, change);
     else
-        exchange();
+        change();
+}
+
+void XVarnelDSPDevice::XkeepThroughUndoSnapshot (XBaseObject& snapshot)
+{
+    auto* copy = dynamic_cast<XCardConnectivityComponent*> (&snapshot);
+
+    // Without a design the snapshot is what takes a card change back.
+    if (copy != nullptr && xgetSchematic() != nullptr && copy->XgetSlotCards() != XgetSlotCards())
+        copy->XrestoreSlotCards (XgetSlotCards());
 }
 
 void XVarnelDSPDevice::xplaceNetworkCardModule (juce::uint32 slot, QueltoObjectID cardModule, int points)

@@ -80,6 +80,10 @@ public:
     /** The built-in and CAN controllers' pages come back with the device too. */
     void XrejoinAfterUndo (juce::StringArray& notRestored) override;
 
+    /** The slots' cards change only together with the design (a card change is one step with
+        what it does to the design): a snapshot of another step leaves them as they are. */
+    void XkeepThroughUndoSnapshot (XBaseObject& snapshot) override;
+
     /** A label of the schematic's physical I/O reaches the block's port, and the device's
         views are told. */
     bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* point, XComponent* excluded, bool byOrdinal,
@@ -89,7 +93,9 @@ public:
     QueltoDSPSamplingRate XgetComponentSamplingRate() override { return XgetSchematicSamplingRate(); }
     QueltoDSPSamplingRate XgetSchematicSamplingRate() const;
 
-    // The card modules of the schematic follow the slots.
+    // The card modules of the schematic follow the slots; a change made on a property sheet
+    // is one step with what it does to the schematic.
+    void xchangeSlotsAsStep (const std::function<void()>& change) override;
     void xpostCardSlotChangedAction (unsigned int slot, QueltoObjectID cardModule, int points) override;
     void xpostDanteCardSlotChangedAction (QueltoObjectID cardModule, int points) override;
     void xpostNetworkLogicCardSlotChangedAction (QueltoObjectID cardModule, int points) override;

@@ -89,7 +89,9 @@ void XDSPPhysicalIOCardComponent::XobjectClone (XBaseObject* target, bool deep)
     copy->pointsPerCard = pointsPerCard;
     copy->nameOverride = nameOverride;
     copy->inputCard = inputCard;
-    copy->xunlinkSystemModules();
+
+    // The system modules are the target's own: a new copy has none until its design gives it
+    // them, and a card an undo gives its old state back keeps those of its design.
 }
 
 bool XDSPPhysicalIOCardComponent::XloadXMLAttribute (juce::XmlElement* element)

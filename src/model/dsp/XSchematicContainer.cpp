@@ -2,6 +2,7 @@
 
 #include "model/core/XCardConnectivityComponent.h"
 #include "model/core/XObjectFactory.h"
+#include "model/dsp/XDSPPhysicalIOCardComponent.h"
 #include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -219,6 +220,7 @@ bool XSchematicContainer::XaddChild (XBaseObject* child)
         compilable->XcalculateModuleResource (maxMIPSPerCore, maxMemoryPerCore.data(), samplingRate);
 
     resourceUpdateNeeded = true;
+    xreOrderCardModulesAfterUndo (dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr);
 
     if (auto* references = XProjectReferences::XofObject (this))
         references->XtargetsChanged();
@@ -243,8 +245,12 @@ void XSchematicContainer::XremoveChild (XBaseObject* child)
         module->XremoveResourceListener (this);
     }
 
+    // A card module the undo takes away is freed by the removal.
+    const bool card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child) != nullptr;
     XDocumentContainer::XremoveChild (child);
     resourceUpdateNeeded = true;
+
+    xreOrderCardModulesAfterUndo (card);
 
     // The bindings to the module dangle now: their holders show it.
     if (auto* references = XProjectReferences::XofObject (this))

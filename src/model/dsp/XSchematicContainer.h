@@ -273,6 +273,10 @@ private:
     /** Numbers the cards of each kind and side, slot by slot. */
     void xreOrderCardModulesInSchematic();
 
+    /** A card module an undo brought back or took away: the cards are numbered again, as they
+        were before the undone step (the numbers decide each card's channels). */
+    void xreOrderCardModulesAfterUndo (bool cardModule);
+
     /** The system components and the DSP module children, in component order. */
     juce::Array<XDSPModuleComponent*> xpresetComponents() const;
 

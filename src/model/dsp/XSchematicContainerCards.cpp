@@ -336,12 +336,16 @@ void XSchematicContainer::XreplaceNetworkCardModuleToSchematic (QueltoObjectID c
 
     if (slotInput != nullptr || slotOutput != nullptr)
     {
-        // The slot keeps its cards; only their channel count follows.
+        // The slot keeps its cards; only their channel count follows (an undo gives the cards
+        // their count back).
+        XpushUndoBufferStart();
+
         for (auto* card : { slotInput, slotOutput })
         {
             if (card == nullptr)
                 continue;
 
+            XpushUndoBuffer (C_undoModified, card);
             card->inputChannelCount = (juce::int32) points;
             card->XreConstructIOPointsFromDefinition();
             card->sendChangeMessage();
@@ -410,6 +414,12 @@ bool XSchematicContainer::xclearCardModuleFromSchematic (juce::uint32 slot)
     }
 
     return removed;
+}
+
+void XSchematicContainer::xreOrderCardModulesAfterUndo (bool cardModule)
+{
+    if (cardModule && undoing && (dspType == QUELTO_DSP_VARNEL || dspType == QUELTO_DSP_BRIMCASTEL))
+        xreOrderCardModulesInSchematic();
 }
 
 void XSchematicContainer::xreOrderCardModulesInSchematic()

@@ -473,6 +473,34 @@ TEST_F (XContainerTest, ChannelCountChangesKeepLinksOnTheirPoints)
     EXPECT_EQ (source->outputPoints[1]->outputLinks.size(), 0) << "the link of the removed point went with it";
 }
 
+// Fewer output channels as a step of the document: the undo gives the module its channels back
+// with the links that started at the channels it had dropped.
+TEST_F (XContainerTest, FewerChannelsUndoneGiveBackTheLinksOfTheDroppedPoints)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* source = addModule (*document, "S", 3);
+    auto* sink = addModule (*document, "M", 3);
+    ASSERT_EQ (source->outputCount, 3);
+    auto* kept = linkPoints (source, 0, sink, 1);
+    auto* dropped = linkPoints (source, 2, sink, 3);
+    ASSERT_TRUE (kept != nullptr && dropped != nullptr);
+
+    document->XpushUndoBufferStart();
+    document->grouping = true;
+    document->XpushUndoBuffer (C_undoModified, source);
+    juce::var one (1);
+    ASSERT_TRUE (source->XupdatePropertyAttributes (11, one));
+    document->grouping = false;
+    ASSERT_EQ (source->outputCount, 1);
+    EXPECT_EQ (sink->inputPoints[3]->inputLink, nullptr);
+
+    document->XperformUndoAction();
+    ASSERT_EQ (source->outputCount, 3);
+    EXPECT_EQ (sink->inputPoints[1]->inputLink, kept);
+    ASSERT_EQ (source->outputPoints[2]->outputLinks.size(), 1) << "the dropped channel's link is gone";
+    EXPECT_EQ (sink->inputPoints[3]->inputLink, source->outputPoints[2]->outputLinks[0]);
+}
+
 TEST_F (XContainerTest, ChannelCountsBeyondWhatAFileCarriesAreRefused)
 {
     auto document = make<TestDocument> (documentID);

@@ -4,6 +4,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "model/panels/XControlPresetComponents.h"
 #include "model/panels/XVarnelPanelContainers.h"
+#include "services/XLabelText.h"
 #include "services/XLiteral.h"
 
 // An undo gives back everything its step took, also beyond the child it removed or added: each
@@ -314,12 +315,12 @@ TEST_F (XUndoRestoresStepTest, ThePresetButtonsOfADeviceWhoseDeletionIsUndoneFol
 
 namespace UndoRestoresCards
 {
-    /** The text the property sheet offers for a card in slot 1 (index 0) of the device. */
-    inline juce::var slotChoice (XVarnelDSPDevice& device, const juce::String& card)
+    /** The text the property sheet offers for a card in a slot (index 0 for slot 1) of the device. */
+    inline juce::var slotChoice (XVarnelDSPDevice& device, const juce::String& card, int slotIndex = 0)
     {
         auto* definition = device.XgetDeviceDefinition();
-        const auto position = definition != nullptr ? definition->slotChoiceNames[0][0].indexOf (card) : -1;
-        return position >= 0 ? juce::var (definition->slotChoiceDescriptions[0][0][position]) : juce::var();
+        const auto position = definition != nullptr ? definition->slotChoiceNames[slotIndex][0].indexOf (card) : -1;
+        return position >= 0 ? juce::var (definition->slotChoiceDescriptions[slotIndex][0][position]) : juce::var();
     }
 
     /** The card modules of a slot in the design, by definition name. */
@@ -466,4 +467,430 @@ TEST_F (XUndoRestoresStepTest, ACardExchangeWhoseDesignChangedMeanwhileKeepsSlot
     // The design's own undo takes back only its own step.
     schematic->XperformUndoAction();
     EXPECT_EQ (cardModulesOf (*schematic, 1), cardsAfter);
+}
+
+namespace UndoRestoresSlots
+{
+    constexpr QueltoObjectID audioInputModuleID = 116;   // card channels into the design
+    constexpr QueltoObjectID micID = 70004;              // a microphone of the project's drawing
+    constexpr QueltoPropertyID danteCardProperty = 162, dantePointsProperty = 184;
+    constexpr XLabelTextID danteCardLabel = 657;   // the sheet's name of the Dante card's row
+
+    /** The card modules of the design, one line each: slot, definition, points in/out and the
+        number among the cards of their kind (which decides their channels). */
+    inline juce::String cardsOf (XSchematicContainer& schematic)
+    {
+        juce::StringArray lines;
+
+        for (auto* child : schematic.children)
+            if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child))
+                lines.add (juce::String (card->slotNumber) + " " + (card->definition != nullptr ? card->definition->name : juce::String ("?")) + " "
+                           + juce::String (card->inputPoints.size()) + "/" + juce::String (card->outputPoints.size()) + " #"
+                           + juce::String (card->typeOrder));
+
+        lines.sort (false);
+        return lines.joinIntoString ("; ");
+    }
+
+    /** Whether every child of the design has a component ID of its own. */
+    inline bool idsUnique (XSchematicContainer& schematic)
+    {
+        juce::Array<int> ids;
+
+        for (auto* child : schematic.children)
+            if (ids.contains (child->componentID))
+                return false;
+            else
+                ids.add (child->componentID);
+
+        return true;
+    }
+
+    /** The Dante card's text on the property sheet ("None" for none). */
+    inline juce::var danteChoice (XVarnelDSPDevice& device, const juce::String& card)
+    {
+        auto* definition = device.XgetDeviceDefinition();
+        const auto position = definition != nullptr ? definition->danteChoiceNames[0].indexOf (card) : -1;
+        return position >= 0 ? juce::var (definition->danteChoiceDescriptions[0][position]) : juce::var();
+    }
+
+    /** What the device's slots hold, as the property sheet shows them: the cards of the I/O
+        slots, the Dante card and the network cards' point counts. */
+    inline juce::String slotsOf (const XVarnelDSPDevice& device)
+    {
+        juce::StringArray cards;
+
+        for (auto& card : device.slotCardNames)
+            cards.add (card);
+
+        return cards.joinIntoString (",") + " | " + device.danteCardName + " " + juce::String (device.dantePointCount) + " | "
+               + juce::String (device.networkLogicPointCount) + " " + juce::String (device.networkControlPointCount);
+    }
+}
+
+using namespace UndoRestoresSlots;
+
+class XUndoRestoresSlotsTest : public UndoStepTest
+{
+protected:
+    /** A channel of a card wired into the design as the editor lets it be drawn: a card's
+        point meets an I/O module's physical point, and the module carries the signal on. */
+    XDSPModuleComponent* wire (XVarnelDSPDevice& rack, XDSPPhysicalIOCardComponent& card, int channel, QueltoObjectID ioModule)
+    {
+        auto* io = addModule (rack, ioModule, "Into design " + juce::String (card.slotNumber));
+        EXPECT_NE (io, nullptr);
+
+        if (io == nullptr || ! juce::isPositiveAndBelow (channel, card.outputPoints.size()))
+            return nullptr;
+
+        EXPECT_NE (card.outputPoints[channel]->XcreateNewOutputLink (card.componentID, channel, io->componentID, 0), nullptr);
+
+        if (ioModule == audioInputModuleID)
+            if (auto* gain = addModule (rack, levelID, "Gain " + juce::String (card.slotNumber)))
+                EXPECT_NE (io->outputPoints[0]->XcreateNewOutputLink (io->componentID, 0, gain->componentID, 0), nullptr);
+
+        return io;
+    }
+
+    /** A microphone on the project's drawing, cabled to the first input the card in the slot
+        gives the device's block. */
+    XConnectivityComponent* cableIntoSlot (XVarnelDSPDevice& rack, int slot)
+    {
+        auto mic = XObjectFactory::XcreateOwned<XConnectivityComponent> (micID, project.get());
+
+        if (mic == nullptr)
+            return nullptr;
+
+        mic->XreConstructIOPointsFromDefinition();
+        mic->XsetName ("Mic " + juce::String (slot));
+        auto* placed = mic.get();
+
+        if (! project->XaddChild (mic.release()))
+            return nullptr;
+
+        for (int i = 0; i < rack.inputPoints.size(); ++i)
+            if (rack.inputPoints[i]->cardSlot == slot)
+                return placed->outputPoints[0]->XcreateNewOutputLink (placed->componentID, 0, rack.componentID, i) != nullptr ? placed : nullptr;
+
+        return nullptr;
+    }
+
+    /** Whether the microphone's cable reaches an input of the card in the slot. */
+    static bool cabledToSlot (const XConnectivityComponent& mic, const XVarnelDSPDevice& rack, int slot)
+    {
+        auto* cable = mic.outputPoints[0]->outputLinks.isEmpty() ? nullptr : dynamic_cast<XLink*> (mic.outputPoints[0]->outputLinks[0]);
+
+        if (cable == nullptr || cable->destinationComponent != &rack)
+            return false;
+
+        auto* point = juce::isPositiveAndBelow (cable->destinationIndex, rack.inputPoints.size()) ? rack.inputPoints[cable->destinationIndex] : nullptr;
+        return point != nullptr && point->cardSlot == slot && point->inputLink == cable;
+    }
+
+    /** The card whose channel feeds the module's first input, or null. */
+    static const XBaseObject* feederOf (const XDSPModuleComponent& io)
+    {
+        auto* link = dynamic_cast<XLink*> (io.inputPoints[0]->inputLink);
+        return link != nullptr ? link->sourceComponent : nullptr;
+    }
+
+    /** The channel values the design's hardware module keeps for the input cards: the mic gain
+        of the first channel. */
+    static int micGain (XSchematicContainer& schematic)
+    {
+        juce::var value;
+        schematic.XgetSystemComponent (XSchematicContainer::C_hwSlot)->XgetCurrentValues()->XgetValue (0, 0, 0, 0, value);
+        return (int) value;
+    }
+
+    /** A change made on the design window's own property sheet: one step of the design. */
+    static void onDesignsSheet (XSchematicContainer& schematic, QueltoPropertyID property, juce::var value)
+    {
+        asOneStep (schematic, [&] { EXPECT_TRUE (schematic.XupdatePropertyAttributes (property, value)); });
+    }
+
+    /** A change made on the project's property sheet: a snapshot of the device, then the edit. */
+    void onProjectsSheet (XVarnelDSPDevice& rack, QueltoPropertyID property, juce::var value)
+    {
+        asOneStep (*project, [&]
+        {
+            project->XpushUndoBuffer (C_undoModified, &rack);
+            EXPECT_TRUE (rack.XupdatePropertyAttributes (property, value));
+        });
+    }
+};
+
+// A card exchanged on the design window's own sheet is one step of the design: Ctrl+Z there gives
+// the slot its card back together with the design's card module, its cables, the values of its
+// channels and the numbers of the other cards; the project's buffer has no part of it.
+TEST_F (XUndoRestoresSlotsTest, ACardExchangeOnTheDesignsSheetIsUndoneThereWithTheSlot)
+{
+    auto* rack = placeMappedDSP ("Rack", 7150);
+    ASSERT_NE (rack, nullptr);
+    auto* schematic = schematicOf (*rack);
+    auto analogue = slotChoice (*rack, "CARD_ANALOG_IN_4"), second = slotChoice (*rack, "CARD_ANALOG_IN_4", 1);
+    auto logic = slotChoice (*rack, "CARD_LOGIC_IN_4");
+    ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+    ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property + 1, second));
+    auto* card = firstCardOf (*schematic, 1);
+    ASSERT_NE (card, nullptr);
+    auto* inputs = wire (*rack, *card, 0, audioInputModuleID);
+    ASSERT_NE (inputs, nullptr);
+    ASSERT_TRUE (schematic->XgetSystemComponent (XSchematicContainer::C_hwSlot)->XgetCurrentValues()->XsetValue (0, 0, 0, 0, juce::var (30)));
+    auto* mic = cableIntoSlot (*rack, 1);
+    ASSERT_NE (mic, nullptr);
+    const auto slotsBefore = slotsOf (*rack);
+    const auto cardsBefore = cardsOf (*schematic);
+    const auto before = compileAsSaved (*project);
+    const auto projectEntries = project->XgetUndoBuffer().size();
+
+    onDesignsSheet (*schematic, slot1Property, logic);
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_LOGIC_IN_4");
+    EXPECT_EQ (cardModulesOf (*schematic, 1), juce::StringArray ("LCardIn0"));
+    EXPECT_EQ (feederOf (*inputs), nullptr);
+    EXPECT_EQ (micGain (*schematic), 0);
+    EXPECT_FALSE (mic->outputPoints[0]->connected) << "the analogue input's cable stayed";
+    EXPECT_EQ (project->XgetUndoBuffer().size(), projectEntries) << "the design's step left entries in the project's buffer";
+
+    juce::Array<XBaseObject*> held;
+    schematic->XforEachHeldObject ([&] (XBaseObject& object) { held.add (&object); });
+    EXPECT_TRUE (held.contains (card)) << "the analogue card's module is held for the undo";
+
+    schematic->XperformUndoAction();
+    EXPECT_EQ (slotsOf (*rack), slotsBefore);
+    EXPECT_EQ (cardsOf (*schematic), cardsBefore);
+    EXPECT_EQ (firstCardOf (*schematic, 1), card);
+    EXPECT_TRUE (idsUnique (*schematic));
+    EXPECT_EQ (feederOf (*inputs), card);
+    EXPECT_EQ (micGain (*schematic), 30);
+    EXPECT_TRUE (cabledToSlot (*mic, *rack, 1)) << "the microphone's cable is back at the analogue input";
+    EXPECT_EQ (project->XgetUndoBuffer().size(), projectEntries);
+    EXPECT_FALSE (schematic->XcanUndo() && schematic->XgetUndoBuffer().back()->record != nullptr) << "the step is undone once";
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (rack->componentID));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (slotsOf (*again), slotsBefore);
+    EXPECT_EQ (cardsOf (*schematicOf (*again)), cardsBefore);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}
+
+// A card exchanged in the design window, then an older step of the project undone (the device's
+// move): the device keeps the card its design has; the design's own undo then takes both back.
+TEST_F (XUndoRestoresSlotsTest, AnOlderProjectStepUndoneLeavesTheCardsTheDesignFollows)
+{
+    auto* rack = placeMappedDSP ("Rack", 7151);
+    ASSERT_NE (rack, nullptr);
+    auto* schematic = schematicOf (*rack);
+    auto analogue = slotChoice (*rack, "CARD_ANALOG_IN_4"), logic = slotChoice (*rack, "CARD_LOGIC_IN_4");
+    ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+    auto* inputs = wire (*rack, *firstCardOf (*schematic, 1), 0, audioInputModuleID);
+    ASSERT_NE (inputs, nullptr);
+    const auto cardsBefore = cardsOf (*schematic);
+    const auto before = compileAsSaved (*project);
+    const auto x = rack->x;
+
+    asOneStep (*project, [&]
+    {
+        project->XpushUndoBuffer (C_undoModified, rack);
+        rack->x += 100;
+    });
+    onDesignsSheet (*schematic, slot1Property, logic);
+    const auto cardsAfter = cardsOf (*schematic);
+
+    project->XperformUndoAction();
+    EXPECT_EQ (rack->x, x);
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_LOGIC_IN_4") << "the slot left the card its design has";
+    EXPECT_EQ (cardsOf (*schematic), cardsAfter);
+
+    schematic->XperformUndoAction();
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_ANALOG_IN_4");
+    EXPECT_EQ (cardsOf (*schematic), cardsBefore);
+    EXPECT_EQ (feederOf (*inputs), firstCardOf (*schematic, 1));
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}
+
+// The slot exchanged on the design's sheet and again on the project's: undone in the order they
+// were made, each gives back its card; the design's undo first finds the slot changed since and
+// leaves slot and design as they agree, saying so once.
+TEST_F (XUndoRestoresSlotsTest, ExchangesFromBothSheetsAreUndoneWhileTheSlotStandsAsEachLeftIt)
+{
+    for (const bool projectFirst : { true, false })
+    {
+        SCOPED_TRACE (projectFirst ? "the project's undo first" : "the design's undo first");
+        boxes.requests.clear();
+        auto* rack = placeMappedDSP (projectFirst ? "Rack A" : "Rack B", projectFirst ? 7152 : 7153);
+        ASSERT_NE (rack, nullptr);
+        auto* schematic = schematicOf (*rack);
+        auto analogue = slotChoice (*rack, "CARD_ANALOG_IN_4"), logic = slotChoice (*rack, "CARD_LOGIC_IN_4");
+        auto output = slotChoice (*rack, "CARD_ANALOG_OUT_4"), secondOutput = slotChoice (*rack, "CARD_ANALOG_OUT_4", 1);
+        ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+        ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property + 1, secondOutput));   // numbered after slot 1's output card
+        auto* mic = cableIntoSlot (*rack, 1);
+        ASSERT_NE (mic, nullptr);
+        const auto cardsBefore = cardsOf (*schematic);
+
+        onDesignsSheet (*schematic, slot1Property, logic);
+        const auto cardsBetween = cardsOf (*schematic);
+        const auto firstPointOfSlot1 = [rack]() -> RUZ*
+        {
+            for (auto* point : rack->inputPoints)
+                if (point->cardSlot == 1)
+                    return point;
+
+            return nullptr;
+        };
+        ASSERT_NE (firstPointOfSlot1(), nullptr);
+        firstPointOfSlot1()->label = "Podium";
+        onProjectsSheet (*rack, slot1Property, output);
+        const auto cardsAfter = cardsOf (*schematic);
+
+        if (projectFirst)
+        {
+            project->XperformUndoAction();
+            EXPECT_EQ (rack->slotCardNames[0], "CARD_LOGIC_IN_4");
+            EXPECT_EQ (cardsOf (*schematic), cardsBetween);
+            ASSERT_NE (firstPointOfSlot1(), nullptr);
+            EXPECT_EQ (firstPointOfSlot1()->label, "Podium") << "the block's point came back with its label";
+            schematic->XperformUndoAction();
+            EXPECT_EQ (rack->slotCardNames[0], "CARD_ANALOG_IN_4");
+            EXPECT_EQ (cardsOf (*schematic), cardsBefore);
+            EXPECT_TRUE (cabledToSlot (*mic, *rack, 1));
+            EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+        }
+        else
+        {
+            schematic->XperformUndoAction();
+            EXPECT_EQ (rack->slotCardNames[0], "CARD_ANALOG_OUT_4");
+            EXPECT_EQ (cardsOf (*schematic), cardsAfter);
+            ASSERT_EQ (warningsShown().size(), 1);
+            EXPECT_TRUE (warningsShown()[0].contains (XLiteral::XformatLiteral (XMessageRow::undoCardKept, { "1", "Rack B", "CARD_ANALOG_OUT_4" })))
+                << warningsShown()[0];
+        }
+
+        EXPECT_TRUE (idsUnique (*schematic));
+    }
+}
+
+// The Dante card fitted on the design's sheet, its channels then changed on the project's: the
+// design's undo finds the card changed since and keeps it, naming it once.
+TEST_F (XUndoRestoresSlotsTest, ADanteCardChangedSinceItWasFittedStaysAndTheUndoSaysSo)
+{
+    auto* rack = placeMappedDSP ("Rack", 7159);
+    ASSERT_NE (rack, nullptr);
+    auto* schematic = schematicOf (*rack);
+    onDesignsSheet (*schematic, danteCardProperty, danteChoice (*rack, "CARD_DANTE_48K"));
+    onProjectsSheet (*rack, dantePointsProperty, 4);
+    const auto cardsAfter = cardsOf (*schematic);
+
+    schematic->XperformUndoAction();
+    EXPECT_EQ (rack->danteCardName, "CARD_DANTE_48K");
+    EXPECT_EQ (rack->dantePointCount, 4);
+    EXPECT_EQ (cardsOf (*schematic), cardsAfter);
+    ASSERT_EQ (warningsShown().size(), 1);
+    EXPECT_TRUE (warningsShown()[0].contains (XLiteral::XformatLiteral (XMessageRow::undoCardSettingKept,
+                                                                        { XLabelText::XgetLabel (danteCardLabel), "Rack", "CARD_DANTE_48K" })))
+        << warningsShown()[0];
+}
+
+// The Dante card and the point counts of the network cards change their card modules in the
+// design as a card exchange does; from either sheet, the undo gives slots and design back together:
+// the card modules come and go, their channel counts and the cables of their channels come back.
+TEST_F (XUndoRestoresSlotsTest, NetworkCardChangesAreUndoneWithTheirDesignFromEitherSheet)
+{
+    struct Case
+    {
+        const char* what;
+        QueltoPropertyID property;
+        bool danteFitted;          // the Dante card with 8 channels before the step
+        juce::var value;           // the step (the Dante card: its name, resolved below)
+        int wiredSlot, wiredChannel;
+    };
+
+    const Case cases[] = {
+        { "the Dante card fitted", danteCardProperty, false, "CARD_DANTE_48K", 0, 0 },
+        { "the Dante card taken out", danteCardProperty, true, "", 31, 7 },
+        { "the Dante card's channels fewer", dantePointsProperty, true, 4, 31, 7 },
+        { "the Dante card's channels more", dantePointsProperty, true, 12, 31, 7 },
+    };
+
+    juce::uint64 unit = 7160;
+
+    for (const auto& c : cases)
+    {
+        for (const bool designsSheet : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (designsSheet ? " on the design's sheet" : " on the project's sheet"));
+            project = make<XProjectContainer> (130001);
+            boxes.requests.clear();
+            auto* rack = placeMappedDSP ("Rack", ++unit);
+            ASSERT_NE (rack, nullptr);
+            auto* schematic = schematicOf (*rack);
+
+            if (c.danteFitted)
+            {
+                auto dante = danteChoice (*rack, "CARD_DANTE_48K");
+                ASSERT_TRUE (rack->XupdatePropertyAttributes (danteCardProperty, dante));
+                juce::var eight (8);
+                ASSERT_TRUE (rack->XupdatePropertyAttributes (dantePointsProperty, eight));
+            }
+
+            XDSPModuleComponent* wired = nullptr;
+            const XDSPPhysicalIOCardComponent* feeder = nullptr;
+
+            if (c.wiredSlot != 0)
+            {
+                for (auto* child : schematic->children)
+                    if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->slotNumber == c.wiredSlot && card->inputCard)
+                        feeder = card;
+
+                ASSERT_NE (feeder, nullptr);
+                wired = wire (*rack, *const_cast<XDSPPhysicalIOCardComponent*> (feeder), c.wiredChannel, audioInputModuleID);
+                ASSERT_NE (wired, nullptr);
+            }
+
+            const auto slotsBefore = slotsOf (*rack);
+            const auto cardsBefore = cardsOf (*schematic);
+            const auto before = compileAsSaved (*project);
+            auto& acting = designsSheet ? static_cast<XUndoableContainer&> (*schematic) : *project;
+            auto& other = designsSheet ? static_cast<XUndoableContainer&> (*project) : *schematic;
+            const auto otherEntries = other.XgetUndoBuffer().size();
+            auto value = c.property == danteCardProperty ? danteChoice (*rack, c.value.toString()) : c.value;
+            ASSERT_FALSE (value.isVoid());
+
+            if (designsSheet)
+                onDesignsSheet (*schematic, c.property, value);
+            else
+                onProjectsSheet (*rack, c.property, value);
+
+            EXPECT_NE (slotsOf (*rack), slotsBefore);
+            EXPECT_NE (cardsOf (*schematic), cardsBefore);
+            EXPECT_EQ (other.XgetUndoBuffer().size(), otherEntries) << "the step left entries in the other container's buffer";
+
+            acting.XperformUndoAction();
+            EXPECT_EQ (slotsOf (*rack), slotsBefore);
+            EXPECT_EQ (cardsOf (*schematic), cardsBefore);
+            EXPECT_TRUE (idsUnique (*schematic));
+            EXPECT_EQ (other.XgetUndoBuffer().size(), otherEntries);
+            EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+            if (wired != nullptr)
+                EXPECT_EQ (feederOf (*wired), feeder) << "the cable of the card's channel is back";
+
+            // The cards still reach the design's system modules that keep their channels' values.
+            for (auto* child : schematic->children)
+                if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child))
+                    EXPECT_EQ (card->XgetHardwareComponent(), schematic->XgetSystemComponent (XSchematicContainer::C_hwSlot)) << card->name;
+
+            auto reopened = saveAndReopen (*project);
+            ASSERT_NE (reopened, nullptr);
+            EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+        }
+    }
 }
