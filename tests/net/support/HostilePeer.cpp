@@ -62,6 +62,7 @@ struct HostilePeer::ChildState
     std::vector<size_t> datagramOffsets, datagramSizes;
     sockaddr_in datagramTarget {};
     int datagramIntervalMs = 10;
+    int datagramBurst = 1;
     int datagramCount = 0;
 
     std::vector<sockaddr_in> connectFrom;
@@ -242,10 +243,14 @@ struct HostilePeer::ChildState
 
             if (report.datagramsSent < datagramCount && now >= nextDatagram && ! datagramSizes.empty())
             {
-                const auto which = (size_t) report.datagramsSent % datagramSizes.size();
-                ::sendto (udp, datagramBytes.data() + datagramOffsets[which], datagramSizes[which], 0,
-                          reinterpret_cast<const sockaddr*> (&datagramTarget), sizeof (datagramTarget));
-                ++report.datagramsSent;
+                for (int n = 0; n < datagramBurst && report.datagramsSent < datagramCount; ++n)
+                {
+                    const auto which = (size_t) report.datagramsSent % datagramSizes.size();
+                    ::sendto (udp, datagramBytes.data() + datagramOffsets[which], datagramSizes[which], 0,
+                              reinterpret_cast<const sockaddr*> (&datagramTarget), sizeof (datagramTarget));
+                    ++report.datagramsSent;
+                }
+
                 nextDatagram += datagramIntervalMs;
             }
 
@@ -287,7 +292,8 @@ struct HostilePeer::ChildState
                 map[count++] = i;
             }
 
-            ::poll (polls, (nfds_t) count, 5);
+            // Datagrams still to go are sent on time, a millisecond apart at most.
+            ::poll (polls, (nfds_t) count, report.datagramsSent < datagramCount ? 1 : 5);
             now = nowMs();
 
             // Closes first, then accepts: a connection the program closed and a new one in the
@@ -358,6 +364,7 @@ HostilePeer::HostilePeer (const Plan& plan)
 
     state->datagramTarget = loopback ("127.0.0.1", plan.datagramPort);
     state->datagramIntervalMs = std::max (1, plan.datagramIntervalMs);
+    state->datagramBurst = std::max (1, plan.datagramBurst);
     state->datagramCount = plan.datagrams.empty() ? 0 : plan.datagramCount;
     state->udp = state->datagramCount > 0 ? ::socket (AF_INET, SOCK_DGRAM, 0) : -1;
 

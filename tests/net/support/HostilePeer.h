@@ -24,11 +24,12 @@ public:
             never answered, until the program closes it. */
         std::vector<int> listeners;
 
-        /** Datagrams sent in turn to 127.0.0.1:datagramPort, one every datagramIntervalMs,
-            datagramCount in all. */
+        /** Datagrams sent in turn to 127.0.0.1:datagramPort, datagramBurst every
+            datagramIntervalMs (at least 1), datagramCount in all. */
         std::vector<std::string> datagrams;
         int datagramPort = 0;
         int datagramIntervalMs = 10;
+        int datagramBurst = 1;
         int datagramCount = 0;
 
         /** Connections opened at the start to 127.0.0.1:connectPort, one from each local address
