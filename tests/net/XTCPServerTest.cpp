@@ -751,7 +751,8 @@ namespace XTCPServerTestDetail
                 server.XtimerCallback();
                 nextSecond += 1000;
                 ++asked;
-                answered += LateSpeakers::answeredAfter (port, 200, "\x1bKeepAlive \r", isOk) ? 1 : 0;
+                // Refused while the places are taken, it comes back for its turn.
+                answered += LateSpeakers::answeredAfter (port, 200, "\x1bKeepAlive \r", isOk, 3000, 3000) ? 1 : 0;
             }
 
             juce::Thread::sleep (20);

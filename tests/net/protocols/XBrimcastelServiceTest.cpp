@@ -386,21 +386,29 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
         list.push_back (TestServiceSource::service (hung.back()->description (i), now));
     }
 
-    // Two more units named at the first address: that address has one unit's work at a time.
+    // Two more units named at the first address: that address has one unit's work at a time,
+    // and as it announces three it comes after the addresses announcing one.
     list.insert (list.begin() + 1, TestServiceSource::service (hung.front()->description (0x20), now));
     list.insert (list.begin() + 2, TestServiceSource::service (hung.front()->description (0x21), now));
     auto& source = useSource();
     source.set (list);
     service->XrunDiscoveryCycle (now);
 
-    // Twelve listed: the first address once, then eight in all.
+    // Twelve listed: eight in all, the addresses of one unit first, in the list's order.
     EXPECT_EQ (service->XgetUnitWorkCount(), 8);
     EXPECT_EQ (devices.events.count ("heartbeat "), 12u);
-    EXPECT_EQ (logCount ("at " + juce::String (hung.front()->address) + " waits: the work of 1 units runs, 1 of them at that address"), 1);
-    EXPECT_EQ (logCount ("waits: the work of 8 units runs, 0 of them at that address"), 1);
-    EXPECT_TRUE (waitUntil ([&] { return hung[7]->acceptor.accepted.load() > 0; }));
-    EXPECT_EQ (hung[8]->acceptor.accepted.load(), 0);
+    EXPECT_EQ (logCount ("at " + juce::String (hung[9]->address) + " waits: the work of 8 units runs, 0 of them at that address"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return hung[8]->acceptor.accepted.load() > 0; }));
     EXPECT_EQ (hung[9]->acceptor.accepted.load(), 0);
+    EXPECT_EQ (hung[0]->acceptor.accepted.load(), 0);
+    EXPECT_TRUE (waitForUnitWork (30000));
+
+    // Their work over (and each of the eight waiting out its pause), the ninth and the first
+    // address's first unit go, and its other two wait for it.
+    service->XrunDiscoveryCycle (now + 1);
+    EXPECT_EQ (service->XgetUnitWorkCount(), 2);
+    EXPECT_EQ (logCount ("at " + juce::String (hung[0]->address) + " waits: the work of 2 units runs, 1 of them at that address"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return hung[0]->acceptor.accepted.load() > 0 && hung[9]->acceptor.accepted.load() > 0; }));
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 

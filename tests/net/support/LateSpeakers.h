@@ -48,22 +48,36 @@ namespace LateSpeakers
 
     /** Connects from the genuine address, waits delayMs (the client's own delay, the behaviour
         under test) and sends the request; whether the reply came whole within timeoutMs
-        (isWholeReply tells from the bytes so far). */
+        (isWholeReply tells from the bytes so far). With againWithinMs, connects again while it
+        is closed before the reply, until that time has passed (as a client refused while the
+        places are taken comes back for its turn). */
     inline bool answeredAfter (int port, int delayMs, const std::string& request,
-                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000)
+                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000, int againWithinMs = 0)
     {
-        const int fd = NetTestPeer::connectFrom (genuineAddress, port);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) againWithinMs;
 
-        if (fd < 0)
-            return false;
+        for (;;)
+        {
+            const int fd = NetTestPeer::connectFrom (genuineAddress, port);
 
-        if (delayMs > 0)
-            juce::Thread::sleep (delayMs);
+            if (fd >= 0)
+            {
+                if (delayMs > 0)
+                    juce::Thread::sleep (delayMs);
 
-        NetTestPeer::sendAll (fd, request);
-        const auto received = NetTestPeer::receiveUntil (fd, timeoutMs, isWholeReply);
-        ::close (fd);
-        return isWholeReply (received);
+                NetTestPeer::sendAll (fd, request);
+                const auto received = NetTestPeer::receiveUntil (fd, timeoutMs, isWholeReply);
+                ::close (fd);
+
+                if (isWholeReply (received))
+                    return true;
+            }
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (50);
+        }
     }
 
     /** Answered rounds for each delay (in the order of delaysMs); tick runs between rounds. */
