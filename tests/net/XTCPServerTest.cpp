@@ -1036,8 +1036,8 @@ TEST_F (XTCPServerTest, HoldersThatSpeakOnceAndStaySilentKeepNoNewcomerOut)
     // request and then nothing, opened again a second after the program closes it. A spoken
     // connection keeps its place while it talks (the idle limit, 3 s here); newcomers refused
     // meanwhile have their turn, in the order they were refused, at the places whose time is
-    // over. Five newcomers from addresses never heard before, one after the other, each asking
-    // again while it is closed before the answer: each is answered.
+    // over. A newcomer comes five times, each time asking again while it is closed before the
+    // answer: it is answered each time (its refusals bar nothing).
     for (const int beyond : { 1, 8 })
     {
         SCOPED_TRACE ("P + " + std::to_string (beyond) + " holders");
@@ -1072,7 +1072,7 @@ TEST_F (XTCPServerTest, HoldersThatSpeakOnceAndStaySilentKeepNoNewcomerOut)
         for (int round = 0; round < 5; ++round)
         {
             const auto start = juce::Time::getMillisecondCounter();
-            const auto from = "127.0.6." + std::to_string (round + 1);
+            const std::string from = "127.0.6.1";
             bool done = false;
 
             while (! done && juce::Time::getMillisecondCounter() - start < 12000)

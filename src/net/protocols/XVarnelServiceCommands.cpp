@@ -75,7 +75,7 @@ bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarn
         }
         else if (XVarnelMessage::XisRepeatableRequest (message.XgetBuffer(), message.XgetLength()))
         {
-            XLogger::Xlog (XLOG_WARNING, "XVarnelService->xtcpSendControlCommandAndGetReply: " + unit->deviceIPString + " ("
+            XLogger::Xlog (XLOG_ERROR, "XVarnelService->xtcpSendControlCommandAndGetReply: " + unit->deviceIPString + " ("
                                              + juce::String::toHexString ((juce::int64) unit->deviceID) + ") ended the link after "
                                              + XVarnelMessage::XgetCommandWord (command) + ": sent again on a new link");
             exchange();

@@ -81,7 +81,7 @@ bool XVarnelDSPDeviceProxy::xdownloadDesign (const juce::Array<juce::var>& value
         if (XVarnelService::XLoadSteps::XlinkEndsSoFar() == linkEndsBefore)
             return false;
 
-        XLogger::Xlog (XLOG_WARNING, logPrefix + "Unit " + juce::String::toHexString ((juce::int64) XgetDeviceIDNumber())
+        XLogger::Xlog (XLOG_ERROR, logPrefix + "Unit " + juce::String::toHexString ((juce::int64) XgetDeviceIDNumber())
                                          + " ended the link during the load: the load starts again from its first step");
         return load();
     });
