@@ -141,9 +141,9 @@ namespace PlaceChurn
             juce::Thread::sleep (50);
         }
 
-        ASSERT_GE (fd, 0) << "the persistent client was never let in";
+        EXPECT_GE (fd, 0) << "the persistent client was never let in";
 
-        for (int round = 0; round < 10; ++round)
+        for (int round = 0; round < 10 && fd >= 0; ++round)
         {
             const auto wakeAt = juce::Time::getMillisecondCounter() + 450;
             waitUntil ([&] { tick(); return juce::Time::getMillisecondCounter() >= wakeAt; }, 1000);
@@ -151,8 +151,11 @@ namespace PlaceChurn
             persistentAnswers += served.isReply (NetTestPeer::receiveUntil (fd, 3000, served.isReply)) ? 1 : 0;
         }
 
-        EXPECT_FALSE (NetTestPeer::closedWithin (fd, 100)) << "the persistent client was closed";
-        ::close (fd);
+        if (fd >= 0)
+        {
+            EXPECT_FALSE (NetTestPeer::closedWithin (fd, 100)) << "the persistent client was closed";
+            ::close (fd);
+        }
 
         EXPECT_EQ (newcomers, 10);
         EXPECT_EQ (returning, 10) << "a client answered before, speaking 1.9 s after its connect";
