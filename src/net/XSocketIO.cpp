@@ -132,6 +132,20 @@ void XStreamSocket::close()
     }
 }
 
+void XStreamSocket::abort()
+{
+    const int fd = handle.exchange (-1);
+    connected = false;
+
+    if (fd >= 0)
+    {
+        // No shutdown first: that would queue the end behind the bytes still to go.
+        const linger now { 1, 0 };
+        ::setsockopt (fd, SOL_SOCKET, SO_LINGER, &now, sizeof (now));
+        ::close (fd);
+    }
+}
+
 void XStreamSocket::shutdownConnection()
 {
     const int fd = handle.load();

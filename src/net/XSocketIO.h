@@ -47,6 +47,10 @@ public:
         another thread still using the socket never meets a reused descriptor. */
     void shutdownConnection();
 
+    /** Closes at once with a reset: bytes the system still holds to send are dropped instead of
+        sent after the close (a link cut now may carry them a minute later). */
+    void abort();
+
     const juce::String& getHostName() const noexcept { return hostName; }
     int getPort() const noexcept { return portNumber; }
     int getBoundPort() const noexcept;

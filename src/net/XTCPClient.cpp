@@ -116,8 +116,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
             if (! connection->XsendMessage (request, requestLength))
             {
-                connection->XcloseConnection();
-                connection->outOfStep = true;   // replaced at the next request, not refused until the tick
+                connection->XgiveUp();
                 XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
                 result = -1;
             }
@@ -253,8 +252,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                                                    + (noFrame || exitRequested ? juce::String()
                                                                                : ": " + ended + ", " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - sent))
                                                                                      + " ms after the request"));
-                    connection->XcloseConnection();
-                    connection->outOfStep = true;   // replaced at the next request, not refused until the tick
+                    connection->XgiveUp();
                 }
 
                 result = (int) received;

@@ -41,6 +41,19 @@ void XTCPPooledConnection::XcloseConnection()
     socket.reset();
 }
 
+void XTCPPooledConnection::XgiveUp()
+{
+    {
+        const juce::ScopedLock lock (connectionLock);
+        outOfStep = true;
+
+        if (socket != nullptr)
+            socket->abort();
+    }
+
+    XcloseConnection();
+}
+
 bool XTCPPooledConnection::xwriteAll (const unsigned char* data, unsigned int length, int& lastResult)
 {
     unsigned int offset = 0;
@@ -106,8 +119,7 @@ bool XTCPPooledConnection::XsendMessage (const void* data, unsigned int length)
             {
                 // Replaced at its endpoint's next request, not only once the tick removed it.
                 XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: The link to " + xpeerText() + " ended. Closing connection");
-                outOfStep = true;
-                XcloseConnection();
+                XgiveUp();
                 return false;
             }
 
@@ -124,7 +136,7 @@ bool XTCPPooledConnection::XsendMessage (const void* data, unsigned int length)
         }
     }
 
-    XcloseConnection();
+    XgiveUp();
     XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: All retry failed writing TCP message to " + remoteIP + ":"
                                    + juce::String (remotePort) + ". Inactivating the connection.");
     return false;

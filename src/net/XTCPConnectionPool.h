@@ -30,6 +30,12 @@ public:
         next tick at which nobody holds it. */
     virtual void XcloseConnection();
 
+    /** The connection given up on for a request that failed: closed with a reset, so that the
+        bytes the system still holds to send are dropped (nothing the program reported as not
+        done reaches the peer later, over a link that comes back), and marked out of step, so
+        that its endpoint's next request opens a new one. */
+    void XgiveUp();
+
     /** The connection's own thread, or null for connections without one. */
     virtual juce::Thread* xgetThread() { return nullptr; }
 

@@ -453,7 +453,7 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
         }
         else if (! connection->XsendMessage (request, length))
         {
-            connection->XcloseConnection();
+            connection->XgiveUp();
             XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
         }
         else
@@ -465,7 +465,8 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
 
             if (result < 0)
             {
-                connection->XcloseConnection();
+                // The next command opens a new connection at once.
+                connection->XgiveUp();
                 XLogger::Xlog (XLOG_ERROR, result == XTCPGenericClientConnection::C_overLimit
                                                ? "XTCPGenericClientConnection->XsendMessageAndGetReply: Reply longer than "
                                                      + juce::String (XTCPGenericClientConnection::C_maximumMessageBytes) + " bytes. Abort Read!"

@@ -16,6 +16,34 @@ namespace XTCPProcessorDetail
 }
 
 //==============================================================================
+bool XTCPByteBound::Xtake (size_t bytes)
+{
+    auto now = held.load();
+
+    do
+    {
+        if (now + bytes > limit.load())
+            return false;
+    }
+    while (! held.compare_exchange_weak (now, now + bytes));
+
+    return true;
+}
+
+//==============================================================================
+size_t XTCPProcessor::XmaximumMessageBytes (XNetworkProtocol protocol)
+{
+    switch (protocol)
+    {
+        case XNetworkProtocol::Varnel:                return XTCPVarnelProcessor::C_maximumFrameSize;
+        case XNetworkProtocol::Varnel3rdPartyControl: return XTCPVarnel3rdPartyControlProcessor::C_maximumLineSize;
+        case XNetworkProtocol::Controller:            return C_baseBlockSize;
+        case XNetworkProtocol::Pelorand:
+        case XNetworkProtocol::IP232:
+        default:                                      return (size_t) XTCPPelorandProcessor::C_maximumFrameSize;
+    }
+}
+
 XTCPProcessor::XTCPProcessor (const juce::String& name, XStreamSocket* acceptedSocket, Link listener)
     : juce::Thread ("TCP Processor Thread"),
       port (acceptedSocket != nullptr ? acceptedSocket->getPort() : 0),
@@ -65,6 +93,17 @@ void XTCPProcessor::XstopProcessor()
     }
 
     notify();
+}
+
+bool XTCPProcessor::XhasInputWaiting()
+{
+    // Under the lock the socket closes under: it is not closed meanwhile.
+    const juce::ScopedLock lock (processorLock);
+
+    if (! stopped && socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, 0) == 1)
+        heard = true;
+
+    return heard;
 }
 
 void XTCPProcessor::XevictConnection (const juce::String& reason)
@@ -128,6 +167,12 @@ void XTCPProcessor::xlogStop()
             socket->close();
     }
 
+    // The blocks go with the thread's end.
+    if (byteBound != nullptr)
+        byteBound->Xgive (boundTaken);
+
+    boundTaken = 0;
+
     XLogger::XlogRepeated (XLOG_DEBUG, xkind ("stopped"), className + "->run: Stopped TCP Server Thread");
 }
 
@@ -145,6 +190,9 @@ int XTCPProcessor::xreadStep (juce::MemoryBlock& block, size_t& held)
         count = juce::jmax (0, socket->read (XTCPProcessorDetail::bytesOf (block) + held, (int) (block.getSize() - held)));
         held += (size_t) count;
     }
+
+    if (count > 0)
+        heard = true;
 
     if (socket == nullptr || ! socket->isConnected())
         stopped = true;
@@ -237,7 +285,32 @@ void XTCPProcessor::xcloseRefused()
         socket->shutdownConnection();
 }
 
-void XTCPProcessor::BlockShrinker::afterDispatch (juce::MemoryBlock& request, size_t held, juce::MemoryBlock& reply, size_t replySizeBefore)
+bool XTCPProcessor::xresizeRequest (juce::MemoryBlock& request, size_t size)
+{
+    const auto counted = size > C_uncountedBlockSize ? size - C_uncountedBlockSize : 0;
+
+    if (counted > boundTaken)
+    {
+        if (byteBound != nullptr && ! byteBound->Xtake (counted - boundTaken))
+        {
+            xrefuseMessage ("a message of more than " + juce::String ((juce::uint64) request.getSize()) + " bytes while the connections on port "
+                            + juce::String (port) + " hold " + juce::String ((juce::uint64) byteBound->XgetHeld()) + " bytes of their bound of "
+                            + juce::String ((juce::uint64) byteBound->limit.load()));
+            return false;
+        }
+    }
+    else if (byteBound != nullptr)
+    {
+        byteBound->Xgive (boundTaken - counted);
+    }
+
+    boundTaken = byteBound != nullptr ? counted : 0;
+    request.setSize (size, true);
+    return true;
+}
+
+void XTCPProcessor::BlockShrinker::afterDispatch (XTCPProcessor& processor, juce::MemoryBlock& request, size_t held, juce::MemoryBlock& reply,
+                                                  size_t replySizeBefore)
 {
     if (reply.getSize() != replySizeBefore)
         replyCountdown = 10;
@@ -252,7 +325,7 @@ void XTCPProcessor::BlockShrinker::afterDispatch (juce::MemoryBlock& request, si
     {
         if (held <= C_baseBlockSize)
         {
-            request.setSize (C_baseBlockSize);
+            processor.xresizeRequest (request, C_baseBlockSize);
             requestCountdown = -1;
         }
         else
@@ -347,7 +420,9 @@ void XTCPPelorandProcessor::run()
             // The block grows with the bytes that arrive, not with the size a frame announces.
             if (held == request.getSize())
             {
-                request.setSize ((size_t) juce::jmin (frameSize, (juce::uint64) request.getSize() * 2), true);
+                if (! xresizeRequest (request, (size_t) juce::jmin (frameSize, (juce::uint64) request.getSize() * 2)))
+                    break;
+
                 shrinker.requestCountdown = 10;
             }
 
@@ -380,7 +455,7 @@ void XTCPPelorandProcessor::run()
             held = 0;
         }
 
-        shrinker.afterDispatch (request, held, reply, replySizeBefore);
+        shrinker.afterDispatch (*this, request, held, reply, replySizeBefore);
     }
 
     xlogStop();
@@ -470,7 +545,9 @@ void XTCPVarnelProcessor::run()
                     break;
                 }
 
-                request.setSize (juce::jmin (request.getSize() * 2, maximumSize), true);
+                if (! xresizeRequest (request, juce::jmin (request.getSize() * 2, maximumSize)))
+                    break;
+
                 shrinker.requestCountdown = 10;
             }
 
@@ -493,7 +570,7 @@ void XTCPVarnelProcessor::run()
 
         XNetworkUtility::XdropFront (bytesOf (request), held, length);
         scanned = 1;
-        shrinker.afterDispatch (request, held, reply, replySizeBefore);
+        shrinker.afterDispatch (*this, request, held, reply, replySizeBefore);
     }
 
     xlogStop();

@@ -6,6 +6,25 @@
 #include <atomic>
 #include <memory>
 
+/** Bytes the connections of one server may grow their request blocks by, together (see
+    XTCPServer::connectionLimit). Safe on any thread. */
+class XTCPByteBound
+{
+public:
+    explicit XTCPByteBound (size_t bytes) : limit (bytes) {}
+
+    /** Takes the bytes when they fit; false (nothing taken) when not. */
+    bool Xtake (size_t bytes);
+    void Xgive (size_t bytes) noexcept { held -= bytes; }
+    size_t XgetHeld() const noexcept { return held.load(); }
+
+    std::atomic<size_t> limit;
+
+private:
+    std::atomic<size_t> held { 0 };
+};
+
+//==============================================================================
 /** The thread that serves one accepted TCP connection: it cuts the byte stream into messages
     by its protocol's framing, hands each to its process listener (the server), writes back the
     reply and counts its idle time for the server's tick. A message larger than the framing's
@@ -45,6 +64,18 @@ public:
     /** Whether the connection has delivered a complete message; being accepted is none. */
     bool XhasSpoken() const noexcept { return spoken; }
 
+    /** Whether bytes have arrived on the connection (a message may be on its way). */
+    bool XhasBeenHeard() const noexcept { return heard; }
+
+    /** Whether bytes wait on the socket that the thread has not read yet; marks it heard. */
+    bool XhasInputWaiting();
+
+    /** The bound its request block grows within, shared by the server's connections. */
+    void XshareByteBound (std::shared_ptr<XTCPByteBound> bound) { byteBound = std::move (bound); }
+
+    /** The largest message of the protocol's framing (the most a request block grows to). */
+    static size_t XmaximumMessageBytes (XNetworkProtocol protocol);
+
     /** Whether the connection may be closed to make room: running and not delivering a
         message. */
     bool XcanGiveUpPlace() const noexcept { return ! stopped && ! busy && ! delivering; }
@@ -57,9 +88,13 @@ public:
     /** -1 until the listener or the Lua server gives the connection a number. */
     std::atomic<int> connectionID { -1 };
 
-    /** Set by the server, under its lock, once this connection's end counted against its
+    /** Set by the server, under its lock, once this connection's end counted for or against its
         address (so that it counts once). */
     bool endCounted = false;
+
+    /** Set by the server, under its lock, when a newcomer of this connection's address came
+        while it had not spoken: it loses its grace. */
+    bool cameAgain = false;
 
     /** Milliseconds a message may take from its first byte to its last; 0 or less: no limit.
         A message still incomplete after it closes the connection, however its bytes trickle in
@@ -90,13 +125,19 @@ protected:
         longer than frameDeadlineMs. */
     bool xmessageOverdue (bool messageBegun);
 
+    /** Resizes the request block, taking what it grows by from the server's byte bound (and
+        giving back what it shrinks by); false, with the connection closed and logged, when the
+        bound has no room for it. */
+    bool xresizeRequest (juce::MemoryBlock& request, size_t size);
+
     /** Shrinks request and reply blocks back to 1024 bytes after 10 messages (see run loops). */
     struct BlockShrinker
     {
         int requestCountdown = -1;
         int replyCountdown = -1;
 
-        void afterDispatch (juce::MemoryBlock& request, size_t held, juce::MemoryBlock& reply, size_t replySizeBefore);
+        void afterDispatch (XTCPProcessor& processor, juce::MemoryBlock& request, size_t held, juce::MemoryBlock& reply,
+                            size_t replySizeBefore);
     };
 
     bool xshouldRun() const;
@@ -114,6 +155,7 @@ protected:
     std::atomic<int> idleTime { 0 };
     std::atomic<juce::int64> lastMessageMs { 0 };
     std::atomic<bool> spoken { false };
+    std::atomic<bool> heard { false };
     /** Set while xdispatch runs (the Pelorand framing sets no busy flag). */
     std::atomic<bool> delivering { false };
     /** When the message being read began (0: none); the processor's thread only. */
@@ -123,8 +165,13 @@ protected:
     const Link processListener;
     const juce::String className;
     const juce::String peerAddress;
+    std::shared_ptr<XTCPByteBound> byteBound;
+    /** What the request block took from the byte bound (the processor's thread only). */
+    size_t boundTaken = 0;
 
     static constexpr size_t C_baseBlockSize = 1024;
+    /** Request blocks count against the byte bound beyond this (the largest first block). */
+    static constexpr size_t C_uncountedBlockSize = 2048;
     static constexpr int C_readWaitMs = 20;
 };
 

@@ -9,7 +9,8 @@ XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& o
     : juce::Thread ("TCP Server Thread :" + juce::String (listenPort)),
       port (listenPort),
       link (std::make_shared<XServerLink<XServerProcessListener>> (this)),
-      protocol (serverProtocol)
+      protocol (serverProtocol),
+      byteBound (std::make_shared<XTCPByteBound> ((size_t) C_placesOfLargestMessages * XTCPProcessor::XmaximumMessageBytes (serverProtocol)))
 {
     const juce::ScopedLock lock (serverLock);
     const auto portText = juce::String (port);
@@ -59,6 +60,11 @@ void XTCPServer::xstopServing()
 {
     XNetworkUtility::XstopThread (*this, 10000);
     link->Xdetach();
+}
+
+void XTCPServer::XsetByteBound (size_t bytes)
+{
+    byteBound->limit = bytes;
 }
 
 void XTCPServer::XaddServerListener (XServerListener* listener)
@@ -170,10 +176,24 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
 
     for (auto* processor : processors)
     {
+        // One whose peer went counts now, not at the tick: the address may be back at once.
         if (processor->XisStopped())
+        {
+            xnoteEnded (processor);
             continue;
+        }
 
-        places.push_back ({ processor->XgetPeerAddress(), processor->XhasSpoken(), processor->XcanGiveUpPlace(), processor->XgetLastMessageMs() });
+        const bool spoken = processor->XhasSpoken();
+
+        if (spoken)
+            admission.XnoteAnswered (processor->XgetPeerAddress(), now);
+
+        // A connection its address does not use while it opens another loses its grace.
+        if (! spoken && processor->XgetPeerAddress() == peer)
+            processor->cameAgain = true;
+
+        places.push_back ({ processor->XgetPeerAddress(), spoken, processor->XcanGiveUpPlace(), processor->XgetLastMessageMs(),
+                            processor->XhasBeenHeard(), processor->cameAgain });
         serving.push_back (processor);
     }
 
@@ -185,7 +205,21 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
     const int idle = idleLimit;
     limits.talkingMs = idle > 0 ? idle : C_defaultIdleLimitMs;
 
-    const auto decision = admission.XdecideFor (peer, places, limits, now);
+    auto decision = admission.XdecideFor (peer, places, limits, now);
+
+    // A request already waiting on a connection that has not spoken is no silence: that one stays,
+    // and the choice is made again (a few times at most: the places are many).
+    for (int again = 0; again < 8 && decision.verdict == XTCPAdmission::Verdict::inPlaceOf; ++again)
+    {
+        auto& chosen = places[(size_t) decision.room];
+
+        if (chosen.spoken || chosen.heard || ! serving[(size_t) decision.room]->XhasInputWaiting())
+            break;
+
+        chosen.heard = true;
+        decision = admission.XdecideFor (peer, places, limits, now);
+    }
+
     const auto portText = juce::String (port);
 
     if (decision.verdict == XTCPAdmission::Verdict::free)
@@ -193,6 +227,8 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
 
     if (decision.verdict == XTCPAdmission::Verdict::refused)
     {
+        ++refusedCount;
+
         if (! XLogger::XisWritten (XLOG_WARNING))
             return false;
 
@@ -201,6 +237,7 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
         XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer refused :" + portText,
                                "XTCPServer->run: " + why + " on port " + portText + " already"
                                    + (decision.barred ? juce::String (", and connections from " + peer + " ended before they spoke") : juce::String())
+                                   + (decision.notItsTurn ? juce::String (", and newcomers refused before have their turn") : juce::String())
                                    + "; the connection from " + peer + " is closed at once");
         return false;
     }
@@ -217,11 +254,16 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
 
 void XTCPServer::xnoteEnded (XTCPProcessor* processor)
 {
-    if (processor->XhasSpoken() || processor->endCounted)
+    if (processor->endCounted)
         return;
 
     processor->endCounted = true;
-    admission.XnoteEndedSilent (processor->XgetPeerAddress(), XNetworkUtility::XnowMs());
+    const auto now = XNetworkUtility::XnowMs();
+
+    if (processor->XhasSpoken())
+        admission.XnoteAnswered (processor->XgetPeerAddress(), now);
+    else
+        admission.XnoteEndedSilent (processor->XgetPeerAddress(), now);
 }
 
 XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
@@ -239,6 +281,7 @@ XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
     }
 
     processor->frameDeadlineMs = frameDeadlineMs.load();
+    processor->XshareByteBound (byteBound);
 
     const juce::ScopedLock lock (serverLock);
     processors.add (processor);

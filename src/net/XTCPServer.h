@@ -57,16 +57,30 @@ public:
         accepted (see XTCPAdmission): a connection that spoke and keeps talking within the idle
         limit, and one that has not spoken within its grace, keep theirs; an address holding
         more places than the newcomer's would gives one up; an address whose connections end
-        before they speak takes none from another for a while.
+        before they speak takes none from another for a while; newcomers refused before have
+        their turn at the places that fall free.
 
-        A place costs a thread that waits on its socket in 20 ms steps, a descriptor, and a
-        request and a reply block of 1 or 2 KiB that grow with a message as its bytes arrive
-        (to the framing's maximum, 8 MiB Pelorand, 4 MiB Varnel) and shrink again after ten
-        smaller ones. */
+        A place costs a thread that waits on its socket in 20 ms steps (it wakes 25 to 50 times
+        a second), a descriptor, and a request and a reply block of 1 or 2 KiB. A request block
+        grows with a message as its bytes arrive (to the framing's maximum, 8 MiB Pelorand,
+        4 MiB Varnel) and shrinks again after ten smaller ones; what the blocks of all places
+        grow by is bounded together (byte bound), at what 32 places could hold before, so that
+        more places cost no more memory at worst. 64 places leave room for the few tens of
+        peers that talk to a computer playing one unit or one panel of a site. */
     std::atomic<int> connectionLimit { C_defaultConnectionLimit };
     std::atomic<int> connectionsPerPeer { C_defaultConnectionsPerPeer };
-    static constexpr int C_defaultConnectionLimit = 32;
+    static constexpr int C_defaultConnectionLimit = 64;
     static constexpr int C_defaultConnectionsPerPeer = 8;
+    /** The places whose largest messages the byte bound holds at once. */
+    static constexpr int C_placesOfLargestMessages = 32;
+
+    /** Bytes the request blocks of every connection grow by, together, at most; a message that
+        would take more is refused and its connection closed (logged). */
+    void XsetByteBound (size_t bytes);
+    size_t XgetByteBound() const noexcept { return byteBound->limit.load(); }
+
+    /** Newcomers closed at their accept since the start (the log holds a line a second). */
+    int XgetRefusedCount() const noexcept { return refusedCount.load(); }
 
     /** How long a connection that has not spoken keeps its place after its accept (long enough
         for a first segment lost and resent), and how long one that spoke keeps it after its
@@ -122,6 +136,9 @@ protected:
     std::atomic<bool> stopRequested { true };
     /** Who may take a place; guarded by serverLock. */
     XTCPAdmission admission;
+    /** Shared with the processors, which may outlive the server. */
+    const std::shared_ptr<XTCPByteBound> byteBound;
+    std::atomic<int> refusedCount { 0 };
 };
 
 //==============================================================================

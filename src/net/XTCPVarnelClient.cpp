@@ -94,8 +94,7 @@ bool XTCPVarnelClientConnection::xonlyBlanks (const unsigned char* bytes, size_t
 void XTCPVarnelClientConnection::xcloseOutOfStep (const juce::String& why)
 {
     XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: " + why + ". Closing connection");
-    outOfStep = true;
-    XcloseConnection();
+    XgiveUp();
 }
 
 bool XTCPVarnelClientConnection::xdropStaleInput()
@@ -249,8 +248,7 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
                 XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection::xreadNextMessage: Frame from " + xpeerText() + " exceeds the maximum of "
                                                + juce::String ((juce::uint64) C_maximumFrameSize) + " bytes. Closing connection");
                 // The rest of the frame is still coming: the stream pairs nothing any more.
-                outOfStep = true;
-                XcloseConnection();
+                XgiveUp();
                 return giveUp();
             }
 
@@ -290,10 +288,13 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
 }
 
 int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
-                                                         unsigned int& replyLength, XVarnelReplyLimit limit, bool* sent)
+                                                         unsigned int& replyLength, XVarnelReplyLimit limit, bool* sent, bool* endedLink)
 {
     if (sent != nullptr)
         *sent = false;
+
+    if (endedLink != nullptr)
+        *endedLink = false;
 
     if (asynchronous)
     {
@@ -316,7 +317,7 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
 
     if (! XsendMessage (data, length))
     {
-        XcloseConnection();
+        XgiveUp();
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Send Failure to " + xpeerText() + ": Abort Read!");
         return -1;
     }
@@ -334,11 +335,17 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
         if (! active || closed)
             XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: The link to " + xpeerText() + " was released before a reply");
         else if (socket == nullptr || ! socket->isConnected())
+        {
             xcloseOutOfStep ("The unit ended the link to " + xpeerText() + " before a reply");
+
+            if (endedLink != nullptr)
+                *endedLink = true;
+        }
         else
             xcloseOutOfStep ("No reply from " + xpeerText() + " within " + juce::String (limit.limitMs) + " ms");
 
-        XcloseConnection();
+        // The request is reported as not done: it must never reach the unit later.
+        XgiveUp();
         return -1;
     }
 
@@ -636,19 +643,20 @@ bool XTCPVarnelClient::XanswersRequest (const unsigned char* request, unsigned i
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
-                                               const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
+                                               const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                               bool* endedLink)
 {
     // Each wait for a reply has the whole budget, as the busy pause has its own.
     return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, replyTimeoutMs.load(), false,
-                      juce::jmax (1, transferFloorBytesPerSecond.load()));
+                      juce::jmax (1, transferFloorBytesPerSecond.load()), endedLink);
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                       const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                                      int waitMs, bool sizedToReply)
+                                                      int waitMs, bool sizedToReply, bool* endedLink)
 {
     return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, juce::jmax (0, waitMs), true,
-                      sizedToReply ? juce::jmax (1, transferFloorBytesPerSecond.load()) : 0);
+                      sizedToReply ? juce::jmax (1, transferFloorBytesPerSecond.load()) : 0, endedLink);
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
@@ -660,8 +668,11 @@ int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce
 
 int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                 int timeLimitMs, int waitMs, bool queueCounts, int floorBytesPerSecond)
+                                 int timeLimitMs, int waitMs, bool queueCounts, int floorBytesPerSecond, bool* endedLink)
 {
+    if (endedLink != nullptr)
+        *endedLink = false;
+
     const auto failedToConnect = [&]
     {
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: Failed to get connection to IP :" + IP + ":" + juce::String (port));
@@ -688,6 +699,7 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
     // wait and is not counted (a silent unit's link is closed then, and the request goes on a
     // new one). Under a time limit the wait for the turn spends part of it. Any other exchange
     // waits for its turn however long that takes.
+    bool ended = false;
     const auto exchange = [&] (bool* sent)
     {
         XTCPVarnelClientDetail::CountedWait wait (connection->keepAliveRunning);
@@ -732,7 +744,12 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         const juce::ScopedLock lock (connection->connectionLock);
         // Under a time limit the reply is whole by its end, whatever the unit sends meanwhile.
         const XVarnelReplyLimit replyLimit { queueCounts ? left : budget(), timeLimitMs >= 0 ? 0 : floorBytesPerSecond };
-        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyLimit, sent);
+        const int got = connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyLimit, sent, &ended);
+
+        if (endedLink != nullptr)
+            *endedLink = ended;
+
+        return got;
     };
 
     bool sent = false;

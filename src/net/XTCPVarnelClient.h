@@ -52,9 +52,11 @@ public:
         that the stream no longer pairs requests with replies: they are dropped and logged with
         the unit, and the connection is closed and marked out of step, so that the pool makes a
         new one. Only line ends and padding between frames (LF, CR, space, tab) are dropped
-        and the link kept. sent, when given, tells whether the request went out. */
+        and the link kept. sent, when given, tells whether the request went out; endedLink,
+        whether the unit ended the link after it did (no reply then: the unit may have taken
+        the request or not). */
     int XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
-                                 unsigned int& replyLength, XVarnelReplyLimit limit, bool* sent = nullptr);
+                                 unsigned int& replyLength, XVarnelReplyLimit limit, bool* sent = nullptr, bool* endedLink = nullptr);
 
     /** Also forgets the bytes held from the socket. */
     void XcloseConnection() override;
@@ -152,9 +154,12 @@ public:
         found out of step before the request left is replaced and the request sent on the new
         one; one that goes out of step over the reply fails the request. Each exchange waits for
         its reply as a transfer (XVarnelReplyLimit): replyTimeoutMs, with the reply sized at
-        transferFloorBytesPerSecond. */
+        transferFloorBytesPerSecond. endedLink, when given, tells whether the unit ended the link
+        after the request was written (the request may be repeated on a new link only when
+        doing it twice does no harm, see XVarnelMessage::XisRepeatableRequest). */
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
-                                 const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
+                                 const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                 bool* endedLink = nullptr);
 
     /** The same with each exchange given waitMs instead of replyTimeoutMs (a value read or
         write, which a unit answers at once, need not sit out the budget of a blob): its wait
@@ -165,7 +170,7 @@ public:
         (a read of every value, whose reply may be large). */
     int XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                         const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                        int waitMs, bool sizedToReply = false);
+                                        int waitMs, bool sizedToReply = false, bool* endedLink = nullptr);
 
     /** The same within timeLimitMs from the moment the connection is had (a new connection's
         connect takes up to 3 s more): every wait for the connection's turn, for a reply and the
@@ -227,7 +232,7 @@ private:
         not used). The reply is sized at floorBytesPerSecond (0: whole within its wait). */
     int xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length,
                    juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs, bool queueCounts,
-                   int floorBytesPerSecond);
+                   int floorBytesPerSecond, bool* endedLink = nullptr);
 
     bool asynchronous = false;
     const void* keepAliveMessage = nullptr;

@@ -49,32 +49,17 @@ void XUDPPelorandServer::run()
     using namespace XUDPProtocolServersDetail;
     juce::HeapBlock<unsigned char> frame (C_maximumDatagram, true);
 
-    // Datagrams that are no frame are logged naming their sender, at most a few lines a second
-    // (a unit sending junk must not flood the log); a line counts those left unsaid.
-    juce::uint32 windowStartMs = 0;
-    int linesInWindow = 0, junkUnsaid = 0;
-
-    const auto junk = [&] (juce::uint32 sender, const juce::String& line)
+    // Datagrams that are no frame are logged naming their sender, as repeated events: a unit
+    // sending junk must not flood the log (a line a second of each kind, with the count).
+    const auto junk = [&] (juce::uint32 sender, const char* kind, const juce::String& line)
     {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (now - windowStartMs >= C_junkLogWindowMs)
-        {
-            windowStartMs = now;
-            linesInWindow = 0;
-        }
-
-        if (++linesInWindow > C_junkLinesPerWindow)
-        {
-            ++junkUnsaid;
+        if (! XLogger::XisWritten (XLOG_ERROR))
             return;
-        }
 
         const auto from = juce::String (sender >> 24) + "." + juce::String ((sender >> 16) & 255) + "." + juce::String ((sender >> 8) & 255)
                         + "." + juce::String (sender & 255);
-        XLogger::Xlog (XLOG_ERROR, "XUDPPelorandServer->run: " + line + ". Ignore message. From " + from + " on port " + juce::String (port)
-                                       + (junkUnsaid > 0 ? " (" + juce::String (junkUnsaid) + " more not logged)" : ""));
-        junkUnsaid = 0;
+        XLogger::XlogRepeated (XLOG_ERROR, "XUDPPelorandServer " + juce::String (kind) + " :" + juce::String (port),
+                               "XUDPPelorandServer->run: " + line + ". Ignore message. From " + from + " on port " + juce::String (port));
     };
 
     xrunReceiveLoop ("XUDPPelorandServer", [&]
@@ -87,7 +72,7 @@ void XUDPPelorandServer::run()
 
         if (frame[0] != 0x04)
         {
-            junk (sender, "Invalid Start Byte Read " + quoted ((signed char) frame[0]));
+            junk (sender, "start byte", "Invalid Start Byte Read " + quoted ((signed char) frame[0]));
             return;
         }
 
@@ -96,7 +81,7 @@ void XUDPPelorandServer::run()
 
         if (received < frameSize || frame[length + 1] != 0x05)
         {
-            junk (sender, "Message buffer " + quoted (received) + " shorter than expected message size " + quoted (frameSize));
+            junk (sender, "short", "Message buffer " + quoted (received) + " shorter than expected message size " + quoted (frameSize));
             return;
         }
 

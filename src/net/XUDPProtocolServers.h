@@ -16,9 +16,6 @@ public:
     void run() override;
 
     static const juce::String C_serverName;
-    /** At most this many lines a second about datagrams that are no frame. */
-    static constexpr juce::uint32 C_junkLogWindowMs = 1000;
-    static constexpr int C_junkLinesPerWindow = 5;
 };
 
 /** Varnel messages, ESC up to and including CR; a message may span datagrams that follow each

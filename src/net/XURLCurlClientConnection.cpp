@@ -44,6 +44,15 @@ namespace XURLCurlClientConnectionDetail
             return 0;
         }
 
+        // A unit announced at two hosts has nothing pinned by either: first sight says nothing then.
+        if (! connection->pinOnFirstSight.load() && XCertificatePinStore::XgetPinnedFingerprint (unit).isEmpty())
+        {
+            XLogger::XlogRepeated (XLOG_WARNING, "XURLCurlClientConnection not pinned",
+                                   "XURLCurlClientConnection->XverifyUnitCertificate: The certificate of unit " + juce::String (unit) + " (SHA-256 "
+                                       + presented + ") is not pinned: the unit is announced from more than one address");
+            return 1;
+        }
+
         const auto result = XCertificatePinStore::XcheckAndPin (unit, presented);
 
         if (result == XCertificatePinStore::Result::changed)
@@ -52,8 +61,11 @@ namespace XURLCurlClientConnectionDetail
             XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: The certificate of unit " + juce::String (unit)
                                            + " has changed since it was first seen (pinned SHA-256 " + pinned + ", presented " + presented
                                            + "). Connection refused");
-            // Never in silence: the user decides whether the unit's new certificate is trusted.
-            XCertificateChangeQuestion::XaskOnce (unit, pinned, presented);
+
+            // Never in silence: the user decides whether the unit's new certificate is trusted;
+            // but a host announcing the unit beside another is no unit with a new certificate.
+            if (connection->pinOnFirstSight.load())
+                XCertificateChangeQuestion::XaskOnce (unit, pinned, presented);
             X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
             return 0;
         }

@@ -130,6 +130,10 @@ public:
     /** The unit this connection belongs to (0: none, the host is verified normally). */
     std::atomic<juce::uint64> deviceID { 0 };
 
+    /** Whether a unit's certificate is pinned the first time it is seen (true), or only checked
+        against a pin it has (false: while two hosts announce the unit, neither is taken for it). */
+    std::atomic<bool> pinOnFirstSight { true };
+
     static constexpr int C_defaultConnectTimeoutMs = 10000;
     static constexpr int C_defaultTotalTimeoutMs = 60000;
     /** A synchronous reply, or what a stream holds unread, is never kept beyond this. */

@@ -1,6 +1,7 @@
 #include "services/XLogger.h"
 
 #include "services/XLiteral.h"
+#include "services/XLogFile.h"
 #include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -116,7 +117,7 @@ void XLogger::xcheckLogFile()
         return;
 
     const juce::File folder (settings.appDataFolder);
-    C_logFilePtr = XLoggerDetail::freshFile (folder.getChildFile (C_logFileName));
+    C_logFilePtr = std::make_unique<XLogFile> (*XLoggerDetail::freshFile (folder.getChildFile (C_logFileName)));
     C_logBytes = 0;
 
     // The log holds this run only: the earlier run's older part goes too.
@@ -138,20 +139,47 @@ void XLogger::xappendToLog (const juce::String& line)
 
     if (C_logBytes > 0 && C_logBytes + bytes > limit)
     {
-        // The older part moves aside in one rename; the file starts again. Where it cannot
-        // move, it goes, so that the file still keeps to its bound.
-        if (! C_logFilePtr->moveFileTo (C_logFilePtr->getSiblingFile (C_previousLogFileName)))
-            XLoggerDetail::freshFile (*C_logFilePtr);
+        // The older part moves aside in one rename and the file starts again, opened anew.
+        // Where it cannot move, it goes, so that the file still keeps to its bound.
+        const auto file = C_logFilePtr->XgetFile();
+        C_logFilePtr->Xclose();
+
+        if (! file.moveFileTo (file.getSiblingFile (C_previousLogFileName)))
+            XLoggerDetail::freshFile (file);
+
+        C_logFilePtr = std::make_unique<XLogFile> (file);
 
         // A file that can be neither moved nor emptied takes no more lines.
-        if (C_logFilePtr->getSize() > 0)
+        if (file.getSize() > 0)
             return;
 
         C_logBytes = 0;
     }
 
-    if (xappendToFile (*C_logFilePtr, text))
+    if (C_logFilePtr->Xappend (text.toRawUTF8(), (size_t) bytes))
         C_logBytes += bytes;
+}
+
+void XLogger::XsyncLogFile()
+{
+    const juce::ScopedLock lock (C_logLock);
+
+    if (C_logFilePtr != nullptr)
+        C_logFilePtr->Xsync();
+}
+
+void XLogger::xsyncLogFileIfDue()
+{
+    const juce::ScopedLock lock (C_logLock);
+
+    if (C_logFilePtr == nullptr)
+        return;
+
+    // Logging switched off: the file is let go until a line comes again.
+    if (XSystemSetting::C_Singleton.logToFile)
+        C_logFilePtr->XsyncIfDue();
+    else
+        C_logFilePtr->Xclose();
 }
 
 void XLogger::XforgetLogFile()
@@ -219,6 +247,7 @@ void XLogger::XlogRepeated (XLogLevel level, const juce::String& kind, const juc
 
 void XLogger::XflushRepeatedLines()
 {
+    const juce::ScopeGuard syncAfter { [] { xsyncLogFileIfDue(); } };
     auto& repeated = XLoggerDetail::repeatedKinds();
     std::vector<std::pair<XLogLevel, juce::String>> lines;
 

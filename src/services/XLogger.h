@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class XLogFile;
+
 /** Levels of the application log. A line is written when its level is at most the current
     level and the current level is not XLOG_TUNING. */
 enum XLogLevel : int
@@ -64,8 +66,12 @@ public:
         the source); the text is the line as Xlog writes it. */
     static void XlogRepeated (XLogLevel level, const juce::String& kind, const juce::String& text);
 
-    /** Writes the held-back line of every kind whose second is over (the network tick calls it). */
+    /** Writes the held-back line of every kind whose second is over (the network tick calls it),
+        and syncs the log file when its sync is due (see XLogFile). */
     static void XflushRepeatedLines();
+
+    /** Syncs what the log file took since its last sync (done at the program's end too). */
+    static void XsyncLogFile();
 
     /** Text from outside (a script, a unit, a file) as a log line may carry it: every control
         character but the tab (line breaks included) and every Unicode line separator written
@@ -187,9 +193,13 @@ private:
         beyond C_logFileLimit (with C_logLock held). */
     static void xappendToLog (const juce::String& line);
 
+    /** The log file's sync when due; with logging switched off, the file is closed. */
+    static void xsyncLogFileIfDue();
+
     /** Guards the log file object and serialises appends to the log. */
     static juce::CriticalSection C_logLock;
-    static std::unique_ptr<juce::File> C_logFilePtr;
+    /** Open while lines are logged (closed and opened again as it moves aside at its bound). */
+    static std::unique_ptr<XLogFile> C_logFilePtr;
     static std::unique_ptr<juce::File> C_captureFilePtr;
     static std::unique_ptr<juce::File> C_heartbeatFilePtr;
     static std::atomic<juce::uint64> C_linesWritten;

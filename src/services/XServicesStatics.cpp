@@ -3,6 +3,7 @@
 // locks, the edition table, the settings statics, the utility constants and the XML text
 // pieces. The colour names live with their values in XUtilityColours.cpp.
 
+#include "services/XLogFile.h"
 #include "services/XLogger.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
@@ -20,7 +21,8 @@ juce::CriticalSection XLogger::C_captureLock;
 juce::CriticalSection XLogger::C_heartbeatLock;
 juce::uint32 XLogger::C_captureIndex = 0;
 juce::CriticalSection XLogger::C_logLock;
-std::unique_ptr<juce::File> XLogger::C_logFilePtr;
+// Destroyed at the program's end: the file is synced and closed then.
+std::unique_ptr<XLogFile> XLogger::C_logFilePtr;
 std::unique_ptr<juce::File> XLogger::C_captureFilePtr;
 std::unique_ptr<juce::File> XLogger::C_heartbeatFilePtr;
 std::atomic<juce::uint64> XLogger::C_linesWritten { 0 };

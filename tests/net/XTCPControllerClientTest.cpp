@@ -418,6 +418,12 @@ TEST_F (XTCPControllerClientTest, AGenericReplyMustBeWholeWithinItsBudgetFromThe
     EXPECT_LT (took, 2500u);
     EXPECT_EQ (logCount ("XTCPGenericClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"), 1);
 
+    // The next command goes at once, on a new connection (not refused until a tick takes the
+    // failed one out).
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", device.port, &framing.description, false, "S40", 3, reply), 40);
+    EXPECT_EQ (device.accepted.load(), 2);
+    EXPECT_EQ (logCount ("Failed to get connection"), 0);
+
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();
 }

@@ -224,6 +224,10 @@ TEST_F (XTCPServerTest, PelorandPeersThatOnlyAnnounceLargeFramesOrSendForeignExt
     for (int fd : peers)
         ::close (fd);
 
+    // The next connection from 127.0.0.1 needs the places the eight held: they are free once the
+    // server's processors have seen their peers go (the tick retires them), however loaded.
+    ASSERT_TRUE (waitUntil ([&] { started.server.XtimerCallback(); return started.server.XgetProcessorCount() == 0; }, 10000));
+
     // Only PC data (payload type 3) comes in extended frames: any other closes the connection.
     auto foreign = pelorandFrameOfSize (70000, 'F');
     foreign[17] = '\x01';
@@ -364,9 +368,11 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
     const std::string request = "\x1bKeepAlive \r";
 
     // 40 silent connections from one address: 8 are served, the others closed at once; a peer
-    // of another address is served at once.
+    // of another address is served at once. The hosts end only once they saw the 32 closes.
     {
-        HostilePeer peer (HostilePeer::holding (40, "127.0.0.1", port));
+        auto plan = HostilePeer::holding (40, "127.0.0.1", port, 20000);
+        plan.closesBeforeEnd = 32;
+        HostilePeer peer (plan);
         ASSERT_TRUE (peer.started());
         ASSERT_TRUE (waitUntil ([&] { return logCount ("8 connections from 127.0.0.1 on port " + juce::String (port)) == 1; }));
         EXPECT_TRUE (NetTestPeer::servedFrom ("127.0.0.2", port, request));
@@ -379,26 +385,26 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
 
     ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 0; }));
 
-    // 32 silent connections from eight addresses fill the server. A new peer takes the place of
+    // Silent connections from eight addresses fill the server. A new peer takes the place of
     // one of them at once: none of them ever spoke.
     {
         HostilePeer::Plan plan;
 
         for (int a = 0; a < 8; ++a)
-            for (int n = 0; n < 4; ++n)
+            for (int n = 0; n < ServerPlaces::all / 8; ++n)
                 plan.connectFrom.push_back ("127.0.0." + std::to_string (10 + a));
 
         plan.connectPort = port;
         plan.lifetimeMs = 5000;
         HostilePeer peer (plan);
         ASSERT_TRUE (peer.started());
-        ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 32; }));
+        ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == ServerPlaces::all; }));
         EXPECT_TRUE (NetTestPeer::servedFrom ("127.0.0.2", port, request));
         EXPECT_EQ (logCount ("XTCPVarnelProcessor->XevictConnection: Closing the connection from 127.0.0.1"), 1);
         EXPECT_EQ (logCount ("and a connection from 127.0.0.2 on port " + juce::String (port) + " needs its place"), 1);
 
         const auto report = peer.finish();
-        EXPECT_EQ (report.connected, 32);
+        EXPECT_EQ (report.connected, ServerPlaces::all);
         EXPECT_EQ (report.closedByProgram, 1);
     }
 }
@@ -422,10 +428,14 @@ namespace XTCPServerTestDetail
         GenuineClient (int serverPort, std::string ask) : port (serverPort), request (std::move (ask)) {}
         ~GenuineClient() { if (fd >= 0) ::close (fd); }
 
-        /** Connects and asks, at most the given times; whether it was answered. */
-        bool connectAndAsk (int attempts = 3)
+        /** Connects and asks, again while it is closed before the answer, until withinMs have
+            passed (0: once): whether it was answered. A newcomer refused when every place is
+            taken waits its turn, behind those refused before it. */
+        bool connectAndAsk (int withinMs = 6000)
         {
-            for (int attempt = 0; attempt < attempts; ++attempt)
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) withinMs;
+
+            for (;;)
             {
                 if (fd >= 0)
                     ::close (fd);
@@ -434,9 +444,14 @@ namespace XTCPServerTestDetail
 
                 if (fd >= 0 && ask())
                     return true;
-            }
 
-            return false;
+                ++refusals;
+
+                if (juce::Time::getMillisecondCounter() >= end)
+                    return false;
+
+                juce::Thread::sleep (50);
+            }
         }
 
         /** Asks on the open connection; whether the answer came within a value exchange's wait
@@ -451,6 +466,7 @@ namespace XTCPServerTestDetail
         const int port;
         const std::string request;
         int fd = -1;
+        int refusals = 0;
     };
 }
 
@@ -484,20 +500,26 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
         };
     };
 
+    // The hosts hold every place and more: eight connections from each of one address more than
+    // fill them, or twice as many addresses as places.
+    constexpr int places = ServerPlaces::all;
+    constexpr int fullAddresses = places / ServerPlaces::perAddress + 1;
+
     const Case cases[] = {
-        { "5 addresses reconnecting at once", reconnecting (5, 8), false, 2000, 32 },
-        // Beside 32 single-place addresses that have not spoken within their grace, a newcomer
-        // waits for one to go: it comes after their grace.
-        { "64 addresses reconnecting at once", reconnecting (64, 1), false, 2000, 32, 2500 },
-        { "a persistent client among 64 addresses reconnecting", reconnecting (64, 1), true, 300, 32 },
-        { "5 addresses holding 8 connections that each send a KeepAlive every second",
+        { "addresses of 8 connections reconnecting at once", reconnecting (fullAddresses, 8), false, 2000, places },
+        // Beside single-place addresses that have not spoken within their grace, a newcomer
+        // waits its turn behind those refused before it: it comes after their grace (its first
+        // time; answered once, it gets its place back at once).
+        { "single-place addresses reconnecting at once", reconnecting (2 * places, 1), false, 2000, places, 2500 },
+        { "a persistent client among single-place addresses reconnecting", reconnecting (2 * places, 1), true, 300, places },
+        { "addresses holding 8 connections that each send a KeepAlive every second",
           [&] (int port)
           {
-              auto plan = HostilePeer::fromAddresses (5, 8, 10, port, 30000);
+              auto plan = HostilePeer::fromAddresses (fullAddresses, 8, 10, port, 30000);
               plan.message = keepAlive;
               plan.messageIntervalMs = 1000;
               return plan;
-          }, false, 2000, 32 },
+          }, false, 2000, places },
         { "32 silent connections from one address", [] (int port) { return HostilePeer::holding (32, "127.0.0.1", port, 30000); }, false, 2000, 8 },
     };
 
@@ -551,9 +573,9 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
 
         EXPECT_EQ (served, 6);
 
-        // Bounded whatever the hosts do: 32 connections with a thread each, and the threads of
-        // the connections closed meanwhile, which end at once.
-        EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+        // Bounded whatever the hosts do: a thread for each place, and the threads of the
+        // connections closed meanwhile, which end at once.
+        EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
 
         if (measured)
             EXPECT_LT (peak.bytesAbove, 16ll * 1024 * 1024) << peak.describe();
@@ -570,47 +592,59 @@ TEST_F (XTCPServerTest, APersistentClientIsNotClosedForAddressesThatKeepTalking)
     const std::string keepAlive = "\x1bKeepAlive \r";
 
     // A client on one connection asks every 3 s for 30 s, while from a process of their own 40
-    // addresses with a connection each send a KeepAlive every second and open a closed one again
-    // at once. It keeps its place: it spoke and keeps talking within the idle limit, and no
-    // address holds more places than a newcomer of theirs would.
-    AnsweringVarnelServer started;
-    ASSERT_TRUE (started.running.ok);
-    auto& server = started.running.server;
-    const auto port = server.XgetPort();
-
-    GenuineClient persistent (port, keepAlive);
-    ASSERT_TRUE (persistent.connectAndAsk (1));
-
-    auto plan = HostilePeer::fromAddresses (40, 1, 10, port, 60000);
-    plan.message = keepAlive;
-    plan.messageIntervalMs = 1000;
-    plan.reconnect = true;
-    ProcessFootprint::Peak peak;
-    HostilePeer hosts (plan);
-    ASSERT_TRUE (hosts.started());
-    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return server.XgetProcessorCount() >= 32; }, 5000));
-
-    int answered = 0;
-
-    for (int ask = 0; ask < 10; ++ask)
+    // addresses (more than the 32 places the servers had) with a connection each send a
+    // KeepAlive every second and open a closed one again at once. Whether it comes before them
+    // or after them, it keeps its place: it spoke and keeps talking within the idle limit, the
+    // places hold a site's few tens of talking peers, and no address holds more places than a
+    // newcomer of theirs would.
+    for (const bool clientFirst : { true, false })
     {
-        // The network tick once a second, as in the program.
-        for (int second = 0; second < 3; ++second)
+        SCOPED_TRACE (clientFirst ? "the client before the talking addresses" : "the client after them");
+        AnsweringVarnelServer started;
+        ASSERT_TRUE (started.running.ok);
+        auto& server = started.running.server;
+        const auto port = server.XgetPort();
+        GenuineClient persistent (port, keepAlive);
+
+        if (clientFirst)
+            ASSERT_TRUE (persistent.connectAndAsk (0));
+
+        auto plan = HostilePeer::fromAddresses (40, 1, 10, port, 60000);
+        plan.message = keepAlive;
+        plan.messageIntervalMs = 1000;
+        plan.reconnect = true;
+        ProcessFootprint::Peak peak;
+        HostilePeer hosts (plan);
+        ASSERT_TRUE (hosts.started());
+        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return server.XgetProcessorCount() >= 40 && started.listener.count() >= 40; }, 10000));
+
+        if (! clientFirst)
+            ASSERT_TRUE (persistent.connectAndAsk (0));
+
+        int answered = 0;
+
+        for (int ask = 0; ask < 10; ++ask)
         {
-            waitUntil ([&] { peak.sample(); return false; }, 1000);
-            server.XtimerCallback();
+            // The network tick once a second, as in the program.
+            for (int second = 0; second < 3; ++second)
+            {
+                waitUntil ([&] { peak.sample(); return false; }, 1000);
+                server.XtimerCallback();
+            }
+
+            answered += persistent.ask() ? 1 : 0;
         }
 
-        answered += persistent.ask() ? 1 : 0;
+        EXPECT_EQ (answered, 10);
+        EXPECT_FALSE (NetTestPeer::closedWithin (persistent.fd, 100));
+        EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
+
+        const auto report = hosts.finish();
+        EXPECT_EQ (report.closedByProgram, 0);
+        std::printf ("[   INFO   ] %s: %d connections made by the hosts, %d closed by the server, %d messages sent; %s\n",
+                     clientFirst ? "client first" : "client after", report.connected, report.closedByProgram, report.messagesSent,
+                     peak.describe().c_str());
     }
-
-    EXPECT_EQ (answered, 10);
-    EXPECT_FALSE (NetTestPeer::closedWithin (persistent.fd, 100));
-    EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
-
-    const auto report = hosts.finish();
-    std::printf ("[   INFO   ] %d connections made by the hosts, %d closed by the server, %d messages sent; %s\n", report.connected,
-                 report.closedByProgram, report.messagesSent, peak.describe().c_str());
 }
 
 namespace XTCPServerTestDetail
@@ -659,10 +693,10 @@ namespace XTCPServerTestDetail
         return kinds;
     }
 
-    /** Under the churn of 64 connections from a /24 reconnecting at once, with the common soft
-        limit of 1,024 descriptors and everything logged: the descriptors the process holds, a
-        file written four times a second, a genuine client of the /24 speaking 200 ms after it
-        connects, and the log's lines per kind. In a child process (the limit is the process's). */
+    /** Under the churn of twice as many connections as places from a /24 reconnecting at once,
+        with the common soft limit of 1,024 descriptors and everything logged: the descriptors the
+        process holds, a file written four times a second, a genuine client of the /24 speaking
+        200 ms after it connects, and the log's lines per kind. In a child process (the limit is the process's). */
     void churnUnderTheDescriptorLimit (const juce::File& logFile)
     {
         rlimit limit {};
@@ -717,7 +751,8 @@ namespace XTCPServerTestDetail
                 server.XtimerCallback();
                 nextSecond += 1000;
                 ++asked;
-                answered += LateSpeakers::answeredAfter (port, 200, "\x1bKeepAlive \r", isOk) ? 1 : 0;
+                // Refused while the places are taken, it comes back for its turn.
+                answered += LateSpeakers::answeredAfter (port, 200, "\x1bKeepAlive \r", isOk, 3000, 3000) ? 1 : 0;
             }
 
             juce::Thread::sleep (20);
@@ -730,7 +765,7 @@ namespace XTCPServerTestDetail
         EXPECT_LT (mostDescriptors, 256);
         EXPECT_EQ (failedWrites, 0) << "of " << writes;
         EXPECT_EQ (answered, asked);
-        EXPECT_GT (report.connected, 64);
+        EXPECT_GT (report.connected, 2 * ServerPlaces::all);
 
         // At most a line a second of each kind of event (the logger's clock and the time stamps
         // differ by a few ms).
@@ -990,4 +1025,148 @@ TEST_F (XTCPServerTest, LuaServerNumbersConnectionsAndAnswersLater)
 
     server.XstopServer();
     XNetworkUtility::XstopThread (server, 2000);
+}
+
+TEST_F (XTCPServerTest, HoldersThatSpeakOnceAndStaySilentKeepNoNewcomerOut)
+{
+    using namespace XTCPServerTestDetail;
+    const std::string keepAlive = "\x1bKeepAlive \r";
+
+    // One or eight more single-place addresses than places, each connection sending one whole
+    // request and then nothing, opened again a second after the program closes it. A spoken
+    // connection keeps its place while it talks (the idle limit, 3 s here); newcomers refused
+    // meanwhile have their turn, in the order they were refused, at the places whose time is
+    // over. A newcomer comes five times, each time asking again while it is closed before the
+    // answer: it is answered each time (its refusals bar nothing).
+    for (const int beyond : { 1, 8 })
+    {
+        SCOPED_TRACE ("P + " + std::to_string (beyond) + " holders");
+        AnsweringVarnelServer started;
+        ASSERT_TRUE (started.running.ok);
+        auto& server = started.running.server;
+        server.idleLimit = 3000;
+        const auto port = server.XgetPort();
+
+        auto plan = HostilePeer::fromAddresses (ServerPlaces::all + beyond, 1, 10, port, 60000);
+        plan.message = keepAlive;
+        plan.messageIntervalMs = 10 * 60 * 1000;
+        plan.reconnect = true;
+        plan.reconnectAfterMs = 1000;
+        HostilePeer holders (plan);
+        ASSERT_TRUE (holders.started());
+        ASSERT_TRUE (waitUntil ([&] { return started.listener.count() >= (size_t) ServerPlaces::all; }, 10000));
+
+        auto nextTick = juce::Time::getMillisecondCounter() + 1000;
+        const auto tick = [&]
+        {
+            if (juce::Time::getMillisecondCounter() >= nextTick)
+            {
+                server.XtimerCallback();
+                nextTick += 1000;
+            }
+        };
+
+        int answered = 0;
+        juce::uint32 slowestMs = 0;
+
+        for (int round = 0; round < 5; ++round)
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+            const std::string from = "127.0.6.1";
+            bool done = false;
+
+            while (! done && juce::Time::getMillisecondCounter() - start < 12000)
+            {
+                tick();
+                done = NetTestPeer::servedFrom (from, port, keepAlive, 3000);
+
+                if (! done)
+                    juce::Thread::sleep (50);
+            }
+
+            answered += done ? 1 : 0;
+            slowestMs = juce::jmax (slowestMs, juce::Time::getMillisecondCounter() - start);
+        }
+
+        EXPECT_EQ (answered, 5);
+        const auto report = holders.finish();
+        std::printf ("[   INFO   ] P + %d holders: newcomers answered %d of 5, the slowest after %u ms; %d connections made by the holders, "
+                     "%d closed by the program\n", beyond, answered, slowestMs, report.connected, report.closedByProgram);
+    }
+}
+
+TEST_F (XTCPServerTest, AClientBesideACarelessProgramOfItsOwnHostIsServed)
+{
+    using namespace XTCPServerTestDetail;
+    const std::string keepAlive = "\x1bKeepAlive \r";
+
+    // A program on the client's own host keeps 8 connections (the address's bound) that it
+    // closes itself 250 ms after each opens, without a word, and opens again at once. Once that
+    // address has ended connections silently, the client takes the place of its address's oldest
+    // connection that has not spoken: it is answered each of 12 times, asking once each time.
+    AnsweringVarnelServer started;
+    ASSERT_TRUE (started.running.ok);
+    auto& server = started.running.server;
+    const auto port = server.XgetPort();
+
+    auto plan = HostilePeer::holding (ServerPlaces::perAddress, "127.0.0.2", port, 60000);
+    plan.closeAfterMs = 250;
+    plan.reconnect = true;
+    HostilePeer careless (plan);
+    ASSERT_TRUE (careless.started());
+    ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() >= ServerPlaces::perAddress; }, 5000));
+    juce::Thread::sleep (500);
+
+    int answered = 0;
+
+    for (int round = 0; round < 12; ++round)
+    {
+        answered += NetTestPeer::servedFrom ("127.0.0.2", port, keepAlive, 3000) ? 1 : 0;
+        server.XtimerCallback();
+        juce::Thread::sleep (100);
+    }
+
+    EXPECT_EQ (answered, 12);
+    const auto report = careless.finish();
+    std::printf ("[   INFO   ] the client answered %d of 12; the careless program opened %d connections and closed %d\n", answered,
+                 report.connected, report.closedByPeer);
+}
+
+TEST_F (XTCPServerTest, TheBlocksOfAllConnectionsGrowWithinOneBound)
+{
+    using namespace XTCPServerTestDetail;
+    AnsweringVarnelServer started;
+    ASSERT_TRUE (started.running.ok);
+    auto& server = started.running.server;
+    auto& listener = started.listener;
+    EXPECT_EQ (server.XgetByteBound(), (size_t) XTCPServer::C_placesOfLargestMessages * XTCPVarnelProcessor::C_maximumFrameSize);
+    server.XsetByteBound (3 * 1024 * 1024);
+    const auto port = server.XgetPort();
+
+    // A message of 1.5 MiB on its way holds 2 MiB of the bound; a second one finds no room:
+    // refused, its connection closed, with a line naming the bound.
+    const std::string part = "\x1bUpload /x:" + std::string (1536 * 1024, 'z');
+    const int first = NetTestPeer::connectTo (port);
+    NetTestPeer::sendAll (first, part);
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("Refused") == 0 && server.XgetProcessorCount() == 1; }));
+    juce::Thread::sleep (300);
+
+    const int second = NetTestPeer::connectTo (port);
+    NetTestPeer::sendAll (second, part);
+    EXPECT_TRUE (NetTestPeer::closedWithin (second, 5000));
+    EXPECT_EQ (logCount ("bytes while the connections on port " + juce::String (port) + " hold "), 1);
+    EXPECT_EQ (logCount ("bytes of their bound of 3145728 from 127.0.0.1. Closing connection"), 1);
+    ::close (second);
+
+    // The first is still taken whole; once it ends, its bytes are free for another.
+    NetTestPeer::sendAll (first, "\r");
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }, 5000));
+    EXPECT_EQ (listener.lengths[0], (unsigned int) part.size() + 1);
+    ::close (first);
+    ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 0; }, 5000));
+
+    const int third = NetTestPeer::connectTo (port);
+    NetTestPeer::sendAll (third, part + "\r");
+    EXPECT_TRUE (waitUntil ([&] { return listener.count() == 2; }, 5000));
+    ::close (third);
 }

@@ -9,7 +9,8 @@
     takes one command a line from the control FIFO. Every request received, command applied and
     state saved is one line of the log. "hold KEY [N]" leaves the request of the key (a Pelorand
     command number, a Varnel target or word, a Brimcastel path) after N answered ones without an
-    answer until "release" (or the unit's end): a load held halfway, to be killed there. */
+    answer until "release" (or the unit's end): a load held halfway, to be killed there. "close
+    KEY [N]" ends that request's connection instead of answering it, as a unit restarting then. */
 
 #include "services/XSystemSetting.h"
 #include "support/units/SimBrimcastelUnit.h"
@@ -135,6 +136,9 @@ namespace
         virtual std::string designSummary() = 0;
         /** The next request of the key after `after` answered ones gets no answer until release. */
         virtual void hold (const std::string& key, int after) = 0;
+        /** The next request of the key after `after` answered ones ends its connection instead
+            of an answer (a unit restarting just then). */
+        virtual void closeOn (const std::string& key, int after) = 0;
         virtual void release() = 0;
         virtual int heldCount() = 0;
 
@@ -163,6 +167,7 @@ namespace
         bool loadState (const std::string& state) override { return sim.loadState (state); }
         std::string designSummary() override { return sim.designSummary(); }
         void hold (const std::string& key, int after) override { sim.script (key, SimBehaviour::holdUntilReleased().afterRequests (after)); }
+        void closeOn (const std::string& key, int after) override { sim.script (key, SimBehaviour::closeConnection().afterRequests (after)); }
         void release() override { sim.release(); }
         int heldCount() override { return sim.heldCount(); }
 
@@ -581,6 +586,16 @@ namespace
 
                 unit.hold (w[1], after);
                 log.line ("command hold " + w[1] + " " + std::to_string (after));
+            }
+            else if (name == "close" && (w.size() == 2 || w.size() == 3))
+            {
+                int after = 0;
+
+                if (w.size() == 3 && ! readCount (w[2], after))
+                    return bad (line);
+
+                unit.closeOn (w[1], after);
+                log.line ("command close " + w[1] + " " + std::to_string (after));
             }
             else if (name == "release" && w.size() == 1)
             {

@@ -1,8 +1,12 @@
+#include "services/XLogFile.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
 #include "support/TestGui.h"
 #include "support/TestLockedFolder.h"
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -17,6 +21,28 @@ namespace
         juce::StringArray lines;
         lines.addTokens (text, "\n", {});
         return lines;
+    }
+
+    /** Descriptors of this process open on the file. */
+    int descriptorsOn (const juce::File& file)
+    {
+        int count = 0;
+
+        if (auto* folder = ::opendir ("/proc/self/fd"))
+        {
+            while (auto* entry = ::readdir (folder))
+            {
+                char target[4096] = {};
+                const auto link = "/proc/self/fd/" + std::string (entry->d_name);
+
+                if (::readlink (link.c_str(), target, sizeof (target) - 1) > 0 && file.getFullPathName() == target)
+                    ++count;
+            }
+
+            ::closedir (folder);
+        }
+
+        return count;
     }
 }
 
@@ -532,4 +558,43 @@ TEST_F (XLoggerTest, AWriteThatFailsLaterStopsTheRecordingOnceAndTellsTheMessage
     expected.sort (false);
     EXPECT_EQ (told, expected) << told.joinIntoString ("\n");
     EXPECT_FALSE (share.exists()) << "nothing made again where the folder went";
+}
+
+// Every line is in the file the moment it is logged (a crash of the program loses none), from a
+// file kept open while logging is on; the sync to the disk (once per line before, which made a
+// compile logging a line per module several times slower) runs at most once a second.
+TEST_F (XLoggerTest, LinesReachTheFileAtOnceAndTheDiskAtMostOnceASecond)
+{
+    const auto file = enableLog();
+    const auto syncsBefore = XLogFile::XgetSyncCount();
+    const auto start = juce::Time::getMillisecondCounter();
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XLoggerTest->Syncs: line " + juce::String (i));
+
+        if (i % 250 == 0)
+            EXPECT_TRUE (file.loadFileAsString().endsWith ("line " + juce::String (i) + "\r\n")) << i;
+    }
+
+    const auto seconds = (juce::Time::getMillisecondCounter() - start) / 1000;
+    EXPECT_LE (XLogFile::XgetSyncCount() - syncsBefore, (juce::uint64) seconds + 1) << "in " << seconds << " s";
+    EXPECT_EQ (linesOf (file.loadFileAsString()).size(), 1001);
+    EXPECT_EQ (descriptorsOn (file), 1);
+
+    // What is left unsynced is synced by the tick's flush once its second is over, once.
+    const auto afterLines = XLogFile::XgetSyncCount();
+    EXPECT_TRUE (waitUntil ([&] { XLogger::XflushRepeatedLines(); return XLogFile::XgetSyncCount() > afterLines; }, 3000));
+    juce::Thread::sleep ((int) XLogFile::C_syncIntervalMs + 50);
+    XLogger::XflushRepeatedLines();
+    EXPECT_LE (XLogFile::XgetSyncCount(), afterLines + 1);
+
+    // Logging switched off: the file is let go at the tick; on again, the run's log goes on.
+    settings().logToFile = false;
+    XLogger::XflushRepeatedLines();
+    EXPECT_EQ (descriptorsOn (file), 0);
+    settings().logToFile = true;
+    XLogger::Xlog (XLOG_ERROR, "XLoggerTest->Syncs: again");
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.contains ("line 0\r\n") && text.endsWith ("again\r\n"));
 }

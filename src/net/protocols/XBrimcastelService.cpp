@@ -126,7 +126,8 @@ juce::String XBrimcastelService::XgetBaseURL (const juce::String& address) const
 }
 
 std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
-                                                                           const juce::String& address, const char* failure, bool* made)
+                                                                           const juce::String& address, const char* failure, bool* made,
+                                                                           bool contested)
 {
     std::shared_ptr<XBrimcastelConnection> connection;
     bool created = false;
@@ -142,6 +143,7 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
             slot->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs, plan.silenceLimitMs);
             slot->XsetStreamAnswerLimit (plan.silenceLimitMs);
             slot->XaddListener (this);
+            slot->pinOnFirstSight = ! contested;
             created = true;
 
             const juce::ScopedLock abort (abortLock);
@@ -165,15 +167,18 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
     return connection;
 }
 
-std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address)
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address,
+                                                                                     bool contested)
 {
-    return xgetConnection (httpConnections, deviceID, address, "XBrimcastelService::xgetHTTPClientConnection: Failed to logon to the device");
+    return xgetConnection (httpConnections, deviceID, address, "XBrimcastelService::xgetHTTPClientConnection: Failed to logon to the device",
+                           nullptr, contested);
 }
 
 std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
-                                                                                    bool* created)
+                                                                                    bool* created, bool contested)
 {
-    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device", created);
+    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device", created,
+                           contested);
 }
 
 bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address)
@@ -187,6 +192,7 @@ bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connecti
                                  form.toRawUTF8(), form.getNumBytesAsUTF8(), status, xvalueLimits());
     connection->loggedOn = status == 200;
     connection->logonUnanswered = connection->XlastRequestTimedOut();
+    connection->XsetLogonHost (address);
     return status == 200;
 }
 
@@ -215,8 +221,9 @@ juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::Strin
     auto connection = xgetHTTPClientConnection (deviceID, address);
 
     // A logon the unit did not accept is tried again before the next request, and once more
-    // when the unit no longer knows the session.
-    if (! connection->loggedOn)
+    // when the unit no longer knows the session; one made at another host (the unit announced
+    // from two addresses) is no logon at this one.
+    if (! connection->loggedOn || connection->XgetLogonHost() != address)
         xlogonClientConnection (connection.get(), address);
 
     const auto url = XgetBaseURL (address) + path;
@@ -285,8 +292,10 @@ bool XBrimcastelService::XreadDeviceCurrentValue (XDeviceID* device, juce::Strin
     reply = xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_currentValueCommand, C_httpGetCmd, C_httpHeader,
                    "", 0, status, { plan.currentValuesBudgetMs, plan.silenceLimitMs });
 
-    if (status == 200)
-        XLogger::Xlog (XLOG_ERROR, "Current Value returned \n" + reply);
+    // Routine: the values themselves go to the proxies, not to the log.
+    if (status == 200 && XLogger::XisWritten (XLOG_DEBUG))
+        XLogger::Xlog (XLOG_DEBUG, "XBrimcastelService::XreadDeviceCurrentValue: " + juce::String (reply.getNumBytesAsUTF8())
+                                       + " bytes of current values from unit " + juce::String (unit->deviceID));
 
     return status == 200;
 }

@@ -43,6 +43,14 @@ public:
     /** Held while the unit's stream is checked and started (a cycle's unit work and a proxy may
         both do it). */
     juce::CriticalSection streamStartLock;
+
+    /** The host the last logon went to. */
+    juce::String XgetLogonHost() const { const juce::ScopedLock lock (hostLock); return logonHost; }
+    void XsetLogonHost (const juce::String& host) { const juce::ScopedLock lock (hostLock); logonHost = host; }
+
+private:
+    juce::CriticalSection hostLock;
+    juce::String logonHost;
 };
 
 /** The network service of the Brimcastel family: per unit one logged-on HTTPS connection for
@@ -91,11 +99,13 @@ public:
     /** The unit's request connection, made and logged on at first use. A failed logon is
         logged; the connection is returned all the same and logs on again before its next
         request. */
-    std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address);
-    /** The same for the unit's event-stream connection. */
-    /** created, when given, tells whether this call made the connection (and tried its logon). */
+    std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address,
+                                                                     bool contested = false);
+    /** The same for the unit's event-stream connection. created, when given, tells whether this
+        call made the connection (and tried its logon). A connection made for a contested unit
+        (announced at two hosts) pins no certificate on its first logon. */
     std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
-                                                                    bool* created = nullptr);
+                                                                    bool* created = nullptr, bool contested = false);
     /** POST of the logon form to the unit's "/auth"; true on 200. */
     bool xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address);
 
@@ -128,15 +138,23 @@ public:
     void XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source);
 
     /** One discovery cycle at the given wall-clock time in milliseconds: each unit seen is
-        reported (heartbeat, online count) at once; its work (the stream's connect test, logon
-        and start, then its identity when the stream started) runs beside the cycle, on a
-        worker of its own, at most C_maximumUnitWork at once and C_unitWorkPerAddress per
-        address, announced and announcing. A unit whose stream runs has no work; one whose work
-        still runs, or whose addresses are busy, is skipped until it ends. The free places go
-        first to the units tried longest ago (never tried first, then in the list's order), and
-        a unit whose work failed (no connection, no answer to its logon) is not tried again
-        before C_firstRetryMs, doubling at each failure up to C_longestRetryMs: hosts whose
-        handshake never ends hold the places one work's time each, not every cycle. */
+        reported (heartbeat, online count) at once, once per cycle; its work (the stream's
+        connect test, logon and start, then its identity when the stream started) runs beside
+        the cycle, on a worker of its own, at most C_maximumUnitWork at once and
+        C_unitWorkPerAddress per address, announced and announcing. A unit whose stream runs has
+        no work; one whose work still runs, or whose addresses are busy, is skipped until it
+        ends. The places are shared in turn by announcing address: they go first to the
+        addresses whose last work began longest ago (those never served first, in the order
+        they were heard), and within an address to its units tried longest ago, so that an
+        address announcing many hung hosts takes one place at a time, and a unit announcing
+        itself after any number of them waits for the addresses heard before it only. A unit
+        whose work failed (no connection, no answer to its logon) is not tried again before
+        C_firstRetryMs, doubling at each failure up to C_longestRetryMs.
+
+        A unit announced at two hosts in the cycle is tried at each, one after the other; the
+        one that answers as the unit (its pinned certificate, where one is pinned) has its
+        stream, and no certificate is pinned for it meanwhile (the pin store pins on first
+        sight): neither the host heard first nor the one heard last wins by that alone. */
     void XrunDiscoveryCycle (juce::int64 nowMs);
 
     static constexpr int C_maximumUnitWork = 8;
@@ -147,8 +165,9 @@ public:
     /** The units' work of cycles that runs now. */
     int XgetUnitWorkCount() const;
 
-    /** Makes sure the unit's event stream runs; started tells whether it was started now. */
-    bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started);
+    /** Makes sure the unit's event stream runs; started tells whether it was started now. A
+        contested unit's certificate is checked against its pin, and pinned by none of this. */
+    bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started, bool contested = false);
 
     /** Reads an identity reply and tells the device listeners; false when it gave no unit, or
         when announcedID is not 0 and the reply names another unit (logged). */
@@ -178,7 +197,8 @@ private:
     using ConnectionTable = std::map<juce::uint64, std::shared_ptr<XBrimcastelConnection>>;
 
     std::shared_ptr<XBrimcastelConnection> xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
-                                                           const juce::String& address, const char* failure, bool* made = nullptr);
+                                                           const juce::String& address, const char* failure, bool* made = nullptr,
+                                                           bool contested = false);
     using Limits = XURLCurlClientConnection::Limits;
 
     /** The limits of the request kinds (see XBrimcastelNetworkPlan). */
@@ -194,7 +214,7 @@ private:
                           juce::uint32 length, int& status, const char* operation);
     /** The unit record, or null (logged) for another family. */
     XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
-    void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);
+    void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host, bool contested = false);
 
     class XUnitWork;
     /** Whether the unit's event stream runs (nothing is made or sent). */
@@ -204,6 +224,8 @@ private:
     {
         juce::uint64 deviceID;
         juce::String host, sender;
+        /** Announced at another host too in the cycle: no certificate is pinned on its work. */
+        bool contested = false;
 
         /** The addresses its work counts at: the host, and the sender when it is another. */
         juce::StringArray addresses() const;
@@ -276,6 +298,9 @@ private:
     };
 
     std::map<juce::String, Tries> tries;
+    /** When the work of a unit announced from each address last began (cycle time, workLock):
+        the turns of the announcing addresses. */
+    std::map<juce::String, juce::int64> senderTurns;
 
     /** The event stream of each unit (an event read in part waits there for the rest). */
     juce::CriticalSection streamLock;

@@ -10,6 +10,8 @@
 
 #include <jansson.h>
 
+#include <tuple>
+
 namespace XBrimcastelServiceDetail
 {
     juce::String keyText (const char* key)
@@ -65,6 +67,9 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         detectedServices = serviceDiscovery->XgetServices();
 
     std::set<juce::String> refused, listed;
+    std::map<juce::String, int> senders;
+    std::set<juce::uint64> reported;
+    std::map<juce::uint64, std::set<juce::String>> hostsOf;
     std::vector<UnitToTry> toTry;
 
     for (const auto& service : detectedServices)
@@ -82,48 +87,67 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         if (deviceID == 0)
             continue;
 
-        deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l)
+        // A unit announced at two hosts is reported once.
+        if (reported.insert (deviceID).second)
         {
-            bool known = false;
-            l.XDeviceHeartBeatReceived (deviceID, known);
-        });
+            deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l)
+            {
+                bool known = false;
+                l.XDeviceHeartBeatReceived (deviceID, known);
+            });
 
+            deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
+        }
+
+        hostsOf[deviceID].insert (host);
         listed.insert (xtryKey (deviceID, host));
 
         if (! xstreamRuns (deviceID))
+        {
             toTry.push_back ({ deviceID, host, service.address.isNull() ? host : service.address.toString() });
-
-        deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
+            ++senders[toTry.back().sender];
+        }
     }
 
+    for (auto& unit : toTry)
+        unit.contested = hostsOf[unit.deviceID].size() > 1;
+
     // The work runs beside the cycle: a unit whose TLS handshake or answers never come holds no
-    // other unit's stream back, nor the heartbeats. Its places go first to the units tried
-    // longest ago, so that hosts listed first cannot keep them.
-    std::vector<std::pair<juce::int64, size_t>> order;
+    // other unit's stream back, nor the heartbeats. Its places go in turn by announcing address
+    // (the one served longest ago first; among those never served, the ones announcing fewer
+    // units first, a unit announcing itself before a host announcing many), then to the
+    // address's units tried longest ago: hosts listed first, or many announced from a few
+    // addresses, cannot keep them.
+    std::vector<std::tuple<juce::int64, int, juce::int64, size_t>> order;
 
     {
         const juce::ScopedLock guard (workLock);
 
         for (size_t i = 0; i < toTry.size(); ++i)
         {
-            const auto found = tries.find (xtryKey (toTry[i].deviceID, toTry[i].host));
-            order.emplace_back (found != tries.end() ? found->second.lastStartedMs : 0, i);
+            const auto tried = tries.find (xtryKey (toTry[i].deviceID, toTry[i].host));
+            const auto turn = senderTurns.find (toTry[i].sender);
+            order.emplace_back (turn != senderTurns.end() ? turn->second : 0, senders[toTry[i].sender],
+                                tried != tries.end() ? tried->second.lastStartedMs : 0, i);
         }
 
-        // The tries of units no longer listed are forgotten once their pause is over.
+        // The tries of units no longer listed are forgotten once their pause is over, and the
+        // turns of addresses that announce nothing to try.
         for (auto entry = tries.begin(); entry != tries.end();)
             entry = listed.count (entry->first) == 0 && entry->second.notBeforeMs <= nowMs ? tries.erase (entry) : std::next (entry);
+
+        for (auto entry = senderTurns.begin(); entry != senderTurns.end();)
+            entry = senders.count (entry->first) == 0 && workingAddresses.count (entry->first) == 0 ? senderTurns.erase (entry) : std::next (entry);
     }
 
-    std::stable_sort (order.begin(), order.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort (order.begin(), order.end());
 
-    for (const auto& [lastStarted, index] : order)
+    for (const auto& entry : order)
     {
         if (threadShouldExit())
             break;
 
-        juce::ignoreUnused (lastStarted);
-        xstartUnitWork (toTry[index], nowMs);
+        xstartUnitWork (toTry[std::get<3> (entry)], nowMs);
     }
 
     refusedDescriptions = std::move (refused);
@@ -247,6 +271,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
 
         workingUnits.insert (unit.deviceID);
         tried.lastStartedMs = nowMs;
+        senderTurns[unit.sender] = nowMs;
         workRefusalLogged = false;
     }
 
@@ -276,10 +301,10 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
     // Work cut short by shut-down reports nothing: the listeners are going.
     if (! worker.threadShouldExit())
     {
-        reached = xcheckSSEClientConnection (unit.deviceID, unit.host, started);
+        reached = xcheckSSEClientConnection (unit.deviceID, unit.host, started, unit.contested);
 
         if (reached && started && ! worker.threadShouldExit())
-            xrequestDeviceInfo (unit.deviceID, unit.host);
+            xrequestDeviceInfo (unit.deviceID, unit.host, unit.contested);
     }
 
     const juce::ScopedLock lock (workLock);
@@ -325,11 +350,11 @@ void XBrimcastelService::xstopUnitWork (bool wait)
 }
 
 //==============================================================================
-bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started)
+bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started, bool contested)
 {
     started = false;
     bool created = false;
-    const auto connection = xgetSSEClientConnection (deviceID, host, &created);
+    const auto connection = xgetSSEClientConnection (deviceID, host, &created, contested);
 
     if (connection == nullptr)
     {
@@ -344,10 +369,18 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
 
     if (streamGate && XTCPClient::XtestTCPConnection (host, plan.unitPort))
     {
+        connection->pinOnFirstSight = ! contested;
+
         // A unit that restarted no longer knows the session: its stream was refused, and it
-        // would be at every start without a new logon.
-        if (connection->XgetStreamStatus() == 401)
+        // would be at every start without a new logon. A logon at the unit's other host is
+        // none at this one.
+        if (connection->XgetStreamStatus() == 401 || connection->XgetLogonHost() != host)
+        {
             connection->loggedOn = false;
+
+            if (connection->XgetLogonHost() != host)
+                connection->logonUnanswered = false;
+        }
 
         // A logon that got no answer as the connection was made is not tried again at once.
         if (! connection->loggedOn && ! (created && connection->logonUnanswered))
@@ -376,15 +409,20 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
     return false;
 }
 
-void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host)
+void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host, bool contested)
 {
     int status = 400;
+    xgetHTTPClientConnection (deviceID, host, contested)->pinOnFirstSight = ! contested;
     const auto body = xsend (deviceID, host, XBrimcastelMessage::C_deviceInfoCommand, C_httpGetCmd, C_httpHeader, "", 0, status, xvalueLimits());
 
     if (status != 200)
         return;
 
-    XLogger::Xlog (XLOG_ERROR, "DeviceInfo returned:\n" + body);
+    // Routine: what it says goes to the listeners, not to the log.
+    if (XLogger::XisWritten (XLOG_DEBUG))
+        XLogger::Xlog (XLOG_DEBUG, "XBrimcastelService::xrequestDeviceInfo: " + juce::String (body.getNumBytesAsUTF8()) + " bytes of identity from unit "
+                                       + juce::String (deviceID) + " at " + host);
+
     xhandleDeviceInfoReplyMessage (body, deviceID);
 }
 

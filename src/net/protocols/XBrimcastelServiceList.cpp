@@ -63,54 +63,78 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
 
     if (! XBrimcastelAnnouncement::XreadAnnouncement (data, size, serviceType, announcement, error))
     {
+        // Anyone on the network can send these as fast as it likes.
         if (error.isNotEmpty())
-            XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: Announcement of " + juce::String ((juce::uint64) size)
-                                           + " bytes from " + XLogger::XoutsideText (sender) + " refused: "
-                                           + XLogger::XoutsideText (error));
+            XLogger::XlogRepeated (XLOG_ERROR, "XBrimcastelServiceList refused",
+                                   "XBrimcastelServiceList->XhandleDatagram: Announcement of " + juce::String ((juce::uint64) size) + " bytes from "
+                                       + XLogger::XoutsideText (sender) + " refused: " + XLogger::XoutsideText (error));
         return;
     }
 
     const juce::ScopedLock lock (listLock);
     const juce::IPAddress from (sender);
-    auto at = std::find_if (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == announcement.instanceID; });
+    auto at = std::find_if (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == announcement.instanceID && s.address == from; });
 
-    // A record new to this address counts against its few, whether the instance is new or
-    // heard before from elsewhere: one host re-announcing others' instances holds no more.
-    if (at == services.end() || at->address != from)
+    if (at == services.end())
     {
         const auto fromSender = (size_t) std::count_if (services.begin(), services.end(), [&] (const auto& s) { return s.address == from; });
 
         if (fromSender >= C_servicesPerSender)
         {
-            if (sendersLogged.insert (sender).second)
-                XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_servicesPerSender)
-                                               + " services announced from " + XLogger::XoutsideText (sender)
-                                               + ": further ones from there are not recorded");
+            XLogger::XlogRepeated (XLOG_ERROR, "XBrimcastelServiceList sender full",
+                                   "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_servicesPerSender) + " services announced from "
+                                       + XLogger::XoutsideText (sender) + ": further ones from there are not recorded");
             return;
         }
-    }
 
-    if (at == services.end())
-    {
         if (services.size() >= C_maximumServices)
         {
-            if (! fullLogged)
-                XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices)
-                                               + " services announced: further ones are not recorded");
+            const auto place = xplaceFor (fromSender);
 
-            fullLogged = true;
-            return;
+            if (place == services.end())
+            {
+                XLogger::XlogRepeated (XLOG_ERROR, "XBrimcastelServiceList full",
+                                       "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices)
+                                           + " services announced: further ones are not recorded");
+                return;
+            }
+
+            XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelServiceList replaced",
+                                   "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices) + " services announced: "
+                                       + place->address.toString() + " gives the place of one of its own to one from " + XLogger::XoutsideText (sender));
+            services.erase (place);
         }
 
         at = services.insert (services.end(), juce::NetworkServiceDiscovery::Service());
         at->instanceID = announcement.instanceID;
+        at->address = from;
     }
 
-    // An instance heard from another address moves there (a unit given a new address).
     at->description = announcement.description;
-    at->address = from;
     at->port = announcement.port;
     at->lastSeen = now;
+    ++taken;
+}
+
+std::vector<juce::NetworkServiceDiscovery::Service>::iterator XBrimcastelServiceList::xplaceFor (size_t holding)
+{
+    std::map<juce::IPAddress, size_t> held;
+    size_t most = 0;
+
+    for (const auto& s : services)
+        most = std::max (most, ++held[s.address]);
+
+    // Only a sender that would still hold more than the newcomer's sender gives a place up.
+    if (most < holding + 2)
+        return services.end();
+
+    auto place = services.end();
+
+    for (auto s = services.begin(); s != services.end(); ++s)
+        if (held[s->address] == most && (place == services.end() || s->lastSeen < place->lastSeen))
+            place = s;
+
+    return place;
 }
 
 void XBrimcastelServiceList::XremoveTimedOutServices (juce::Time now)
@@ -118,12 +142,6 @@ void XBrimcastelServiceList::XremoveTimedOutServices (juce::Time now)
     const auto oldest = now - juce::RelativeTime::milliseconds (C_serviceTimeoutMs);
     const juce::ScopedLock lock (listLock);
     const auto gone = std::remove_if (services.begin(), services.end(), [oldest] (const auto& s) { return s.lastSeen < oldest; });
-
-    if (gone != services.end())
-    {
-        fullLogged = false;
-        sendersLogged.clear();
-    }
 
     services.erase (gone, services.end());
 }

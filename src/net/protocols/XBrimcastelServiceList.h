@@ -2,16 +2,26 @@
 
 #include "net/protocols/XBrimcastelService.h"
 
-#include <set>
+#include <atomic>
+#include <map>
 #include <vector>
 
 /** The Brimcastel units that announce themselves on the network, heard on one UDP port of this
-    PC (XBrimcastelAnnouncement): an announcement of the service type adds or refreshes its
-    instance's record, stamped with the time it was heard; a record not heard for 5 s is dropped.
-    A record's address is where its announcements came from (the address it announces is not
-    used), and the records keep the order in which their instances were first heard: an
-    announcer cannot put its instances first by the IDs it picks, nor fill the list from one
-    address.
+    PC (XBrimcastelAnnouncement): an announcement of the service type adds or refreshes the
+    record of its instance from its sender, stamped with the time it was heard; a record not
+    heard for 5 s is dropped. A record's address is where its announcements came from (the
+    address it announces is not used), and the records keep the order in which they were first
+    heard: an announcer cannot put its instances first by the IDs it picks, nor fill the list
+    from one address. An instance heard from two addresses has a record from each (the service
+    tries both hosts, and the one that answers as the unit keeps it): one announcing another's
+    instance takes nothing from it.
+
+    A sender has at most C_servicesPerSender records. A full list makes room for a sender's
+    record before any other sender holds more than one more than it would: a new sender's first
+    record takes the place of the oldest heard of a sender that holds the most, a second one of
+    a sender holding three or more, and so on; hosts announcing from many addresses cannot keep
+    a unit heard after them out of it. Refusals and replaced records are logged as repeated
+    events (a line a second of each kind).
 
     The framework's own list of announced services reads the same datagrams with its unchecked
     text and XML readers, which read past their buffer on malformed bytes that anyone on the
@@ -49,6 +59,9 @@ public:
     /** Instances from one address beyond this many are not recorded until one of its own times
         out: a unit announces itself, a host of a few units a few. */
     static constexpr size_t C_servicesPerSender = 4;
+
+    /** Announcements taken (recorded or refreshed) since the start. */
+    juce::uint64 XgetAnnouncementsTaken() const noexcept { return taken.load(); }
     /** Announcements are a few hundred bytes; a longer datagram is cut here and then refused. */
     static constexpr int C_maximumDatagram = 4096;
 
@@ -59,12 +72,14 @@ private:
     juce::DatagramSocket socket;
     bool listening = false;
 
+    /** The sender's oldest heard record, when a full list may give its place to a newcomer
+        record of a sender now holding `holding` records; services.end() when none may go. */
+    std::vector<juce::NetworkServiceDiscovery::Service>::iterator xplaceFor (size_t holding);
+
     juce::CriticalSection listLock;
     /** In the order first heard. */
     std::vector<juce::NetworkServiceDiscovery::Service> services;
-    bool fullLogged = false;
-    /** Senders told of since the list last shrank. */
-    std::set<juce::String> sendersLogged;
+    std::atomic<juce::uint64> taken { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelServiceList)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "net/QueltoBaseNetwork.h"
 #include "net/XDeviceServiceListeners.h"
 #include "net/protocols/XFamilyNetworkPlans.h"
@@ -160,13 +162,17 @@ public:
     // Segmented transfers: begin, one exchange per segment, end. Progress goes to the device
     // listeners after every segment.
 
+    /** Called with a segment's number as soon as its reply of a read has arrived. */
+    using SegmentArrived = std::function<void (juce::uint32 segment)>;
+
     /** For a load the buffer holds the data; for a read it receives it and must hold the total
         size. The data message carries the segment command and item number. */
     bool xtcpSendCommandSequenceAndGetReply (XDeviceID* device, XPelorandCommandSequenceType type,
                                              juce::uint16 beginCommand, juce::uint16 endCommand,
                                              XPelorandDataLoadType loadType, juce::uint16 segmentSize,
                                              XPelorandCPUDataLoadMessage& dataMessage, unsigned char* buffer,
-                                             juce::uint32 totalSize, bool exactSizeReplies, int labelRow);
+                                             juce::uint32 totalSize, bool exactSizeReplies, int labelRow,
+                                             const SegmentArrived& segmentArrived = {});
 
     bool XloadFileToDevice (XDeviceID* device, const juce::String& path, const juce::String& hash, const unsigned char* data, juce::uint32 size);
     bool XreadNetlistFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size);
@@ -265,7 +271,7 @@ private:
     bool xtransfer (XDeviceID* device, XPelorandCommandSequenceType type, juce::uint16 beginCommand, juce::uint16 endCommand,
                     juce::uint16 segmentSize, XPelorandCPUDataLoadMessage& dataMessage, XPelorandCPUMessage& beginMessage,
                     unsigned char* buffer, juce::uint32 totalSize, bool exactSizeReplies, int labelRow,
-                    const juce::String& logPrefix);
+                    const juce::String& logPrefix, const SegmentArrived& segmentArrived = {});
     void xreportProgress (juce::uint64 deviceID, juce::uint32 segment, juce::uint32 count, int labelRow);
 
     void xsendSystemDeviceInfo();

@@ -26,7 +26,7 @@ void XPelorandService::xreportProgress (juce::uint64 deviceID, juce::uint32 segm
 bool XPelorandService::xtransfer (XDeviceID* device, XPelorandCommandSequenceType type, juce::uint16 beginCommand, juce::uint16 endCommand,
                                   juce::uint16 segmentSize, XPelorandCPUDataLoadMessage& dataMessage, XPelorandCPUMessage& beginMessage,
                                   unsigned char* buffer, juce::uint32 totalSize, bool exactSizeReplies, int labelRow,
-                                  const juce::String& logPrefix)
+                                  const juce::String& logPrefix, const SegmentArrived& segmentArrived)
 {
     if (tcpClient == nullptr)
     {
@@ -121,6 +121,9 @@ bool XPelorandService::xtransfer (XDeviceID* device, XPelorandCommandSequenceTyp
                 return false;
             }
 
+            if (segmentArrived)
+                segmentArrived (i);
+
             const auto* frame = dataMessage.XgetBuffer();
             const auto sequence = XPelorandCPUMessage::XgetCPUPayloadSequence (frame, dataMessage.XgetBufferLength());
             const auto replySegment = (juce::uint32) XPelorandFrame::XannouncedLength (frame, dataMessage.XgetBufferLength())
@@ -151,13 +154,14 @@ bool XPelorandService::xtcpSendCommandSequenceAndGetReply (XDeviceID* device, XP
                                                            juce::uint16 beginCommand, juce::uint16 endCommand,
                                                            XPelorandDataLoadType loadType, juce::uint16 segmentSize,
                                                            XPelorandCPUDataLoadMessage& dataMessage, unsigned char* buffer,
-                                                           juce::uint32 totalSize, bool exactSizeReplies, int labelRow)
+                                                           juce::uint32 totalSize, bool exactSizeReplies, int labelRow,
+                                                           const SegmentArrived& segmentArrived)
 {
     XPelorandCPULoadBeginMessage begin;
     begin.XinitializeMessage();
     begin.XgetPayload().XsetByte (0, (juce::uint8) loadType);
     return xtransfer (device, type, beginCommand, endCommand, segmentSize, dataMessage, begin, buffer, totalSize, exactSizeReplies,
-                      labelRow, "XPelorandService->xtcpSendCommandSequenceAndGetReply: ");
+                      labelRow, "XPelorandService->xtcpSendCommandSequenceAndGetReply: ", segmentArrived);
 }
 
 bool XPelorandService::XloadFileToDevice (XDeviceID* device, const juce::String& path, const juce::String& hash,

@@ -429,6 +429,57 @@ bool XVarnelMessage::XisInternalTarget (const unsigned char* target, juce::uint3
     return target != nullptr && targetLength > 5 && std::memcmp (target, "/Int/", 5) == 0;
 }
 
+bool XVarnelMessage::XisValueTarget (const unsigned char* target, juce::uint32 targetLength)
+{
+    // DSP and control-logic values, and the settings that hold a value and nothing more.
+    static const char* const valuePrefixes[] = { "/DSP/", "/D_B/", "/CTL/" };
+    static const QueltoSystemTargetID settings[] = { VARNEL_TARGET_NAME, VARNEL_TARGET_TIME_ZONE, VARNEL_TARGET_NTP_ENABLE,
+                                                     VARNEL_TARGET_DNS_IP, VARNEL_TARGET_POWER_ON_PRESET };
+
+    for (const auto* prefix : valuePrefixes)
+        if (targetLength > std::strlen (prefix) && std::memcmp (target, prefix, std::strlen (prefix)) == 0)
+            return true;
+
+    const auto is = [&] (const char* path) { return std::strlen (path) == targetLength && std::memcmp (path, target, targetLength) == 0; };
+
+    for (const auto row : settings)
+        if (is (XgetSystemTargetString (row).toRawUTF8()))
+            return true;
+
+    return is ("/Dev/Mute") || is ("/Dev/Scheduler/Enable") || is ("/Dev/Controller/Enable");
+}
+
+bool XVarnelMessage::XisRepeatableRequest (const unsigned char* request, juce::uint32 length)
+{
+    const auto command = XobtainValidateCommandID (request, length);
+
+    if (command == VARNEL_COMMAND_GET || command == VARNEL_COMMAND_GET_STR)
+        return true;
+
+    if (command != VARNEL_COMMAND_SET && command != VARNEL_COMMAND_SET_STR)
+        return false;
+
+    auto message = XcreateMessageForCommand (command);
+
+    if (! message->XinterpretMessageBuffer (request, length))
+        return false;
+
+    const unsigned char* target = nullptr;
+    const unsigned char* data = nullptr;
+    juce::uint32 targetLength = 0, dataLength = 0;
+    bool any = false;
+
+    while (message->XinterpretNextSegment (target, targetLength, data, dataLength))
+    {
+        if (! XisValueTarget (target, targetLength))
+            return false;
+
+        any = true;
+    }
+
+    return any;
+}
+
 bool XVarnelMessage::XinterpretFileTargetInfo (const void* target, juce::uint32 targetLength, juce::uint32& pathLength,
                                                juce::uint32* range)
 {

@@ -169,6 +169,16 @@ public:
     /** Whether a target begins with "/Int/". */
     static bool XisInternalTarget (const unsigned char* target, juce::uint32 targetLength) noexcept;
 
+    /** Whether a request may be sent again when the unit ended the link after it was written
+        (it may have taken it or not): a read ("Get", "GetStr") of any target, or a write ("Set",
+        "SetStr") whose every target holds a value, a DSP or control-logic value or a plain
+        setting (XisValueTarget). Never a reset, a firmware run, network settings, a lock, a
+        subscription, a transfer or a target that does something (a preset recall, a flash, a test). */
+    static bool XisRepeatableRequest (const unsigned char* request, juce::uint32 length);
+
+    /** Whether writing the target sets a value that writing it again leaves as it is. */
+    static bool XisValueTarget (const unsigned char* target, juce::uint32 targetLength);
+
     /** A new message object of the class that carries the command (numeric for 0 and unknown
         values). */
     static std::unique_ptr<XVarnelMessage> XcreateMessageForCommand (QueltoVarnelCommandID command);

@@ -122,6 +122,10 @@ public:
 
         static bool XisActive();
 
+        /** How often, on this thread, the unit ended the link after a request of a load's steps
+            was written (nothing is sent again within a load: the load starts again instead). */
+        static int XlinkEndsSoFar();
+
         JUCE_DECLARE_NON_COPYABLE (XLoadSteps)
     };
 

@@ -9,13 +9,15 @@
 
 namespace XVarnelServiceCommandsDetail
 {
-    /** The XLoadSteps living on this thread. */
+    /** The XLoadSteps living on this thread, and the links ended under them. */
     thread_local int loadSteps = 0;
+    thread_local int loadLinkEnds = 0;
 }
 
 XVarnelService::XLoadSteps::XLoadSteps() { ++XVarnelServiceCommandsDetail::loadSteps; }
 XVarnelService::XLoadSteps::~XLoadSteps() { --XVarnelServiceCommandsDetail::loadSteps; }
 bool XVarnelService::XLoadSteps::XisActive() { return XVarnelServiceCommandsDetail::loadSteps > 0; }
+int XVarnelService::XLoadSteps::XlinkEndsSoFar() { return XVarnelServiceCommandsDetail::loadLinkEnds; }
 
 XVarnelDeviceID* XVarnelService::xunit (XDeviceID* device, const juce::String& nullLine) const
 {
@@ -44,17 +46,41 @@ bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarn
 
     juce::uint32 length = 0;
     int received = -1;
+    bool endedLink = false;
 
     // A value exchange counts its turn on the connection against its wait, and its reply is
     // whole within it; a transfer waits its turn and then has the whole budget (one given its
     // own wait, the read of every value, counts its turn as well).
-    if (controlPool != nullptr && waitMs >= 0)
-        received = controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
-                                                                message.XgetLength(), reply, length, juce::jmin (waitMs, plan.replyBudgetMs),
-                                                                ! valueExchange);
-    else if (controlPool != nullptr)
-        received = controlPool->XsendMessageAndGetReply (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
-                                                         message.XgetLength(), reply, length);
+    const auto exchange = [&]
+    {
+        if (controlPool != nullptr && waitMs >= 0)
+            received = controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true,
+                                                                    message.XgetBuffer(), message.XgetLength(), reply, length,
+                                                                    juce::jmin (waitMs, plan.replyBudgetMs), ! valueExchange, &endedLink);
+        else if (controlPool != nullptr)
+            received = controlPool->XsendMessageAndGetReply (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
+                                                             message.XgetLength(), reply, length, &endedLink);
+    };
+
+    exchange();
+
+    // The unit ended the link after the request was written (it restarted, or the link dropped a
+    // segment at the wrong moment): it may have taken the request or not. A load starts again
+    // from its first step; a read or a write of values is sent once more, on a new link.
+    if (received <= 0 && endedLink)
+    {
+        if (XLoadSteps::XisActive())
+        {
+            ++XVarnelServiceCommandsDetail::loadLinkEnds;
+        }
+        else if (XVarnelMessage::XisRepeatableRequest (message.XgetBuffer(), message.XgetLength()))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XVarnelService->xtcpSendControlCommandAndGetReply: " + unit->deviceIPString + " ("
+                                             + juce::String::toHexString ((juce::int64) unit->deviceID) + ") ended the link after "
+                                             + XVarnelMessage::XgetCommandWord (command) + ": sent again on a new link");
+            exchange();
+        }
+    }
 
     if (received <= 0 || XVarnelMessage::XobtainValidateCommandID (reply.getData(), length) != VARNEL_COMMAND_OK)
     {

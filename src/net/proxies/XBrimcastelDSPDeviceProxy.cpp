@@ -319,8 +319,11 @@ bool XBrimcastelDSPDeviceProxy::xreadAndApplyValues()
     const juce::ScopedLock sl (designLock);
     juce::String text;
     int status = 0;
-    heldDSPProxies.XbeginValueRead();
-    return service->XreadDeviceCurrentValue (record.get(), text, status) && xapplyDeviceCurrentValueToDSPProxy (text);
+    if (! service->XreadDeviceCurrentValue (record.get(), text, status))
+        return false;
+
+    heldDSPProxies.XreplyArrived();
+    return xapplyDeviceCurrentValueToDSPProxy (text);
 }
 
 bool XBrimcastelDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (const juce::String& text)

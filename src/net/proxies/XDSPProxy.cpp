@@ -17,6 +17,8 @@ void XDSPProxy::XobjectInitialize()
     const juce::ScopedLock sl (proxyLock);
     proxyState = C_stateIdle;
     cachedValue = 0;
+    unitValue = juce::var();
+    unitValueKnown = false;
     valueValid = false;
     parameterID.reset();
 }
@@ -109,6 +111,8 @@ bool XDSPProxy::XupdateNetwork (juce::var& value, bool force)
 bool XDSPProxy::XupdateUIObject (juce::var& value)
 {
     const juce::ScopedLock sl (proxyLock);
+    unitValue = value;
+    unitValueKnown = true;
 
     if (XisSameValue (value, cachedValue))
         return true;
@@ -236,7 +240,24 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
     }
 
     if (sent)
+    {
+        {
+            const juce::ScopedLock sl (proxyLock);
+            unitValue = value;
+            unitValueKnown = true;
+        }
+
         XProxyClock::XsleepMs (C_writePauseMs);
+    }
+    else
+    {
+        // Reported as not done (its link is given up, so it never reaches the unit later): the
+        // control goes back to the unit's value, unless a newer one of the user's is pending.
+        const juce::ScopedLock sl (proxyLock);
+
+        if (unitValueKnown && proxyState == C_stateWriting && cycle == writeCycle)
+            cachedValue = unitValue;
+    }
 
     // The next cycle may write (100 ms after this one) while this one still pauses (200 ms):
     // this end leaves that write's state alone.

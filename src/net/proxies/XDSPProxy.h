@@ -90,11 +90,11 @@ public:
         an integer 1 and a double 1.0 differ. */
     static bool XisSameValue (const juce::var& a, const juce::var& b);
 
-    /** Marks tell a read of all of a unit's values from the values the unit pushed meanwhile:
-        such a read takes a mark when it begins (XnextValueMark) and leaves alone every proxy
-        that took a pushed value since (XtookPushedValueSince). Over a slow link a read takes
-        seconds, and the value it brings for a parameter may have been read before the unit
-        pushed its change. */
+    /** Marks tell a read of all of a unit's values from the values the unit pushed meanwhile, by
+        arrival: such a read takes a mark when its reply for a value arrives (XnextValueMark) and
+        leaves alone every proxy that took a pushed value after that (XtookPushedValueSince). Over
+        a slow link a read takes seconds, and a push may come before or after the reply; one that
+        came before, however delayed or lost, gives way to the reply. */
     static juce::uint64 XnextValueMark() noexcept { return ++C_valueMarks; }
     void XmarkPushedValue() noexcept { pushedValueMark = XnextValueMark(); }
     bool XtookPushedValueSince (juce::uint64 mark) const noexcept { return pushedValueMark.load() > mark; }
@@ -125,7 +125,8 @@ protected:
 
     /** The timing frame of every write: waits the delay, takes the pending value (state 3),
         runs send with it under the send lock, pauses 200 ms and ends the cycle. A failed send
-        ends the cycle too, so unit values flow again. When the cycle ends the write window and
+        ends the cycle too, so unit values flow again, and puts back what the unit holds (no
+        newer value pending): the control shows the unit's value, not the one never written. When the cycle ends the write window and
         another unit value came in it, the parameter is read once (xcanReadBack kinds).
         beforeSend runs between taking the value and the send lock (work that takes other
         proxies' locks, which must not nest in it). */
@@ -172,6 +173,10 @@ protected:
         in flight (proxy lock); the cycle that ends the window reads the parameter. */
     bool unitValueInWindow = false;
     juce::var cachedValue { 0 };
+    /** What the unit holds as far as the proxy knows (its last value reported, or the last
+        write it took), shown again when a write fails (proxy lock). */
+    juce::var unitValue;
+    bool unitValueKnown = false;
 
 private:
     bool xstartPoolCommand (XProxyCommandType command);

@@ -58,7 +58,7 @@ public:
         is none. */
     void XupdateDSPProxyValueFromNetwork (juce::uint64 deviceID, const juce::String& target, const juce::String& value);
 
-    /** A unit value of a read of all of a unit's values that began at readMark (see
+    /** A unit value of a read of all of a unit's values whose reply arrived at readMark (see
         XDSPProxy::XnextValueMark) for the parameter's proxy, created when missing; a proxy that
         took a value the unit pushed since keeps it. */
     void XupdateDSPProxyValueFromNetwork (XDSPParameterID* parameter, const juce::String& value, juce::uint64 readMark);

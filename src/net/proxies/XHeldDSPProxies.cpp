@@ -51,14 +51,14 @@ bool XHeldDSPProxies::Xhold (juce::uint64 unitID, XDSPParameterID& parameter)
     return true;
 }
 
-void XHeldDSPProxies::XbeginValueRead() noexcept
+void XHeldDSPProxies::XreplyArrived() noexcept
 {
     readMark = XDSPProxy::XnextValueMark();
 }
 
-bool XHeldDSPProxies::XreadValueCounts (const XDSPProxy& proxy) const noexcept
+bool XHeldDSPProxies::XreadValueCounts (const XDSPProxy& proxy, juce::uint64 replyMark) noexcept
 {
-    return ! proxy.XtookPushedValueSince (readMark.load());
+    return ! proxy.XtookPushedValueSince (replyMark);
 }
 
 void XHeldDSPProxies::XapplyValue (juce::uint64 unitID, XDSPParameterID& parameter, const juce::String& value)

@@ -22,15 +22,21 @@ public:
         creating and holding it when there is none yet; false when none could be made. */
     bool Xhold (juce::uint64 unitID, XDSPParameterID& parameter);
 
-    /** A read of all of the unit's values begins (before its request goes out): the values it
-        brings leave alone every proxy that takes a value the unit pushes meanwhile, which is as
-        new as the read's or newer (XDSPProxy::XnextValueMark). One read runs at a time. */
-    void XbeginValueRead() noexcept;
+    /** The reply of a read of all of the unit's values has arrived (its values are applied
+        next): they replace the value of every proxy but one that took a value the unit pushed
+        after this, by arrival (XDSPProxy::XnextValueMark). A push that came before the reply is
+        no newer than it as far as the proxy can tell (it keeps no order of the unit's pushes: a
+        datagram delayed past the read still replaces the read's value when it comes). One read
+        runs at a time. */
+    void XreplyArrived() noexcept;
 
-    /** Whether a value of the read begun last may replace the proxy's. */
-    bool XreadValueCounts (const XDSPProxy& proxy) const noexcept;
+    /** Whether a value of the reply arrived last may replace the proxy's. */
+    bool XreadValueCounts (const XDSPProxy& proxy) const noexcept { return XreadValueCounts (proxy, readMark.load()); }
 
-    /** Xhold, then hands the value of the read begun last to that proxy. */
+    /** The same for a value of a reply that arrived at the mark (a reply in segments marks each). */
+    static bool XreadValueCounts (const XDSPProxy& proxy, juce::uint64 replyMark) noexcept;
+
+    /** Xhold, then hands the value of the reply arrived last to that proxy. */
     void XapplyValue (juce::uint64 unitID, XDSPParameterID& parameter, const juce::String& value);
 
     /** Gives back every held use; a second call finds nothing to give. */

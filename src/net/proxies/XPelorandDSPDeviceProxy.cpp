@@ -8,6 +8,8 @@
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
+#include <vector>
+
 
 namespace
 {
@@ -125,14 +127,23 @@ bool XPelorandDSPDeviceProxy::xreadAllValues()
         return finish (false);
 
     juce::HeapBlock<unsigned char> values (C_currentValueSize, true);
-    heldDSPProxies.XbeginValueRead();
     XPelorandCPUPresetLoadMessage message;
     message.XinitializeMessage();
     message.XloadCommand (PELORAND_CPU_PRESET_READ_SEGMENT, (juce::uint16) C_currentValueSlot, 0);
 
+    // Each value counts from the arrival of its segment's reply: a push that came after it is
+    // newer, one that came before gives way (XHeldDSPProxies::XreplyArrived).
+    constexpr juce::uint32 segmentSize = 512;
+    std::vector<juce::uint64> arrivals ((C_currentValueSize + segmentSize - 1) / segmentSize, 0);
+    const auto arrived = [&arrivals] (juce::uint32 segment)
+    {
+        if (segment < arrivals.size())
+            arrivals[segment] = XDSPProxy::XnextValueMark();
+    };
+
     if (! service->xtcpSendCommandSequenceAndGetReply (record.get(), PELORAND_SEQUENCE_READ, PELORAND_CPU_PRESET_READ_BEGIN,
-                                                       PELORAND_CPU_PRESET_READ_END, PELORAND_LOAD_DEFAULT, 512, message,
-                                                       values.get(), C_currentValueSize, true, readingCurrentValueLabel))
+                                                       PELORAND_CPU_PRESET_READ_END, PELORAND_LOAD_DEFAULT, (juce::uint16) segmentSize, message,
+                                                       values.get(), C_currentValueSize, true, readingCurrentValueLabel, arrived))
         return finish (false);
 
     const juce::ScopedLock dl (designLock);
@@ -164,12 +175,16 @@ bool XPelorandDSPDeviceProxy::xreadAllValues()
         if (! netlist->XobtainParamIDFromIndex (index, parameter))
             break;
 
-        juce::var value ((int) readBigEndianWord (values.get() + C_valueOffset + 4 * n));
+        const auto offset = C_valueOffset + 4 * n;
+        juce::var value ((int) readBigEndianWord (values.get() + offset));
+        // A word across two segments is whole with the later one.
+        const auto arrival = arrivals[juce::jmin ((size_t) ((offset + 3) / segmentSize), arrivals.size() - 1)];
 
         if (! heldDSPProxies.Xhold (unitID, parameter))
             continue;
 
-        if (auto proxy = manager.XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter); proxy && heldDSPProxies.XreadValueCounts (*proxy))
+        if (auto proxy = manager.XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter);
+            proxy && XHeldDSPProxies::XreadValueCounts (*proxy, arrival))
         {
             proxy->XupdateUIObject (value);
             proxy->XsetProxyOnlineStatus (true);

@@ -63,8 +63,27 @@ bool XVarnelDSPDeviceProxy::xdownloadDesign (const juce::Array<juce::var>& value
 
     return C_downloadGate.XrunDownload (*this, [&]
     {
-        return xloadDeviceNetlistPresetSchematic (netlist, presets, schematic, config, (bool) values[4], values[5].toString(),
-                                                  values[6].toString(), force);
+        const auto load = [&]
+        {
+            return xloadDeviceNetlistPresetSchematic (netlist, presets, schematic, config, (bool) values[4], values[5].toString(),
+                                                      values[6].toString(), force);
+        };
+
+        const auto linkEndsBefore = XVarnelService::XLoadSteps::XlinkEndsSoFar();
+
+        if (load())
+            return true;
+
+        // The unit ended the link after a request of the load was written (it restarted, or a
+        // segment was lost at the wrong moment): it may have taken it or not. A load's steps are
+        // made to be done again from the first (NetlistInit first): it starts once more, on a
+        // new link, and fails only if that fails too.
+        if (XVarnelService::XLoadSteps::XlinkEndsSoFar() == linkEndsBefore)
+            return false;
+
+        XLogger::Xlog (XLOG_ERROR, logPrefix + "Unit " + juce::String::toHexString ((juce::int64) XgetDeviceIDNumber())
+                                         + " ended the link during the load: the load starts again from its first step");
+        return load();
     });
 }
 

@@ -379,10 +379,14 @@ bool XVarnelDSPDeviceProxy::xreadAllValues()
         // at every read of every unit on threads of their own, stayed with the allocator.
         auto record = xgetVarnelSnapshot();
         juce::MemoryBlock values;
-        heldDSPProxies.XbeginValueRead();
 
-        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), values, C_currentValueSize)
-              && xapplyDeviceCurrentValueToDSPProxy (static_cast<unsigned char*> (values.getData()), (unsigned int) values.getSize());
+        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), values, C_currentValueSize);
+
+        if (result)
+        {
+            heldDSPProxies.XreplyArrived();
+            result = xapplyDeviceCurrentValueToDSPProxy (static_cast<unsigned char*> (values.getData()), (unsigned int) values.getSize());
+        }
     }
 
     if (ownPlan)

@@ -1,11 +1,13 @@
 #include "net/NetTestSupport.h"
 #include "net/protocols/XBrimcastelService.h"
 #include "net/protocols/XBrimcastelServiceList.h"
+#include "net/support/HostilePeer.h"
 #include "support/TakenPort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -101,6 +103,9 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
 
     for (const auto& c : cases)
     {
+        // Refusals are repeated events, a line a second of each kind: each case has a log of its own.
+        XLogger::XforgetLogFile();
+        enableLog().deleteFile();
         XBrimcastelServiceList list (type, 0);
         const auto logged = logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ");
         handle (list, c.bytes, juce::Time::getCurrentTime());
@@ -126,11 +131,16 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
     }
 }
 
-TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderUntilOthersTimeOut)
+TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderAndAFullListMakesRoomForANewSender)
 {
     XBrimcastelServiceList list (type, 0);
     const auto early = juce::Time::getCurrentTime();
-    const auto sender = [] (int i) { return "192.0." + std::to_string (2 + i / 250) + "." + std::to_string (1 + i % 250); };
+    const auto sender = [] (int i) { return "198.18." + std::to_string (i / 250) + "." + std::to_string (1 + i % 250); };
+    const auto announce = [&] (const std::string& id, const std::string& from, juce::Time at)
+    {
+        const auto bytes = announcement (id, "x");
+        list.XhandleDatagram (bytes.data(), bytes.size(), at, from);
+    };
 
     // One address announcing any number of instances has a few of them recorded, not the list.
     for (int i = 0; i < 300; ++i)
@@ -139,29 +149,45 @@ TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderUnt
     EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_servicesPerSender);
     EXPECT_EQ (logCount ("services announced from " + juce::String (C_sender) + ": further ones from there are not recorded"), 1);
 
-    // Many addresses, two instances each: the list holds its most, and a genuine unit's
-    // announcement from yet another address finds it full.
-    for (int i = 0; i < (int) XBrimcastelServiceList::C_maximumServices; ++i)
-        for (const char* n : { "a", "b" })
-            list.XhandleDatagram (announcement ("id" + std::to_string (i) + n, "x").c_str(), announcement ("id" + std::to_string (i) + n, "x").size(),
-                                  early, sender (i));
+    // 63 more addresses, four instances each, fill the list.
+    constexpr int senders = (int) (XBrimcastelServiceList::C_maximumServices / XBrimcastelServiceList::C_servicesPerSender) - 1;
 
+    for (int i = 0; i < senders; ++i)
+        for (int n = 0; n < (int) XBrimcastelServiceList::C_servicesPerSender; ++n)
+            announce ("id" + std::to_string (i) + "-" + std::to_string (n), sender (i), early + juce::RelativeTime::milliseconds (i));
+
+    ASSERT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
+
+    // A genuine unit heard after them has its record: the oldest heard of a sender holding the
+    // most gives it its place (one of C_sender's, heard earliest).
+    const auto later = early + juce::RelativeTime::seconds (1);
+    announce ("genuine", "10.9.0.1", later);
+    auto services = list.XgetServices();
+    EXPECT_EQ (services.size(), XBrimcastelServiceList::C_maximumServices);
+    EXPECT_EQ (services.back().instanceID, "genuine");
+    EXPECT_EQ (std::count_if (services.begin(), services.end(), [] (const auto& s) { return s.address.toString() == C_sender; }), 3);
+    EXPECT_EQ (logCount ("gives the place of one of its own to one from 10.9.0.1"), 1);
+
+    // The sender that gave a place announces it again: it would hold no more than one more than
+    // the others, so the full list takes it no more; a second record of the new sender neither.
+    handle (list, announcement ("one-0", "x"), later);
+    announce ("genuine-2", "10.9.0.1", later);
     EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
     EXPECT_EQ (logCount ("services announced: further ones are not recorded"), 1);
 
     // A recorded instance is still refreshed; once the others time out a new one is taken, and
     // its sender may announce again.
-    const auto later = early + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1);
-    handle (list, announcement ("one-0", "again"), later);
-    list.XremoveTimedOutServices (later);
-    handle (list, announcement ("newcomer", "y"), later);
-    const auto services = list.XgetServices();
+    const auto afterTimeOut = later + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1);
+    handle (list, announcement ("one-1", "again"), afterTimeOut);
+    list.XremoveTimedOutServices (afterTimeOut);
+    handle (list, announcement ("newcomer", "y"), afterTimeOut);
+    services = list.XgetServices();
     ASSERT_EQ (services.size(), 2u);
     EXPECT_EQ (services[0].description, "again");
     EXPECT_EQ (services[1].instanceID, "newcomer");
 }
 
-TEST_F (XBrimcastelServiceListTest, InstancesMovedToAnAddressCountAgainstItsFew)
+TEST_F (XBrimcastelServiceListTest, AnInstanceHeardFromTwoAddressesHasARecordFromEach)
 {
     XBrimcastelServiceList list (type, 0);
     const auto now = juce::Time::getCurrentTime();
@@ -175,28 +201,77 @@ TEST_F (XBrimcastelServiceListTest, InstancesMovedToAnAddressCountAgainstItsFew)
         list.XhandleDatagram (bytes.data(), bytes.size(), now, unit (i));
     }
 
-    // One host re-announcing every real unit's instance takes over a few of them, no more;
-    // the rest stay where they were heard, and the refusal is logged once.
+    // One host re-announcing every real unit's instance takes none of their records: its own
+    // few are recorded beside them, and the rest refused (once in the log within the second).
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < units; ++i)
             handle (list, announcement (ofUnit (i), "forged"), now);
 
     const auto services = list.XgetServices();
-    ASSERT_EQ (services.size(), (size_t) units);
-    const auto fromSender = std::count_if (services.begin(), services.end(), [] (const auto& s) { return s.address.toString() == C_sender; });
-    EXPECT_EQ ((size_t) fromSender, XBrimcastelServiceList::C_servicesPerSender);
+    ASSERT_EQ (services.size(), (size_t) units + XBrimcastelServiceList::C_servicesPerSender);
 
-    for (int i = (int) XBrimcastelServiceList::C_servicesPerSender; i < units; ++i)
+    for (int i = 0; i < units; ++i)
     {
         EXPECT_EQ (services[(size_t) i].address.toString(), juce::String (unit (i))) << i;
         EXPECT_EQ (services[(size_t) i].description, "real") << i;
     }
 
+    for (size_t i = (size_t) units; i < services.size(); ++i)
+    {
+        EXPECT_EQ (services[i].address.toString(), C_sender);
+        EXPECT_EQ (services[i].description, "forged");
+    }
+
     EXPECT_EQ (logCount ("services announced from " + juce::String (C_sender) + ": further ones from there are not recorded"), 1);
 
-    // An instance already recorded at the address is still refreshed there.
+    // Each record is refreshed by its own sender's announcements only.
     handle (list, announcement (ofUnit (0), "again"), now);
-    EXPECT_EQ (list.XgetServices()[0].description, "again");
+    EXPECT_EQ (list.XgetServices()[0].description, "real");
+    EXPECT_EQ (list.XgetServices()[(size_t) units].description, "again");
+}
+
+TEST_F (XBrimcastelServiceListTest, AJunkFloodWithTheLogOnLosesNoAnnouncementAndLogsALineASecond)
+{
+    // With the log file on, a burst of junk datagrams on the discovery port from a process of
+    // its own, and a unit announcing itself among them: every announcement of the unit is taken,
+    // the junk costs a line a second, and the log keeps to its bound.
+    XBrimcastelServiceList list (type, 0);
+    ASSERT_TRUE (list.XisListening());
+
+    HostilePeer::Plan plan;
+    plan.datagrams = { "<QueltoBrimcastelUnit name=\"junk\"/>", "not an announcement at all", std::string (600, '\x01') };
+    plan.datagramPort = list.XgetPort();
+    plan.datagramIntervalMs = 1;
+    plan.datagramBurst = 5;
+    plan.datagramCount = 20000;
+    plan.lifetimeMs = 60000;
+    HostilePeer junk (plan);
+    ASSERT_TRUE (junk.started());
+
+    juce::DatagramSocket unitSocket;
+    const auto genuine = announcement ("genuine", "AMP-00:1C:2A:0C:0F:01-127.0.0.1", "127.0.0.1");
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto takenBefore = list.XgetAnnouncementsTaken();
+    constexpr int announcements = 40;
+
+    for (int i = 0; i < announcements; ++i)
+    {
+        unitSocket.write ("127.0.0.1", list.XgetPort(), genuine.data(), (int) genuine.size());
+        juce::Thread::sleep (25);
+    }
+
+    const auto report = junk.finish();
+    EXPECT_EQ (report.datagramsSent, plan.datagramCount);
+    EXPECT_TRUE (waitUntil ([&] { return list.XgetAnnouncementsTaken() - takenBefore == (juce::uint64) announcements; }, 10000))
+        << list.XgetAnnouncementsTaken() - takenBefore << " of " << announcements;
+
+    const auto seconds = (juce::Time::getMillisecondCounter() - start) / 1000 + 1;
+    XLogger::XflushRepeatedLines();
+    const auto lines = logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ");
+    EXPECT_LE (lines, (int) seconds + 1);
+    EXPECT_LE (enableLog().getSize(), XLogger::C_logFileLimit.load());
+    std::printf ("[   INFO   ] %d junk datagrams in %u s: the unit's %d announcements taken, %d log lines of refusals\n", report.datagramsSent,
+                 (unsigned) seconds, announcements, lines);
 }
 
 TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOneItCannotOpen)

@@ -1,5 +1,7 @@
 #include "net/protocols/BrimcastelServiceFixture.h"
 
+#include "net/XCertificatePinStore.h"
+
 #include "ids/XPelorandDeviceID.h"
 #include "support/TestStreamAcceptor.h"
 #include "net/protocols/XBrimcastelEventStream.h"
@@ -306,8 +308,11 @@ namespace
     /** A host that takes TCP connections on the unit port and never answers a TLS handshake. */
     struct HungUnit
     {
-        explicit HungUnit (SimUnitNetwork& network)
-            : address (network.allocateAddress()),
+        explicit HungUnit (SimUnitNetwork& network) : HungUnit (network, network.allocateAddress()) {}
+
+        /** At an address of its own choosing (more hosts than the network hands out). */
+        HungUnit (SimUnitNetwork& network, const std::string& at)
+            : address (at),
               acceptor ({ address, network.brimcastel.unitPort }, [] (TestStream& stream)
               {
                   char buffer[256];
@@ -381,21 +386,29 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
         list.push_back (TestServiceSource::service (hung.back()->description (i), now));
     }
 
-    // Two more units named at the first address: that address has one unit's work at a time.
+    // Two more units named at the first address: that address has one unit's work at a time,
+    // and as it announces three it comes after the addresses announcing one.
     list.insert (list.begin() + 1, TestServiceSource::service (hung.front()->description (0x20), now));
     list.insert (list.begin() + 2, TestServiceSource::service (hung.front()->description (0x21), now));
     auto& source = useSource();
     source.set (list);
     service->XrunDiscoveryCycle (now);
 
-    // Twelve listed: the first address once, then eight in all.
+    // Twelve listed: eight in all, the addresses of one unit first, in the list's order.
     EXPECT_EQ (service->XgetUnitWorkCount(), 8);
     EXPECT_EQ (devices.events.count ("heartbeat "), 12u);
-    EXPECT_EQ (logCount ("at " + juce::String (hung.front()->address) + " waits: the work of 1 units runs, 1 of them at that address"), 1);
-    EXPECT_EQ (logCount ("waits: the work of 8 units runs, 0 of them at that address"), 1);
-    EXPECT_TRUE (waitUntil ([&] { return hung[7]->acceptor.accepted.load() > 0; }));
-    EXPECT_EQ (hung[8]->acceptor.accepted.load(), 0);
+    EXPECT_EQ (logCount ("at " + juce::String (hung[9]->address) + " waits: the work of 8 units runs, 0 of them at that address"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return hung[8]->acceptor.accepted.load() > 0; }));
     EXPECT_EQ (hung[9]->acceptor.accepted.load(), 0);
+    EXPECT_EQ (hung[0]->acceptor.accepted.load(), 0);
+    EXPECT_TRUE (waitForUnitWork (30000));
+
+    // Their work over (and each of the eight waiting out its pause), the ninth and the first
+    // address's first unit go, and its other two wait for it.
+    service->XrunDiscoveryCycle (now + 1);
+    EXPECT_EQ (service->XgetUnitWorkCount(), 2);
+    EXPECT_EQ (logCount ("at " + juce::String (hung[0]->address) + " waits: the work of 2 units runs, 1 of them at that address"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return hung[0]->acceptor.accepted.load() > 0 && hung[9]->acceptor.accepted.load() > 0; }));
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 
@@ -495,6 +508,129 @@ TEST_F (XBrimcastelServiceHungHostsTest, AGenuineUnitListedAfterAnyNumberOfHungH
         hung.clear();
         EXPECT_TRUE (waitForUnitWork (15000));
     }
+}
+
+TEST_F (XBrimcastelServiceHungHostsTest, AUnitHeardAfterAddressesAnnouncingHungHostsIsTriedWithinAboutOneHungHostsWork)
+{
+    // 50 or 62 addresses each announcing 4 hung hosts of their own (200 and 248 hosts, the
+    // latter nearly the list's 256 places), then a genuine unit announcing itself. The places
+    // go in turn by announcing address, those announcing fewer records first: the unit is tried
+    // at the first place that falls free, within about one hung host's work (about 6 s with
+    // the family's own limits). Cycles run once a second, as the service's own do.
+    struct Case { int addresses; };
+    const Case cases[] = { { 50 }, { 62 } };
+    juce::uint64 genuineID = 0x001C2A0C0040ull;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.addresses) + " addresses of 4 hung hosts");
+        std::vector<std::unique_ptr<HungUnit>> hung;
+
+        for (int a = 0; a < c.addresses; ++a)
+            for (int n = 0; n < 4; ++n)
+            {
+                hung.push_back (std::make_unique<HungUnit> (*network, "127.2." + std::to_string (a) + "." + std::to_string (n + 1)));
+                ASSERT_TRUE (hung.back()->acceptor.ok) << hung.back()->address;
+            }
+
+        auto& unit = addUnit (++genuineID);
+        auto& source = useSource();
+        const auto cycle = [&] (bool withUnit)
+        {
+            const auto now = juce::Time::currentTimeMillis();
+            std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+            for (size_t i = 0; i < hung.size(); ++i)
+            {
+                list.push_back (TestServiceSource::service (hung[i]->description ((int) i % 250), now));
+                list.back().address = juce::IPAddress ("127.3.0." + std::to_string (i / 4 + 1));
+            }
+
+            if (withUnit)
+            {
+                list.push_back (TestServiceSource::service (unit.description(), now));
+                list.back().address = juce::IPAddress (unit.address);
+            }
+
+            source.set (list);
+            service->XrunDiscoveryCycle (now);
+        };
+
+        // The hung hosts take every place first; the unit is heard while they hold them.
+        for (int i = 0; i < 2; ++i)
+        {
+            cycle (false);
+            juce::Thread::sleep (1000);
+        }
+
+        EXPECT_EQ (service->XgetUnitWorkCount(), XBrimcastelService::C_maximumUnitWork);
+        const auto started = juce::Time::getMillisecondCounter();
+        const juce::uint32 withinMs = 10000;
+
+        while (unit.streamCount() == 0 && juce::Time::getMillisecondCounter() - started < withinMs)
+        {
+            cycle (true);
+            unit.waitForStream (1000);
+        }
+
+        EXPECT_GE (unit.streamCount(), 1) << "no stream within " << withinMs << " ms";
+        EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+        std::printf ("[ hung hosts ] %d addresses of 4: the genuine stream %u ms after it was first heard\n", c.addresses,
+                     juce::Time::getMillisecondCounter() - started);
+
+        source.set ({});
+        hung.clear();
+        EXPECT_TRUE (waitForUnitWork (20000));
+    }
+}
+
+TEST_F (XBrimcastelServiceTest, AHostAnnouncingTheUnitsInstanceAsItselfTakesNeitherItsStreamNorItsPin)
+{
+    // A host answers each of the unit's announcements with the unit's instance naming itself
+    // as host: it takes the TLS handshake with a certificate of its own and answers nothing.
+    // Listed first, it is tried first, pins nothing (two hosts announce the unit), and the
+    // genuine unit, tried next, has its stream and its identity read.
+    auto& unit = addUnit (0x001C2A0C0050ull);
+    const auto impostorAddress = network->allocateAddress();
+    const auto credentials = SimBrimcastelUnit::makeCertificate ("impostor");
+    TestStreamAcceptor::Options options;
+    options.address = impostorAddress;
+    options.port = network->brimcastel.unitPort;
+    options.certificatePEM = credentials.first;
+    options.keyPEM = credentials.second;
+    TestStreamAcceptor impostor (options, [] (TestStream& stream)
+    {
+        char buffer[256];
+        while (stream.read (buffer, sizeof (buffer), 50) >= 0) {}
+    });
+    ASSERT_TRUE (impostor.ok);
+
+    auto forged = unit.description();
+    forged.replace (forged.rfind (unit.address), unit.address.size(), impostorAddress);
+    auto& source = useSource();
+    const auto started = juce::Time::getMillisecondCounter();
+
+    while (unit.streamCount() == 0 && juce::Time::getMillisecondCounter() - started < 15000)
+    {
+        const auto now = juce::Time::currentTimeMillis();
+        auto fake = TestServiceSource::service (forged, now);
+        fake.instanceID = "id-" + juce::String (unit.description());
+        fake.address = juce::IPAddress (impostorAddress);
+        auto real = TestServiceSource::service (unit.description(), now);
+        real.address = juce::IPAddress (unit.address);
+        source.set ({ fake, real });
+        service->XrunDiscoveryCycle (now);
+        unit.waitForStream (1000);
+    }
+
+    EXPECT_GE (unit.streamCount(), 1);
+    EXPECT_GE (impostor.accepted.load(), 1) << "the impostor was never tried";
+    EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+    EXPECT_EQ (XCertificatePinStore::XgetPinnedFingerprint (unit.deviceID), juce::String()) << "a certificate was pinned while two hosts announce the unit";
+    EXPECT_GE (logCount ("is not pinned: the unit is announced from more than one address"), 1);
+    EXPECT_EQ (devices.events.count ("heartbeat "), devices.events.count ("online "));
+    source.set ({});
+    EXPECT_TRUE (waitForUnitWork (15000));
 }
 
 TEST_F (XBrimcastelServiceTest, StreamEventsReachTheListeners)

@@ -3,6 +3,7 @@
 #include "net/XTCPServer.h"
 #include "net/support/HostilePeer.h"
 #include "net/support/LateSpeakers.h"
+#include "net/support/PlaceChurn.h"
 #include "support/ProcessFootprint.h"
 #include "services/XSystemSetting.h"
 
@@ -292,8 +293,11 @@ TEST_F (XPelorandPanelTargetTest, UnitsRenamingThePCAtOnceEachGetTheirAnswer)
 
 TEST_F (XPelorandPanelTargetTest, HeldConnectionsDoNotLockOutAPanel)
 {
-    // 40 silent connections from a process of their own at one address.
-    HostilePeer holding (HostilePeer::holding (40, "127.0.0.1", port));
+    // 40 silent connections from a process of their own at one address (which end once they saw
+    // the program close the 32 beyond the address's 8).
+    auto plan = HostilePeer::holding (40, "127.0.0.1", port, 20000);
+    plan.closesBeforeEnd = 32;
+    HostilePeer holding (plan);
     ASSERT_TRUE (holding.started());
     ASSERT_TRUE (waitUntil ([&] { return logCount ("8 connections from 127.0.0.1 on port " + juce::String (port)) == 1; }));
 
@@ -304,9 +308,10 @@ TEST_F (XPelorandPanelTargetTest, HeldConnectionsDoNotLockOutAPanel)
 }
 TEST_F (XPelorandPanelTargetTest, HostsThatReconnectOrKeepTalkingDoNotLockOutAPanel)
 {
-    // From a process of their own, 5 addresses with 8 connections each: ones that open a closed
-    // connection again at once, and ones that keep every connection talking (a request a
-    // second). A panel at another address comes six times and is answered each time.
+    // From a process of their own, 8 connections from each of one address more than fill the
+    // places: ones that open a closed connection again at once, and ones that keep every
+    // connection talking (a request a second). A panel at another address comes six times and
+    // is answered each time.
     struct Hosts { const char* name; bool reconnect; std::string message; };
     const Hosts kinds[] = {
         { "reconnecting at once", true, {} },
@@ -316,13 +321,13 @@ TEST_F (XPelorandPanelTargetTest, HostsThatReconnectOrKeepTalkingDoNotLockOutAPa
     for (const auto& kind : kinds)
     {
         SCOPED_TRACE (kind.name);
-        auto plan = HostilePeer::fromAddresses (5, 8, 10, port, 30000);
+        auto plan = HostilePeer::fromAddresses (ServerPlaces::all / 8 + 1, 8, 10, port, 30000);
         plan.reconnect = kind.reconnect;
         plan.message = kind.message;
         ProcessFootprint::Peak peak;
         HostilePeer hosts (plan);
         ASSERT_TRUE (hosts.started());
-        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return service->XgetPanelServer() != nullptr && service->XgetPanelServer()->XgetProcessorCount() >= 32; }, 5000));
+        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return service->XgetPanelServer() != nullptr && service->XgetPanelServer()->XgetProcessorCount() >= ServerPlaces::all; }, 5000));
         waitUntil ([&] { peak.sample(); return false; }, 300);
         int answered = 0;
 
@@ -334,22 +339,22 @@ TEST_F (XPelorandPanelTargetTest, HostsThatReconnectOrKeepTalkingDoNotLockOutAPa
         }
 
         EXPECT_EQ (answered, 6);
-        EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+        EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
         hosts.finish();
     }
 }
 TEST_F (XPelorandPanelTargetTest, APanelThatSpeaksLateIsAnsweredBesideHostsOfItsSlash24ThatReconnectAtOnce)
 {
-    // 64 silent connections from a process of their own, each closed one opened again at once
-    // from the next address of the panel's own /24. The panel connects ten times for each
-    // delay, asks that long after connecting and is answered each time: it is let in, and keeps
-    // its place until it speaks.
+    // Twice as many silent connections as places from a process of their own, each closed one
+    // opened again at once from the next address of the panel's own /24. The panel connects ten
+    // times for each delay, asks that long after connecting and is answered each time: it is
+    // let in, and keeps its place until it speaks.
     ProcessFootprint::Peak peak;
     HostilePeer hosts (LateSpeakers::hostsOfTheSlash24 (port, 60000));
     ASSERT_TRUE (hosts.started());
     auto* server = service->XgetPanelServer();
     ASSERT_NE (server, nullptr);
-    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return server->XgetProcessorCount() >= 32; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return server->XgetProcessorCount() >= ServerPlaces::all; }, 5000));
 
     // The client comes once the hosts go round their /24, beyond a connection's grace (as a
     // client in the middle of such churn would meet them).
@@ -377,5 +382,24 @@ TEST_F (XPelorandPanelTargetTest, APanelThatSpeaksLateIsAnsweredBesideHostsOfIts
 
     const auto answered = LateSpeakers::answeredPerDelay (port, request (1, cpu (54, 3, 4)), isReply, tick);
     LateSpeakers::expectAllAnswered (answered, hosts, peak);
+}
+TEST_F (XPelorandPanelTargetTest, PanelsAreServedBesideAStrangerChurningThroughMoreAddressesThanFollowed)
+{
+    // Newcomers speaking at once, a panel answered before speaking 1.9 s after its connect, a
+    // persistent panel: each served, beside twice as many silent connections as places, each one
+    // closed opened again at once from the next of 4,000 addresses.
+    auto* server = service->XgetPanelServer();
+    ASSERT_NE (server, nullptr);
+    PlaceChurn::ServedPort served;
+    served.port = port;
+    served.request = request (1, cpu (54, 3, 4));
+    served.isReply = [] (const std::string& bytes)
+    {
+        Bytes pending = bytes;
+        Frame reply;
+        return takeFrame (pending, reply) && reply.command == 0x8001u;
+    };
+    served.tick = [server] { server->XtimerCallback(); };
+    PlaceChurn::expectGenuineClientsServed (served);
 }
 } // namespace XPelorandPanelTargetTestDetail

@@ -1,6 +1,7 @@
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/support/HostilePeer.h"
 #include "net/support/LateSpeakers.h"
+#include "net/support/PlaceChurn.h"
 #include "support/ProcessFootprint.h"
 
 #include <algorithm>
@@ -127,9 +128,12 @@ TEST_F (XVarnelUnitRoleTest, UpdateConnectionsCarryPushedValues)
 }
 TEST_F (XVarnelUnitRoleTest, HeldConnectionsLockNeitherPortOut)
 {
-    // 40 silent connections to each port from a process of their own at one address.
-    HostilePeer holdingControl (HostilePeer::holding (40, "127.0.0.1", controlPort));
-    HostilePeer holdingUpdate (HostilePeer::holding (40, "127.0.0.1", updatePort));
+    // 40 silent connections to each port from a process of their own at one address (which end
+    // once they saw the program close the 32 beyond the address's 8).
+    auto controlPlan = HostilePeer::holding (40, "127.0.0.1", controlPort, 20000), updatePlan = HostilePeer::holding (40, "127.0.0.1", updatePort, 20000);
+    controlPlan.closesBeforeEnd = updatePlan.closesBeforeEnd = 32;
+    HostilePeer holdingControl (controlPlan);
+    HostilePeer holdingUpdate (updatePlan);
     ASSERT_TRUE (holdingControl.started() && holdingUpdate.started());
     ASSERT_TRUE (waitUntil ([&] { return logCount ("8 connections from 127.0.0.1 on port") == 2; }));
 
@@ -145,9 +149,10 @@ TEST_F (XVarnelUnitRoleTest, HeldConnectionsLockNeitherPortOut)
 }
 TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
 {
-    // From a process of their own, 5 addresses with 8 connections each: ones that open a closed
-    // connection again at once, and ones that keep every connection talking (a KeepAlive a
-    // second). A client at another address comes six times on each port and is served each time.
+    // From a process of their own, 8 connections from each of one address more than fill the
+    // places: ones that open a closed connection again at once, and ones that keep every
+    // connection talking (a KeepAlive a second). A client at another address comes six times on
+    // each port and is served each time.
     struct Hosts { const char* name; bool reconnect; std::string message; };
     const Hosts kinds[] = {
         { "reconnecting at once", true, {} },
@@ -162,7 +167,7 @@ TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
 
         for (int port : { controlPort, updatePort })
         {
-            auto plan = HostilePeer::fromAddresses (5, 8, 10, port, 30000);
+            auto plan = HostilePeer::fromAddresses (ServerPlaces::all / 8 + 1, 8, 10, port, 30000);
             plan.reconnect = kind.reconnect;
             plan.message = kind.message;
             hosts.push_back (std::make_unique<HostilePeer> (plan));
@@ -171,7 +176,7 @@ TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
 
         // The hosts take every place of the update port (and of the control port beside it).
         ProcessFootprint::Peak peak;
-        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return application.events.count ("update+ ") >= 32; }, 5000));
+        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return application.events.count ("update+ ") >= (size_t) ServerPlaces::all; }, 5000));
         waitUntil ([&] { peak.sample(); return false; }, 300);
         int answered = 0, pushed = 0;
 
@@ -193,9 +198,9 @@ TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
 
         EXPECT_EQ (answered, 6);
         EXPECT_EQ (pushed, 6);
-        // Two servers of at most 32 connections, each with a thread, and the threads of those
-        // closed meanwhile, which end at once.
-        EXPECT_LE (peak.threadsAbove, 2 * 32 + 16) << peak.describe();
+        // Two servers of a thread per place, and the threads of connections closed meanwhile,
+        // which end at once.
+        EXPECT_LE (peak.threadsAbove, ServerPlaces::all + ServerPlaces::threadsAtMost) << peak.describe();
 
         for (auto& host : hosts)
             host->finish();
@@ -203,14 +208,15 @@ TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
 }
 TEST_F (XVarnelUnitRoleTest, AClientThatSpeaksLateIsAnsweredBesideHostsOfItsSlash24ThatReconnectAtOnce)
 {
-    // 64 silent connections to the control port from a process of their own, each closed one
-    // opened again at once from the next address of the client's own /24. The client connects
-    // ten times for each delay, asks that long after connecting and is answered each time.
+    // Twice as many silent connections as places to the control port from a process of their
+    // own, each closed one opened again at once from the next address of the client's own /24.
+    // The client connects ten times for each delay, asks that long after connecting and is
+    // answered each time.
     ProcessFootprint::Peak peak;
     HostilePeer hosts (LateSpeakers::hostsOfTheSlash24 (controlPort, 60000));
     ASSERT_TRUE (hosts.started());
     // The hosts hold the port's places: a thread each.
-    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return peak.threadsAbove >= 32; }, 5000)) << peak.describe();
+    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return peak.threadsAbove >= ServerPlaces::all; }, 5000)) << peak.describe();
 
     // The client comes once the hosts go round their /24, beyond a connection's grace (as a
     // client in the middle of such churn would meet them).
@@ -224,5 +230,21 @@ TEST_F (XVarnelUnitRoleTest, AClientThatSpeaksLateIsAnsweredBesideHostsOfItsSlas
 
     const auto answered = LateSpeakers::answeredPerDelay (controlPort, encode ("KeepAlive", {}), isReply, [&] { peak.sample(); });
     LateSpeakers::expectAllAnswered (answered, hosts, peak);
+}
+TEST_F (XVarnelUnitRoleTest, ClientsAreServedBesideAStrangerChurningThroughMoreAddressesThanFollowed)
+{
+    // Newcomers speaking at once, a client answered before speaking 1.9 s after its connect, a
+    // persistent client: each served, beside twice as many silent connections as places, each
+    // one closed opened again at once from the next of 4,000 addresses.
+    PlaceChurn::ServedPort served;
+    served.port = controlPort;
+    served.request = encode ("KeepAlive", {});
+    served.isReply = [] (const std::string& bytes)
+    {
+        SimVarnelWire::Message reply;
+        return SimVarnelWire::decode (bytes, reply) && reply.word == "KeepAlive";
+    };
+    served.tick = [] {};
+    PlaceChurn::expectGenuineClientsServed (served);
 }
 } // namespace XVarnelUnitRoleTestDetail

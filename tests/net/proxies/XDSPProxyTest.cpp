@@ -175,11 +175,25 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
     EXPECT_EQ ((int) proxy.XgetCachedValue(), 5);
     ASSERT_TRUE (pumpUntil ([&] { return events.changes == 1; }));
 
-    // A failed send ends the cycle: the next unit value is taken again.
+    // A failed send ends the cycle, and the control shows what the unit holds again, not the
+    // value that never reached it; the next unit value is taken again.
     proxy.failSends = true;
     juce::var user (9);
     proxy.XupdateNetwork (user, false);
     ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 1 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    EXPECT_EQ ((int) proxy.XgetCachedValue(), 5);
+    ASSERT_TRUE (pumpUntil ([&] { return events.changes >= 2; }));
+
+    // A write that went through is what the unit holds from then on.
+    proxy.failSends = false;
+    juce::var taken (8);
+    proxy.XupdateNetwork (taken, false);
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 2 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    proxy.failSends = true;
+    juce::var lost (10);
+    proxy.XupdateNetwork (lost, false);
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 3 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    EXPECT_EQ ((int) proxy.XgetCachedValue(), 8);
 
     juce::var later (6);
     proxy.XupdateUIObject (later);

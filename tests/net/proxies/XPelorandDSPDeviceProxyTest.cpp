@@ -337,10 +337,12 @@ TEST_F (XPelorandDSPDeviceProxyTest, AReadThatFindsAnotherRunningWaitsAndReadsAg
     EXPECT_FALSE (proxy->XisReadingValues());
 }
 
-TEST_F (XPelorandDSPDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWhileItRan)
+TEST_F (XPelorandDSPDeviceProxyTest, AReadOfAllValuesTakesPushesByArrivalAndShowsTheUnitsValueWhateverWasLost)
 {
-    // Over a slow link a read of every value takes seconds: the segment holding a gain may be
-    // read before the unit's change, whose push then arrives before the read ends.
+    // Over a slow link a read of every value takes seconds. A push is taken against it by
+    // arrival: one after the reply of its value's segment stays (the segment may have been read
+    // before the unit's change); one before it gives way to the read (a datagram delayed on the
+    // link, carrying an older value); one lost is repaired by the read.
     fillNetlist (proxy->XgetNetlistImage(), unit->deviceID, { { 12, 1, 0, 3, 4 }, { 12, 2, 0, 3, 4 } });
     unit->setPreset (70, currentValues ({ 1, 2 }));
     auto& manager = XDSPProxyManager::XgetInstance();
@@ -349,20 +351,31 @@ TEST_F (XPelorandDSPDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPus
     auto other = manager.XgetDSPProxy (unit->deviceID, &otherParameter);
     ASSERT_TRUE (pushed && other);
 
-    unit->script (47, SimBehaviour::holdUntilReleased());
-    std::thread read ([&] { proxy->XperformRemoteCommand (C_proxyCommandReadAllValues, {}); });
-    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
-    // The unit's push, as the service hands a datagram's value on.
-    manager.XDSPPelorandDataUpdated (unit->deviceID, &pushedParameter, 9);
-    ASSERT_EQ (pushed->XgetCachedValue(), juce::var (9));
-    unit->release();
-    read.join();
+    // The values are in the tenth segment (from byte 4,608, 512 each). The read held at its end
+    // (command 47) or at that segment (45) while the unit's push (as the service hands a
+    // datagram's value on) arrives.
+    const int valueSegment = (int) (XPelorandDSPDeviceProxy::C_valueOffset / 512);
+    struct Case { const char* name; int command; SimBehaviour hold; juce::var after; };
+    const Case cases[] = {
+        { "a push after its value's reply", 47, SimBehaviour::holdUntilReleased(), juce::var (9) },
+        { "a push before its value's reply", 45, SimBehaviour::holdUntilReleased().afterRequests (valueSegment), juce::var (1) },
+    };
 
-    // The pushed value stays; the read brings the others.
-    EXPECT_EQ (pushed->XgetCachedValue(), juce::var (9));
-    EXPECT_EQ (other->XgetCachedValue(), juce::var (2));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unit->script (c.command, c.hold);
+        std::thread read ([&] { proxy->XperformRemoteCommand (C_proxyCommandReadAllValues, {}); });
+        ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+        manager.XDSPPelorandDataUpdated (unit->deviceID, &pushedParameter, 9);
+        ASSERT_EQ (pushed->XgetCachedValue(), juce::var (9));
+        unit->release();
+        read.join();
+        EXPECT_EQ (pushed->XgetCachedValue(), c.after);
+        EXPECT_EQ (other->XgetCachedValue(), juce::var (2));
+    }
 
-    // A read that begins after the push brings what the unit holds.
+    // The unit changed both and neither push arrived: a read that began after shows them.
     unit->setPreset (70, currentValues ({ 5, 6 }));
     EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
     EXPECT_EQ (pushed->XgetCachedValue(), juce::var (5));

@@ -291,7 +291,7 @@ TEST_F (XVarnelDeviceProxyTest, AnAnswerSentTwiceIsNeverTakenForTheConfiguration
     EXPECT_EQ (std::count (emptyLines.begin(), emptyLines.end(), "GetStr /Dev/ProjectID"), 2);
 }
 
-TEST_F (XVarnelDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWhileItRan)
+TEST_F (XVarnelDeviceProxyTest, AReadOfAllValuesTakesItsReplyOverPushesThatCameBeforeItAndLeavesLaterOnesAlone)
 {
     const juce::String first ("/DSP/GAIN/1/12/0/0/1/0"), second ("/DSP/GAIN/1/12/0/0/2/0");
     ASSERT_NO_FATAL_FAILURE (giveCurrentValues ({ { first, -12 }, { second, 7 } }));
@@ -305,18 +305,23 @@ TEST_F (XVarnelDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWh
     auto pushed = manager.XgetDSPProxy (unit->deviceID, &parameter);
     ASSERT_TRUE (pushed);
 
-    // The unit holds the read while its value changes and its update connection says so.
+    // The unit holds the read while a push arrives (by arrival, before the reply: the reply is
+    // what the unit holds, as far as the proxy can tell; it keeps no order of the pushes).
     unit->script ("/Dev/CurrentValue", SimBehaviour::holdUntilReleased());
     std::thread read ([&] { run (C_proxyCommandReadAllValues); });
     ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
     manager.XDSPVarnelDataUpdated ((juce::int64) unit->deviceID, key, "-3");
+    EXPECT_EQ (pushed->XgetCachedValue().toString(), "-3");
     unit->release();
     read.join();
-    EXPECT_EQ (pushed->XgetCachedValue().toString(), "-3");
-
-    // A read that begins after the push brings what the unit holds.
-    ASSERT_TRUE (run (C_proxyCommandReadAllValues));
     EXPECT_EQ ((int) pushed->XgetCachedValue(), -12);
+
+    // A push after the reply stays, until a read whose reply comes after it.
+    manager.XDSPVarnelDataUpdated ((juce::int64) unit->deviceID, key, "-5");
+    EXPECT_EQ (pushed->XgetCachedValue().toString(), "-5");
+    ASSERT_NO_FATAL_FAILURE (giveCurrentValues ({ { first, -5 }, { second, 7 } }));
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));
+    EXPECT_EQ ((int) pushed->XgetCachedValue(), -5);
 }
 
 TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreHeldOnce)
@@ -1042,6 +1047,87 @@ TEST_F (XVarnelDeviceProxyTest, VarnelFirmwarePackagesAreCopiedComparedAndStarte
     }
 
     model->bootID = savedBootID;
+}
+
+TEST_F (XVarnelDeviceProxyTest, AValueRequestIsSentAgainOnceWhenTheUnitEndsTheLinkAfterItNothingElseIs)
+{
+    // The unit ends the link after it read the request, without an answer (it restarted, or the
+    // link dropped a segment at the wrong moment): it may have taken it or not. A read or a
+    // write of a value is sent once more on a new link; a lock, an action, a test or network
+    // settings never are (these go by broadcast then, to the unit's MAC).
+    XQueltoNetworkConfig::Ptr network (new XQueltoNetworkConfig());
+    struct Case { XProxyCommandType command; juce::Array<juce::var> values; std::string target; bool again; bool broadcastAfter = false; };
+    const Case cases[] = {
+        { C_proxyCommandSetName, { "Hall A" }, "/Dev/Name", true },
+        { C_proxyCommandMute, { true }, "/Dev/Mute", true },
+        { C_proxyCommandSetDNS, { (juce::int64) 0xC0A80114 }, "/Sys/DNSIp", true },
+        { C_proxyCommandSetPassword, { "secret" }, "/Dev/Password", false },
+        { C_proxyCommandFlashPanel, { true }, "/Dev/Flash", false },
+        { C_proxyCommandTCPTest, {}, "/Int/TcpTest", false },
+        { C_proxyCommandSetNetwork, { juce::var (network.get()) }, "/Sys/NetworkConfig", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+
+        for (const int ends : { 1, 2 })
+        {
+            unit->clearReceived();
+            unit->script (c.target, SimBehaviour::closeConnection (ends));
+            const bool done = run (c.command, c.values);
+            int asked = 0;
+
+            for (const auto& line : requestLines (*unit))
+                asked += line.find (" " + c.target) != std::string::npos ? 1 : 0;
+
+            // Sent again once at most: a unit that ends the second link too fails the request.
+            EXPECT_EQ (asked, c.again ? juce::jmin (ends + 1, 2) : 1) << ends << " ends";
+            EXPECT_EQ (done, (c.again && ends == 1) || c.broadcastAfter) << ends << " ends";
+            unit->script (c.target, SimBehaviour {});
+        }
+    }
+
+    EXPECT_EQ (unit->value ("/Dev/Mute"), "1");
+    EXPECT_EQ (unit->value ("/Dev/Name"), "Hall A");
+}
+
+TEST_F (XVarnelDeviceProxyTest, ALoadTheUnitEndsTheLinkInStartsAgainFromItsFirstStepOnce)
+{
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+
+    const auto count = [&] (const std::vector<std::string>& lines, const std::string& line)
+    {
+        return (int) std::count (lines.begin(), lines.end(), line);
+    };
+
+    // The unit ends the link after the load's first request, or after one in its middle (a
+    // value it would otherwise send again on its own): the load starts again from NetlistInit
+    // on a new link, and ends well with the design on the unit.
+    for (const auto* key : { "/Dev/NetlistInit", "/Dev/Scheduler/Enable" })
+    {
+        SCOPED_TRACE (key);
+        unit->clearReceived();
+        unit->script (key, SimBehaviour::closeConnection (1));
+        EXPECT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+        const auto lines = requestLines (*unit);
+        EXPECT_EQ (count (lines, "Run /Dev/NetlistInit"), 2);
+        EXPECT_EQ (count (lines, "Run /Dev/NetlistRun"), 1);
+        EXPECT_LT (positionOf (lines, "Set /Dev/Scheduler/Enable"), (std::ptrdiff_t) lines.size());
+        EXPECT_EQ (unit->blob ("/Dev/Schematic"), "<SCHEMATIC>stage</SCHEMATIC>");
+        EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    }
+
+    EXPECT_EQ (logCount ("ended the link during the load: the load starts again from its first step"), 2);
+
+    // The unit ends the new link too: the load fails, naming the unit, and is not tried a third time.
+    unit->clearReceived();
+    unit->script ("/Dev/NetlistInit", SimBehaviour::closeConnection (2));
+    EXPECT_FALSE (run (C_proxyCommandForceLoadDesign, design.arguments()));
+    EXPECT_EQ (count (requestLines (*unit), "Run /Dev/NetlistInit"), 2);
+    EXPECT_EQ (logCount ("Unit " + juce::String::toHexString ((juce::int64) unit->deviceID) + " ended the link during the load"), 3);
 }
 
 } // namespace XVarnelDeviceProxyTestDetail

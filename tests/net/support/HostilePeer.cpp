@@ -46,6 +46,7 @@ struct HostilePeer::ChildState
         long long nextMessage = 0;
         int from = -1; // for outgoing sockets: the index of their local address
         int openCount = 0; // for listeners: connections open on them now
+        long long closedAt = 0; // for outgoing sockets: when the last one closed
     };
 
     Socket sockets[C_maximumSockets];
@@ -61,6 +62,7 @@ struct HostilePeer::ChildState
     std::vector<size_t> datagramOffsets, datagramSizes;
     sockaddr_in datagramTarget {};
     int datagramIntervalMs = 10;
+    int datagramBurst = 1;
     int datagramCount = 0;
 
     std::vector<sockaddr_in> connectFrom;
@@ -70,9 +72,12 @@ struct HostilePeer::ChildState
     std::string message;
     int messageIntervalMs = 1000;
     bool reconnect = false;
+    int reconnectAfterMs = 0;
+    int closeAfterMs = 0;
     std::vector<sockaddr_in> reconnectFrom;
     size_t nextReconnect = 0;
     int lifetimeMs = 0;
+    int closesBeforeEnd = 0;
 
     Report report;
     char scratch[4096];
@@ -153,16 +158,27 @@ struct HostilePeer::ChildState
 
         ::close (s.fd);
         s.fd = -1;
+        s.closedAt = now;
 
         if (s.kind == outgoing)
             reopen (s, now);
+    }
+
+    /** Closes an outgoing connection of the peer's own accord (closeAfterMs). */
+    void closeOwn (Socket& s, long long now)
+    {
+        ::close (s.fd);
+        s.fd = -1;
+        s.closedAt = now;
+        ++report.closedByPeer;
+        reopen (s, now);
     }
 
     /** With reconnect, opens a closed connection again (a connect that fails is tried again
         in the next round). */
     void reopen (Socket& s, long long now)
     {
-        if (! reconnect || stopAsked || s.fd >= 0)
+        if (! reconnect || stopAsked || s.fd >= 0 || now < s.closedAt + reconnectAfterMs)
             return;
 
         if (! reconnectFrom.empty())
@@ -222,15 +238,19 @@ struct HostilePeer::ChildState
                 stopAsked = ::poll (&stop, 1, 0) > 0;
             }
 
-            if (now >= end || (stopAsked && report.datagramsSent >= datagramCount))
+            if (now >= end || (stopAsked && report.datagramsSent >= datagramCount && report.closedByProgram >= closesBeforeEnd))
                 break;
 
             if (report.datagramsSent < datagramCount && now >= nextDatagram && ! datagramSizes.empty())
             {
-                const auto which = (size_t) report.datagramsSent % datagramSizes.size();
-                ::sendto (udp, datagramBytes.data() + datagramOffsets[which], datagramSizes[which], 0,
-                          reinterpret_cast<const sockaddr*> (&datagramTarget), sizeof (datagramTarget));
-                ++report.datagramsSent;
+                for (int n = 0; n < datagramBurst && report.datagramsSent < datagramCount; ++n)
+                {
+                    const auto which = (size_t) report.datagramsSent % datagramSizes.size();
+                    ::sendto (udp, datagramBytes.data() + datagramOffsets[which], datagramSizes[which], 0,
+                              reinterpret_cast<const sockaddr*> (&datagramTarget), sizeof (datagramTarget));
+                    ++report.datagramsSent;
+                }
+
                 nextDatagram += datagramIntervalMs;
             }
 
@@ -240,6 +260,9 @@ struct HostilePeer::ChildState
 
                 if (s.kind == outgoing)
                     reopen (s, now);
+
+                if (s.kind == outgoing && s.fd >= 0 && closeAfterMs > 0 && now - s.since >= closeAfterMs)
+                    closeOwn (s, now);
 
                 if (s.kind == outgoing && s.fd >= 0 && s.dribbled < (int) dribble.size() && now >= s.nextDribble)
                 {
@@ -269,7 +292,8 @@ struct HostilePeer::ChildState
                 map[count++] = i;
             }
 
-            ::poll (polls, (nfds_t) count, 5);
+            // Datagrams still to go are sent on time, a millisecond apart at most.
+            ::poll (polls, (nfds_t) count, report.datagramsSent < datagramCount ? 1 : 5);
             now = nowMs();
 
             // Closes first, then accepts: a connection the program closed and a new one in the
@@ -323,6 +347,7 @@ HostilePeer::HostilePeer (const Plan& plan)
     // Built here, before the fork: the child only reads it.
     auto state = std::make_unique<ChildState>();
     state->lifetimeMs = plan.lifetimeMs;
+    state->closesBeforeEnd = plan.closesBeforeEnd;
 
     for (int fd : plan.listeners)
     {
@@ -339,6 +364,7 @@ HostilePeer::HostilePeer (const Plan& plan)
 
     state->datagramTarget = loopback ("127.0.0.1", plan.datagramPort);
     state->datagramIntervalMs = std::max (1, plan.datagramIntervalMs);
+    state->datagramBurst = std::max (1, plan.datagramBurst);
     state->datagramCount = plan.datagrams.empty() ? 0 : plan.datagramCount;
     state->udp = state->datagramCount > 0 ? ::socket (AF_INET, SOCK_DGRAM, 0) : -1;
 
@@ -351,6 +377,8 @@ HostilePeer::HostilePeer (const Plan& plan)
     state->message = plan.message;
     state->messageIntervalMs = std::max (1, plan.messageIntervalMs);
     state->reconnect = plan.reconnect;
+    state->reconnectAfterMs = std::max (0, plan.reconnectAfterMs);
+    state->closeAfterMs = std::max (0, plan.closeAfterMs);
 
     for (const auto& from : plan.reconnectFrom)
         state->reconnectFrom.push_back (loopback (from.c_str(), 0));

@@ -24,11 +24,12 @@ public:
             never answered, until the program closes it. */
         std::vector<int> listeners;
 
-        /** Datagrams sent in turn to 127.0.0.1:datagramPort, one every datagramIntervalMs,
-            datagramCount in all. */
+        /** Datagrams sent in turn to 127.0.0.1:datagramPort, datagramBurst every
+            datagramIntervalMs (at least 1), datagramCount in all. */
         std::vector<std::string> datagrams;
         int datagramPort = 0;
         int datagramIntervalMs = 10;
+        int datagramBurst = 1;
         int datagramCount = 0;
 
         /** Connections opened at the start to 127.0.0.1:connectPort, one from each local address
@@ -45,8 +46,17 @@ public:
         int messageIntervalMs = 1000;
         bool reconnect = false;
         std::vector<std::string> reconnectFrom;
+        /** With reconnect: the pause before a closed connection is opened again (0: at once). */
+        int reconnectAfterMs = 0;
+        /** Each connection is closed by the peer itself this long after it was opened (0:
+            never); with reconnect it is opened again. */
+        int closeAfterMs = 0;
 
         int lifetimeMs = 3000;
+
+        /** Asked to finish, the peer goes on until the program has closed this many of its
+            connections (or its lifetime is over): a close still on its way is counted. */
+        int closesBeforeEnd = 0;
     };
 
     struct Report
@@ -60,6 +70,8 @@ public:
         /** Connections opened (reconnections included); of those, closed by the program (and
             the latest such close, ms after the connect); still open when the peer ended. */
         int connected = 0, closedByProgram = 0, latestCloseMs = 0, stillOpen = 0;
+        /** Connections the peer closed itself (closeAfterMs). */
+        int closedByPeer = 0;
         /** Whole messages sent. */
         int messagesSent = 0;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/NetTestSupport.h"
+#include "net/XTCPServer.h"
 #include "net/support/HostilePeer.h"
 #include "support/ProcessFootprint.h"
 
@@ -11,9 +12,21 @@
 #include <string>
 #include <vector>
 
+/** The places of the program's TCP servers: the hostile hosts of the tests take as many as
+    there are, and more. */
+namespace ServerPlaces
+{
+    constexpr int all = XTCPServer::C_defaultConnectionLimit;
+    constexpr int perAddress = XTCPServer::C_defaultConnectionsPerPeer;
+    /** Threads above the start at most: one per place, and those of connections closed meanwhile,
+        which end at once. */
+    constexpr int threadsAtMost = all + 16;
+}
+
 /** Genuine clients that do not speak at once, beside hosts of their own /24 that take the
-    server's places: 64 silent connections, each one the program closes opened again at once from
-    the next of 253 addresses (127.0.9.1 to .253); the genuine client is the 254th (127.0.9.254). */
+    server's places: twice as many silent connections as places, each one the program closes
+    opened again at once from the next of 253 addresses (127.0.9.1 to .253); the genuine client
+    is the 254th (127.0.9.254). */
 namespace LateSpeakers
 {
     inline const std::string genuineAddress = "127.0.9.254";
@@ -24,33 +37,47 @@ namespace LateSpeakers
     constexpr int roundsPerDelay = 10;
 
     /** How long the hosts go round before the genuine client comes: longer than a connection's
-        grace (2 s), as for a client that meets the churn in its course. Until then 32 fresh
+        grace (2 s), as for a client that meets the churn in its course. Until then fresh
         connections from addresses not yet seen to end silent may hold every place. */
     constexpr int settleMs = 2500;
 
     inline HostilePeer::Plan hostsOfTheSlash24 (int port, int lifetimeMs)
     {
-        return HostilePeer::rotating (64, HostilePeer::hostsOf ("127.0.9.", 1, 253), port, lifetimeMs);
+        return HostilePeer::rotating (2 * ServerPlaces::all, HostilePeer::hostsOf ("127.0.9.", 1, 253), port, lifetimeMs);
     }
 
     /** Connects from the genuine address, waits delayMs (the client's own delay, the behaviour
         under test) and sends the request; whether the reply came whole within timeoutMs
-        (isWholeReply tells from the bytes so far). */
+        (isWholeReply tells from the bytes so far). With againWithinMs, connects again while it
+        is closed before the reply, until that time has passed (as a client refused while the
+        places are taken comes back for its turn). */
     inline bool answeredAfter (int port, int delayMs, const std::string& request,
-                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000)
+                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000, int againWithinMs = 0)
     {
-        const int fd = NetTestPeer::connectFrom (genuineAddress, port);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) againWithinMs;
 
-        if (fd < 0)
-            return false;
+        for (;;)
+        {
+            const int fd = NetTestPeer::connectFrom (genuineAddress, port);
 
-        if (delayMs > 0)
-            juce::Thread::sleep (delayMs);
+            if (fd >= 0)
+            {
+                if (delayMs > 0)
+                    juce::Thread::sleep (delayMs);
 
-        NetTestPeer::sendAll (fd, request);
-        const auto received = NetTestPeer::receiveUntil (fd, timeoutMs, isWholeReply);
-        ::close (fd);
-        return isWholeReply (received);
+                NetTestPeer::sendAll (fd, request);
+                const auto received = NetTestPeer::receiveUntil (fd, timeoutMs, isWholeReply);
+                ::close (fd);
+
+                if (isWholeReply (received))
+                    return true;
+            }
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (50);
+        }
     }
 
     /** Answered rounds for each delay (in the order of delaysMs); tick runs between rounds. */
@@ -79,14 +106,14 @@ namespace LateSpeakers
         return answered;
     }
 
-    /** Expects every round of every delay answered and the threads bounded (32 places and the
-        threads of connections closed meanwhile, which end at once); ends the hosts and reports. */
+    /** Expects every round of every delay answered and the threads bounded (see ServerPlaces);
+        ends the hosts and reports. */
     inline void expectAllAnswered (const std::vector<int>& answered, HostilePeer& hosts, const ProcessFootprint::Peak& peak)
     {
         for (size_t d = 0; d < answered.size(); ++d)
             EXPECT_EQ (answered[d], roundsPerDelay) << "speaking " << delaysMs[d] << " ms after connecting";
 
-        EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+        EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
         const auto report = hosts.finish();
         std::printf ("[   INFO   ] %d connections made by the hosts, %d closed by the program; %s\n", report.connected,
                      report.closedByProgram, peak.describe().c_str());

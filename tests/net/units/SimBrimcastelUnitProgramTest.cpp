@@ -516,13 +516,18 @@ TEST_F (SimBrimcastelUnitProgramTest, MalformedAnnouncementsComeFromTheUnitAndTh
     ::close (receiver);
     EXPECT_GT (sent.back().size(), (size_t) XBrimcastelServiceList::C_maximumDatagram);
 
-    // The program's discovery reader on its port: every one refused and logged, none recorded;
-    // a proper announcement beside them is.
+    // The program's discovery reader on its port: every one refused and logged (a repeated
+    // event: the first line, and once its second is over one that counts the others), none
+    // recorded; a proper announcement beside them is.
     XBrimcastelServiceList list (XSystemSetting::C_defaultBrimcastelDiscoveryService, 0);
     ASSERT_TRUE (list.XisListening());
     unit.setDiscoveryPort (list.XgetPort());
     unit.sendMalformedDatagrams (8);
-    EXPECT_TRUE (waitUntil ([&] { return logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ") == 8; }, 5000)) << logText();
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        XLogger::XflushRepeatedLines();
+        return logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ") == 2 && logCount (" [7 like it in ") == 1;
+    }, 5000)) << logText();
     EXPECT_TRUE (list.XgetServices().empty());
 
     const auto proper = "<" + XSystemSetting::C_defaultBrimcastelDiscoveryService.toStdString() + " id=\"x\" name=\"" + unit.description()

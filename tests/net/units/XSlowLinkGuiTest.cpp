@@ -2,7 +2,8 @@
 // link of a site (SimLinkShape::site: 150 ms ± 50 ms each way, 3 % loss, 1 Mbit/s): the units
 // are listed, a design is loaded (also when Load is pressed while a unit's first full read still
 // runs) and the project shown online only once every unit holds its whole design, a value goes
-// both ways, a unit killed and started again comes back, and a unit killed during its download
+// both ways, a unit killed and started again comes back, a Varnel load whose link the unit ends
+// after one of its requests starts again and ends well, and a unit killed during its download
 // makes the load report that it failed. Each step has a stated time; the measured times and the
 // link's counts are printed.
 
@@ -89,6 +90,9 @@ namespace XSlowLinkGuiTestDetail
             come a minute later, as a proxy's countdown is re-randomised over 60 s while the
             setting is off. */
         bool learnsValuesByReading = false;
+        /** A request every load of the family sends whose link the unit ends (as one restarting
+            just then) in one load: the load starts again from its first step; empty: none. */
+        std::string linkEndedInLoad = {};
     };
 
     /** What each unit holds of a design once the load is shown done, to be compared with what it
@@ -230,6 +234,25 @@ namespace XSlowLinkGuiTestDetail
         checkWholeDesigns (family, secondLoad, units, "load pressed during the full read", notWhole);
 
         //==============================================================================
+        // 4b. The unit ends its link after a request of the next load (as one restarting just
+        // then): the load starts again from its first step on a new link and ends as any does.
+        if (! family.linkEndedInLoad.empty())
+        {
+            ASSERT_TRUE (goOffline (started));
+            ASSERT_TRUE (first.command ("close " + family.linkEndedInLoad));
+            ASSERT_TRUE (first.waitForLogPumping ("command close " + family.linkEndedInLoad));
+            const int restarts = countOccurrences (programLog(), "ended the link during the load: the load starts again from its first step");
+            steps.begin ("a load whose link the unit ends, started again", 150);
+            const auto restartedLoad = loadAndWait (started, file, units, steps);
+            EXPECT_EQ (countOccurrences (programLog(), "ended the link during the load: the load starts again from its first step"), restarts + 1)
+                << programLog();
+            steps.begin ("value both ways after the load started again", 40);
+            ASSERT_NO_FATAL_FAILURE (family.valueBothWays (started, *project, first, steps.limitMs() / 2));
+            steps.end();
+            checkWholeDesigns (family, restartedLoad, units, "a load whose link the unit ended", notWhole);
+        }
+
+        //==============================================================================
         // 5. A unit killed during its download: the load is reported failed, naming the unit,
         // and the project is not shown online.
         ASSERT_TRUE (goOffline (started));
@@ -318,6 +341,8 @@ namespace XSlowLinkGuiTestDetail
             EXPECT_TRUE (pumpUntil ([&] { return parameters->hidden; }));
         },
         true,
+        // Every load sends the project groups.
+        "/Dev/GroupID",
     };
 
     const Family pelorand {

@@ -36,16 +36,9 @@ namespace
     {
         UnitCertificate()
         {
-            const auto folder = juce::File::createTempFile ("sim-brimcastel");
-            folder.createDirectory();
-            const auto certificateFile = folder.getChildFile ("unit-cert.pem"), keyFile = folder.getChildFile ("unit-key.pem");
-            int exitCode = -1;
-            runProgram ({ "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                          "-keyout", keyFile.getFullPathName(), "-out", certificateFile.getFullPathName(), "-days", "1",
-                          "-subj", "/CN=brimcastel-unit" }, exitCode);
-            certificate = bytesOf (certificateFile);
-            key = bytesOf (keyFile);
-            folder.deleteRecursively();
+            const auto made = SimBrimcastelUnit::makeCertificate ("brimcastel-unit");
+            certificate = made.first;
+            key = made.second;
         }
 
         std::string certificate, key;
@@ -90,6 +83,20 @@ namespace
         free (text);
         return result;
     }
+}
+
+std::pair<std::string, std::string> SimBrimcastelUnit::makeCertificate (const std::string& commonName)
+{
+    const auto folder = juce::File::createTempFile ("sim-brimcastel");
+    folder.createDirectory();
+    const auto certificateFile = folder.getChildFile ("unit-cert.pem"), keyFile = folder.getChildFile ("unit-key.pem");
+    int exitCode = -1;
+    runProgram ({ "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-keyout", keyFile.getFullPathName(), "-out", certificateFile.getFullPathName(), "-days", "1",
+                  "-subj", juce::String ("/CN=" + commonName) }, exitCode);
+    auto made = std::make_pair (bytesOf (certificateFile), bytesOf (keyFile));
+    folder.deleteRecursively();
+    return made;
 }
 
 const size_t SimBrimcastelUnit::C_oversizedBody = XURLCurlClientConnection::C_maximumReplyBytes + 1;

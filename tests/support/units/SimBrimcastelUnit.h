@@ -35,6 +35,10 @@
 class SimBrimcastelUnit
 {
 public:
+    /** A fresh self-signed certificate and its private key (PEM texts), such as a host posing
+        as a unit presents. */
+    static std::pair<std::string, std::string> makeCertificate (const std::string& commonName);
+
     SimBrimcastelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel);
     ~SimBrimcastelUnit();
 

@@ -92,7 +92,7 @@ private:
         Pelorand requests:   "<tcp|udp> command <number> N bytes" or "<tcp|udp> payload <type> N bytes"
         Brimcastel requests: "https <method> <path> N bytes"
         "command <twice|random|silent|oversized|behave|save|quit|release>", "command malformed <count>",
-        "command hold <key> <after>", "held <number of requests held>",
+        "command hold <key> <after>", "held <number of requests held>", "command close <key> <after>",
         "command set <target> <value>", "value <target> <current value>", "bad command: <line>"
         "design <what the unit holds of a design: SimDesignSummary>"
         "state saved N bytes" | "state not saved: <reason>"
