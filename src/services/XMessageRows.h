@@ -251,6 +251,9 @@ namespace XMessageRow
         /** The page deletion's question goes on: the page buttons (%1: one per line) that open the page and open no page once it is deleted. */
         pageOpenedBy,
 
+        /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
+        writeReasonFolderMissing,
+
         /** One past the last row: the table's size. */
         C_end
     };
