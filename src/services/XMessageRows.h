@@ -255,6 +255,9 @@ namespace XMessageRow
             Dante or network cards (%1 its name on the property sheet, %3 what it keeps). */
         undoCardSettingKept,
 
+        /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
+        writeReasonFolderMissing,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -266,6 +266,8 @@ juce::String XWriteOutcome::XuserText() const
         why = XLiteral::XgetLiteral (XMessageRow::writeReasonLinkLoop);
     else if (link != juce::File() && error == ENOENT)
         why = XLiteral::XformatLiteral (XMessageRow::writeReasonLinkTargetFolder, { path });
+    else if (error == ENOENT)
+        why = XLiteral::XformatLiteral (XMessageRow::writeReasonFolderMissing, { file.getParentDirectory().getFullPathName() });
     else if (error == EROFS)
         why = XLiteral::XgetLiteral (XMessageRow::writeReasonReadOnly);
     else if (error == ENOSPC || error == EDQUOT)

@@ -33,8 +33,8 @@ struct XWriteOutcome
     juce::String XlogText() const;
 
     /** The failure for a message box, in the current language: the file and a row for the
-        common reasons (a read-only file system, a full disk, no permission, a link that cannot
-        be followed), else the system's own text inside a row. */
+        common reasons (a read-only file system, a full disk, no permission, a missing folder,
+        a link that cannot be followed), else the system's own text inside a row. */
     juce::String XuserText() const;
 };
 

@@ -156,6 +156,32 @@ namespace ProjectWindowFixtures
         return panel.childEditorPanels[key];
     }
 
+    /** A new project from the File menu with a Varnel DSP device, "Rack", on its drawing. */
+    inline void startWithRack (StartedApplication& started, XVarnelDSPDevice*& device)
+    {
+        ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+        device = placeOnProject<XVarnelDSPDevice> (*started.controller().projectContainer, varnelDSPID, "Rack");
+        ASSERT_NE (device, nullptr);
+    }
+
+    /** The parameter window a double click on a box opens inside the panel (a module's in a
+        schematic's window, a block's in the control logic's), once it shows; null otherwise. */
+    inline XControlPanel* openParameterWindow (Mouse& mouse, XEditorPanel& panel, XSizableComponent& component)
+    {
+        auto* box = shownViewOf (*panel.editor, &component);
+
+        if (box == nullptr)
+            return nullptr;
+
+        doubleClick (mouse, *box);
+        const auto id = component.componentID;
+
+        if (! pumpUntil ([&] { return panel.childControlPanels.contains (id) && panel.childControlPanels[id]->isShowing(); }))
+            return nullptr;
+
+        return panel.childControlPanels[id];
+    }
+
     /** Saves the project under a file from the File menu; the chooser is given the file. */
     inline void saveProjectAs (StartedApplication& started, const juce::File& file)
     {

@@ -30,12 +30,8 @@ namespace
         ASSERT_NE (rack.schematicPanel, nullptr);
         auto& panel = *rack.schematicPanel;
         panel.XsetSizeAndPosition (place.getX(), place.getY(), place.getWidth(), place.getHeight());
-        auto* box = shownViewOf (*panel.editor, rack.module);
-        ASSERT_NE (box, nullptr);
-        doubleClick (mouse, *box);
-        const auto id = rack.module->componentID;
-        ASSERT_TRUE (pumpUntil ([&] { return panel.childControlPanels.contains (id) && panel.childControlPanels[id]->isShowing(); }));
-        rack.moduleWindow = panel.childControlPanels[id];
+        rack.moduleWindow = openParameterWindow (mouse, panel, *rack.module);
+        ASSERT_NE (rack.moduleWindow, nullptr);
         rack.moduleWindow->XsetSizeAndPosition (5, 40, windowWidth, panel.getHeight() - 50);
     }
 

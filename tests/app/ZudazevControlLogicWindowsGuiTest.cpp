@@ -29,23 +29,6 @@ namespace
 
         return logicPanel;
     }
-
-    /** The block's parameter window, opened by a double click on the block. */
-    XControlPanel* openWindowOf (Mouse& mouse, XEditorPanel& logicPanel, XCTLModuleComponent& block)
-    {
-        auto* box = shownViewOf (*logicPanel.editor, &block);
-
-        if (box == nullptr)
-            return nullptr;
-
-        doubleClick (mouse, *box);
-
-        if (! pumpUntil ([&] { return logicPanel.childControlPanels.contains (block.componentID)
-                                      && logicPanel.childControlPanels[block.componentID]->isShowing(); }))
-            return nullptr;
-
-        return logicPanel.childControlPanels[block.componentID];
-    }
 }
 
 TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockAndItsBoxesAndScriptTakeWhatIsTyped)
@@ -68,7 +51,7 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
     ASSERT_NE (logicPanel, nullptr);
 
     Mouse mouse;
-    const auto openWindowOf = [&] (XCTLModuleComponent& block) { return ::openWindowOf (mouse, *logicPanel, block); };
+    const auto openWindowOf = [&] (XCTLModuleComponent& block) { return openParameterWindow (mouse, *logicPanel, block); };
 
     // A window is closed with its title bar's button once used: it lies over the blocks below.
     const auto close = [&] (XControlPanel& window)
@@ -174,7 +157,7 @@ TEST (ZudazevControlLogicWindowsGui, OnlineABlocksWindowWorksWithTheUnitThatRuns
     auto* logicPanel = openControlLogic (projectPanel, *logic);
     ASSERT_NE (logicPanel, nullptr);
     Mouse mouse;
-    auto* window = openWindowOf (mouse, *logicPanel, *range);
+    auto* window = openParameterWindow (mouse, *logicPanel, *range);
     ASSERT_NE (window, nullptr);
     auto* valueBox = valueBoxOf (*window, 2);
     ASSERT_NE (valueBox, nullptr);

@@ -28,14 +28,6 @@ using namespace ProjectWindowFixtures;
 namespace
 {
     constexpr QueltoObjectID siteManagerID = 700070;
-
-    /** A new project from the File menu with a Varnel DSP device, "Rack", on its drawing. */
-    void startWithRack (StartedApplication& started, XVarnelDSPDevice*& device)
-    {
-        ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
-        device = placeOnProject<XVarnelDSPDevice> (*started.controller().projectContainer, varnelDSPID, "Rack");
-        ASSERT_NE (device, nullptr);
-    }
 }
 
 // The program is started and ended for real in each test.

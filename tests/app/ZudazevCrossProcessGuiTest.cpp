@@ -199,19 +199,28 @@ struct StartedProgram
 };
 }
 
-TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAndExitsCleanly)
+/** A start of the program of this build as a process of its own: in the PC's network
+    namespace, watched on the test's X server, with a home and a work folder of its own. */
+class ZudazevCrossProcessGui : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
+
+        if (const auto why = whyNoProgramHere (watch); ! why.empty())
+            GTEST_SKIP() << why;
+
+        ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
+    }
+
     SimUnitNamespaces namespaces;
-    SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
-
     WindowWatch watch;
-    if (const auto why = whyNoProgramHere (watch); ! why.empty())
-        GTEST_SKIP() << why;
-
-    ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
-
     ScopedTestFolder home, work;
+};
 
+TEST_F (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAndExitsCleanly)
+{
     std::vector<std::unique_ptr<SimUnitProcess>> units;
 
     for (const auto& f : families)
@@ -384,18 +393,8 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
 // it, by a start, through a kill once the first stage has saved the settings, and by an exit; a
 // settings file that does not read at all is kept aside before the first save writes defaults,
 // and the user is told.
-TEST (ZudazevCrossProcessGui, HandEditedSettingsSurviveAStartAKillAfterTheFirstStageAndAnExit)
+TEST_F (ZudazevCrossProcessGui, HandEditedSettingsSurviveAStartAKillAfterTheFirstStageAndAnExit)
 {
-    SimUnitNamespaces namespaces;
-    SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
-
-    WindowWatch watch;
-    if (const auto why = whyNoProgramHere (watch); ! why.empty())
-        GTEST_SKIP() << why;
-
-    ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
-
-    ScopedTestFolder home, work;
     const auto dataFolder = home.child (".ZYB/ZYB");
     ASSERT_TRUE (dataFolder.createDirectory());
     const auto settingsFile = dataFolder.getChildFile ("Settings.xml");

@@ -45,23 +45,6 @@ namespace RemovalWindows
         ASSERT_TRUE (pumpUntil ([&] { return canvas.hasKeyboardFocus (true); })) << "the canvas took no keys";
     }
 
-    /** The parameter window a double click on a module's box opens in a schematic's window. */
-    XControlPanel* openModuleWindow (Mouse& mouse, XEditorPanel& schematicPanel, XDSPModuleComponent& module)
-    {
-        auto* box = shownViewOf (*schematicPanel.editor, &module);
-
-        if (box == nullptr)
-            return nullptr;
-
-        doubleClick (mouse, *box);
-        const auto id = module.componentID;
-
-        if (! pumpUntil ([&] { return schematicPanel.childControlPanels.contains (id) && schematicPanel.childControlPanels[id]->isShowing(); }))
-            return nullptr;
-
-        return schematicPanel.childControlPanels[id];
-    }
-
     /** The module definitions the controls of a parameter window are bound to. */
     juce::StringArray boundDefinitions (XControlPanel& window)
     {
@@ -80,25 +63,23 @@ using namespace RemovalWindows;
 
 TEST (ZudazevRemovalWindowsGui, UndoingADevicesPlacementClosesItsSchematicWindowWithTheWindowsInside)
 {
+    // A DSP device placed (one undo step of the project), a module in its schematic, and the
+    // windows of both open.
     StartedApplication started;
-    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    XVarnelDSPDevice* device = nullptr;
+    ASSERT_NO_FATAL_FAILURE (startWithRack (started, device));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto& projectCanvas = *projectPanel.editor;
     auto* project = controller.projectContainer.get();
     auto& window = *projectCanvas.getTopLevelComponent();
-
-    // A DSP device placed (one undo step of the project), a module in its schematic, and the
-    // windows of both open.
-    auto* device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
-    ASSERT_NE (device, nullptr);
     auto* module = addLevel (*device);
     ASSERT_NE (module, nullptr);
 
     Mouse mouse;
     auto* schematicWindow = openByDoubleClick (mouse, projectPanel, *device);
     ASSERT_NE (schematicWindow, nullptr);
-    ASSERT_NE (openModuleWindow (mouse, *schematicWindow, *module), nullptr);
+    ASSERT_NE (openParameterWindow (mouse, *schematicWindow, *module), nullptr);
     const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, device->componentID);
 
     // Ctrl+Z on the project's drawing takes the device back, and its windows with it.
@@ -134,13 +115,10 @@ TEST (ZudazevRemovalWindowsGui, UndoingADevicesPlacementClosesItsSchematicWindow
 TEST (ZudazevRemovalWindowsGui, AModuleOfTheIDOfAnUndonePlacementOpensInAWindowOfItsOwn)
 {
     StartedApplication started;
-    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    XVarnelDSPDevice* device = nullptr;
+    ASSERT_NO_FATAL_FAILURE (startWithRack (started, device));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
-    auto* project = controller.projectContainer.get();
-
-    auto* device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
-    ASSERT_NE (device, nullptr);
     Mouse mouse;
     auto* schematicWindow = openByDoubleClick (mouse, projectPanel, *device);
     ASSERT_NE (schematicWindow, nullptr);
@@ -152,7 +130,7 @@ TEST (ZudazevRemovalWindowsGui, AModuleOfTheIDOfAnUndonePlacementOpensInAWindowO
     ASSERT_NE (mute, nullptr);
     mute->XsetName ("Mute A");
     const auto id = mute->componentID;
-    auto* muteWindow = openModuleWindow (mouse, *schematicWindow, *mute);
+    auto* muteWindow = openParameterWindow (mouse, *schematicWindow, *mute);
     ASSERT_NE (muteWindow, nullptr);
     EXPECT_EQ (muteWindow->XgetPanelName(), "Mute A");
 
@@ -166,7 +144,7 @@ TEST (ZudazevRemovalWindowsGui, AModuleOfTheIDOfAnUndonePlacementOpensInAWindowO
     ASSERT_NE (level, nullptr);
     level->XsetName ("Level B");
     ASSERT_EQ (level->componentID, id);
-    auto* levelWindow = openModuleWindow (mouse, *schematicWindow, *level);
+    auto* levelWindow = openParameterWindow (mouse, *schematicWindow, *level);
     ASSERT_NE (levelWindow, nullptr);
     EXPECT_EQ (levelWindow->XgetPanelName(), "Level B");
     EXPECT_EQ (boundDefinitions (*levelWindow).joinIntoString (" "), "Level__0");

@@ -65,12 +65,31 @@ namespace
 // The program is started and ended for real in each test.
 ZUDAZEV_TEST_OWN_PROCESS (ZudazevToolsGui);
 
-TEST (ZudazevToolsGui, HeartbeatMonitorStartsAfreshWithTheUnitsOnlineFamilyByFamily)
+/** The program started past its first start's question. */
+class ZudazevToolsGui : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        started.boxes.answer (1);
+        started.start();
+        ASSERT_TRUE (started.waitForStartup());
+    }
+
+    /** The command of a recording tool run with its question answered and its chooser given
+        the file. */
+    void recordTo (int command, const juce::File& file)
+    {
+        started.boxes.answer (1);
+        started.boxes.answer (1, file.getFullPathName());
+        run (started.controller(), command);
+    }
+
     StartedApplication started;
-    started.boxes.answer (1);
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
+};
+
+TEST_F (ZudazevToolsGui, HeartbeatMonitorStartsAfreshWithTheUnitsOnlineFamilyByFamily)
+{
     auto& controller = started.controller();
     reportUnits();
 
@@ -86,9 +105,7 @@ TEST (ZudazevToolsGui, HeartbeatMonitorStartsAfreshWithTheUnitsOnlineFamilyByFam
 
     // An existing file is replaced.
     ASSERT_TRUE (file.replaceWithText ("older run\n"));
-    started.boxes.answer (1);
-    started.boxes.answer (1, file.getFullPathName());
-    run (controller, ZudazevCommandTable::heartbeatMonitor);
+    recordTo (ZudazevCommandTable::heartbeatMonitor, file);
     ASSERT_TRUE (XLogger::C_heartbeatMonitor);
 
     const auto& question = started.boxes.requests[started.boxes.requests.size() - 2];
@@ -115,19 +132,13 @@ TEST (ZudazevToolsGui, HeartbeatMonitorStartsAfreshWithTheUnitsOnlineFamilyByFam
     EXPECT_FALSE (XLogger::C_heartbeatMonitor);
 }
 
-TEST (ZudazevToolsGui, NetworkCaptureStartsAfreshAndShowsItsStopButton)
+TEST_F (ZudazevToolsGui, NetworkCaptureStartsAfreshAndShowsItsStopButton)
 {
-    StartedApplication started;
-    started.boxes.answer (1);
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
     auto& controller = started.controller();
 
     const auto file = started.work.child ("capture.txt");
     ASSERT_TRUE (file.replaceWithText ("older capture\n"));
-    started.boxes.answer (1);
-    started.boxes.answer (1, file.getFullPathName());
-    run (controller, ZudazevCommandTable::networkCapture);
+    recordTo (ZudazevCommandTable::networkCapture, file);
 
     EXPECT_EQ (started.boxes.requests[started.boxes.requests.size() - 2].message, XLiteral::XgetLiteral (337));
     EXPECT_TRUE (XLogger::C_networkCapture);
@@ -148,12 +159,8 @@ TEST (ZudazevToolsGui, NetworkCaptureStartsAfreshAndShowsItsStopButton)
     EXPECT_FALSE (controller.stopCaptureButton->isVisible());
 }
 
-TEST (ZudazevToolsGui, ACaptureOrMonitorThatCannotRecordSaysSoAndIsNotShownAsRecording)
+TEST_F (ZudazevToolsGui, ACaptureOrMonitorThatCannotRecordSaysSoAndIsNotShownAsRecording)
 {
-    StartedApplication started;
-    started.boxes.answer (1);
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
     auto& controller = started.controller();
 
     // Read-only media: each start names the file and why, and nothing is shown as recording.
@@ -171,9 +178,7 @@ TEST (ZudazevToolsGui, ACaptureOrMonitorThatCannotRecordSaysSoAndIsNotShownAsRec
     for (const auto& c : cases)
     {
         const auto file = media.getChildFile (c.file);
-        started.boxes.answer (1);
-        started.boxes.answer (1, file.getFullPathName());
-        run (controller, c.command);
+        recordTo (c.command, file);
         ASSERT_FALSE (started.boxes.requests.empty());
         EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
         EXPECT_EQ (started.boxes.requests.back().message,
@@ -189,9 +194,7 @@ TEST (ZudazevToolsGui, ACaptureOrMonitorThatCannotRecordSaysSoAndIsNotShownAsRec
     locked.unlock();
     const auto share = started.work.child ("share");
     ASSERT_TRUE (share.createDirectory());
-    started.boxes.answer (1);
-    started.boxes.answer (1, share.getChildFile ("capture.txt").getFullPathName());
-    run (controller, ZudazevCommandTable::networkCapture);
+    recordTo (ZudazevCommandTable::networkCapture, share.getChildFile ("capture.txt"));
     ASSERT_TRUE (XLogger::C_networkCapture);
     ASSERT_TRUE (controller.stopCaptureButton->isVisible());
     ASSERT_TRUE (share.deleteRecursively());

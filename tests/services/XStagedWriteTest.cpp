@@ -165,6 +165,13 @@ TEST_F (XStagedWriteTest, ALinkToAMissingFileWritesItWhereItsFolderIsAndIsRefuse
     EXPECT_TRUE (isLink (link));
     EXPECT_EQ (listing (user.get()), "Hall.pjxml");
     EXPECT_FALSE (shared.child ("not mounted").exists());
+
+    // A file named in a folder that went (a stick pulled out after the chooser): the program
+    // says so in its own words, not as the system's.
+    const auto unplugged = shared.child ("stick").getChildFile ("Hall.pjxml");
+    EXPECT_FALSE (XUtility::XreplaceFileWithData (unplugged, "lost", 4, &outcome));
+    EXPECT_EQ (outcome.XuserText(), unplugged.getFullPathName() + " was not written: its folder " + shared.child ("stick").getFullPathName()
+                                        + " does not exist.");
 }
 
 TEST_F (XStagedWriteTest, ATargetFolderThatCannotBeWrittenIsRefusedNeverWrittenBesideTheLink)

@@ -408,7 +408,8 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
         thread_local XClassRunCast<XBaseContainer, 4> asContainer;
 
         if (asContainer (child) != nullptr)
-            XnoteChildChange();
+            if (auto* reservations = XfindIDReservations())
+                reservations->XcontainerAdded (*child);
     }
 
     if (child->displayOrder < 0)

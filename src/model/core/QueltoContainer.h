@@ -26,6 +26,11 @@ public:
     virtual ~XComponentIDReservations() = default;
     /** Each ID of the container's children that a binding names (an ID may come more than once). */
     virtual void XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit) = 0;
+
+    /** A container came in below the owner (a device, a page, a pasted or restored document):
+        what its bindings name is named from now on. Only it is looked at, not everything the
+        owner keeps again. */
+    virtual void XcontainerAdded (XBaseObject& added) = 0;
 };
 
 /** Implemented by the views that follow a container. Calls come synchronously, last listener
@@ -94,10 +99,11 @@ public:
         null when none has. */
     XComponentIDReservations* XfindIDReservations() const;
 
-    /** Counts the changes that may change which IDs are named: a removal, a container added
-        (it may hold bindings), a snapshot recorded for undo, an undo buffer emptied. What the
-        reservations learnt by walking the bindings stands while the count does: building a
-        site of thousands of components walked them again for each. */
+    /** Counts the changes that may change which IDs are named: a removal, a snapshot recorded
+        for undo, an undo buffer emptied (a container added tells the reservations itself,
+        XComponentIDReservations::XcontainerAdded). What the reservations learnt by walking the
+        bindings stands while the count does: building a site of thousands of components
+        walked them again for each. */
     static juce::uint64 XgetChildChangeCount() noexcept { return C_childChanges; }
     static void XnoteChildChange() noexcept { ++C_childChanges; }
 

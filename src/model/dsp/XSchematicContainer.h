@@ -280,7 +280,8 @@ private:
     /** The system components and the DSP module children, in component order. */
     juce::Array<XDSPModuleComponent*> xpresetComponents() const;
 
-    /** The system component of the ID, else the first DSP module child of it, else null. */
+    /** The system component of the ID, else the DSP module child of it (also while it leaves
+        with others, out of the child list), else null. */
     XDSPModuleComponent* xfindPresetComponent (juce::uint16 componentID) const;
 
     /** Shared by the compile and the validation: allocators seeded from the device, installed

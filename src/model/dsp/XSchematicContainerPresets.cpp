@@ -29,6 +29,11 @@ XDSPModuleComponent* XSchematicContainer::xfindPresetComponent (juce::uint16 id)
         if (system != nullptr && system->componentID == id)
             return system;
 
+    // By the ID's index first: a module leaving with others (the editor's Delete, an undone
+    // paste) is out of the child list while its removal still asks for it.
+    if (auto* module = dynamic_cast<XDSPModuleComponent*> (childIndex[(juce::int16) id]))
+        return module;
+
     for (auto* child : children)
         if (auto* module = dynamic_cast<XDSPModuleComponent*> (child); module != nullptr && module->componentID == id)
             return module;

@@ -5,52 +5,20 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
-#include <atomic>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace XWebPanelFilesDetail
 {
-    /** A short hidden name beside the target, unique in this process and among processes. */
-    juce::File scratchFor (const juce::File& target)
-    {
-        static std::atomic<juce::uint32> counter { 0 };
-        return target.getSiblingFile (".scratch-" + juce::String ((int) ::getpid()) + "-" + juce::String (++counter));
-    }
-
     constexpr int largestFileNameBytes = 255;
 }
 
 XStagedTextFile::XStagedTextFile (const juce::File& targetFile, bool ownerOnly)
-    : target (targetFile), scratch (targetFile, XWebPanelFilesDetail::scratchFor (targetFile))
+    : target (targetFile), staged (targetFile, ownerOnly ? XStagedWrite::Secrecy::secret : XStagedWrite::Secrecy::plain)
 {
-    // The mode is set before the first byte, and the rename keeps it.
-    if (ownerOnly)
-    {
-        const int made = ::open (scratch.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-
-        if (made < 0)
-            return;
-
-        ::close (made);
-    }
-
-    stream = std::make_unique<juce::FileOutputStream> (scratch.getFile(), 32768);
-
-    if (stream->failedToOpen())
-        stream.reset();
-}
-
-XStagedTextFile::~XStagedTextFile()
-{
-    stream.reset();
-    scratch.deleteTemporaryFile();
 }
 
 bool XStagedTextFile::XwriteText (const juce::String& text)
 {
+    auto* stream = staged.Xstream();
+
     if (stream == nullptr || ! stream->writeText (text, false, false, nullptr))
         failed = true;
 
@@ -59,14 +27,15 @@ bool XStagedTextFile::XwriteText (const juce::String& text)
 
 bool XStagedTextFile::XcommitFile()
 {
-    if (stream == nullptr)
+    if (failed || staged.Xstream() == nullptr)
         return false;
 
-    stream->flush();
-    const bool written = ! failed && stream->getStatus().wasOk();
-    stream.reset();
+    const auto written = staged.Xcommit();
 
-    return written && XUtility::XreplaceFile (scratch.getFile(), target);
+    if (! written)
+        XLogger::Xlog (XLOG_ERROR, "XStagedTextFile::XcommitFile: " + written.XlogText());
+
+    return written.ok;
 }
 
 //==============================================================================

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "model/devices/QueltoDevice.h"
+#include "services/XStagedWrite.h"
 
 class XControlPanelWebContainer;
 
-/** A text file written through a scratch file beside it (a short hidden name unique to this
-    use, whatever the target's length) that replaces the file in one rename only when every
-    byte was written; otherwise the old file stays and the scratch file is deleted. With
-    ownerOnly (files that hold passwords) only the user may read it, from its first byte. */
+/** A text file written through the staged write (XStagedWrite): it replaces the file in one
+    rename only when every byte was written; otherwise the old file stays and the staging file
+    is deleted. With ownerOnly (files that hold passwords) only the user may read it, from its
+    first byte. */
 class XStagedTextFile
 {
 public:
     explicit XStagedTextFile (const juce::File& target, bool ownerOnly = false);
-    ~XStagedTextFile();
 
-    /** The stream to write to; null when the scratch file could not be opened. */
-    juce::FileOutputStream* XgetStream() noexcept { return stream.get(); }
+    /** The stream to write to; null when the staging file could not be made. */
+    juce::FileOutputStream* XgetStream() { return staged.Xstream(); }
 
     /** Writes UTF-8 text; false once a write failed. */
     bool XwriteText (const juce::String& text);
 
-    /** Closes the scratch file and moves it onto the target; false (target untouched) when a
+    /** Syncs the staging file and moves it onto the target; false (target untouched) when a
         write failed or the move did not happen. */
     bool XcommitFile();
 
@@ -28,8 +28,7 @@ public:
 
 private:
     juce::File target;
-    juce::TemporaryFile scratch;
-    std::unique_ptr<juce::FileOutputStream> stream;
+    XStagedWrite staged;
     bool failed = false;
 
     JUCE_DECLARE_NON_COPYABLE (XStagedTextFile)

@@ -192,8 +192,19 @@ void XProjectReferences::xrefreshNamedIDs()
 
     named = {};
     named.generation = XBaseContainer::XgetChildChangeCount();
+    xgatherNamedIDs (project);
 
-    XforEachReference (true, [this] (const Found& found)
+    // The project's members beside its children.
+    if (auto* schedules = project.XgetScheduler())
+        xgatherNamedIDs (*schedules);
+
+    if (auto* logic = project.XgetControlSchematic())
+        xgatherNamedIDs (*logic);
+}
+
+void XProjectReferences::xgatherNamedIDs (XBaseObject& root)
+{
+    xwalk (root, false, true, [this] (const Found& found)
     {
         const auto& reference = found.reference;
 
@@ -216,10 +227,15 @@ void XProjectReferences::xrefreshNamedIDs()
                     records (*child);
     };
 
-    records (project);
+    records (root);
+}
 
-    if (auto* logicSchematic = project.XgetControlSchematic())
-        records (*logicSchematic);
+void XProjectReferences::XcontainerAdded (XBaseObject& added)
+{
+    // Learnt so far and still standing: only the newcomer's bindings join. Otherwise the next
+    // question walks everything anyway.
+    if (named.generation == XBaseContainer::XgetChildChangeCount())
+        xgatherNamedIDs (added);
 }
 
 void XProjectReferences::XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit)

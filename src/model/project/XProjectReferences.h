@@ -76,6 +76,8 @@ public:
     /** The IDs the bindings of the project, live or held, name in one of its containers: device
         IDs in the project itself, module IDs in a device's design or in the control logic. */
     void XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit) override;
+    /** What the container's bindings name joins the IDs learnt so far. */
+    void XcontainerAdded (XBaseObject& added) override;
 
     //==============================================================================
     /** The compile's part: one line (a warning) for each holder of a binding that dangles and
@@ -173,6 +175,8 @@ private:
     };
 
     void xrefreshNamedIDs();
+    /** Adds what the bindings below the object name, live or held, to the IDs learnt. */
+    void xgatherNamedIDs (XBaseObject& root);
     void handleAsyncUpdate() override { XtellHolders(); }
 
     XProjectContainer& project;

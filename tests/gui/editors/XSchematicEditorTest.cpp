@@ -288,6 +288,43 @@ TEST_F (XSchematicEditorTest, CopiesLeaveThirdPartyConfigurationsBehindAndPasted
     EXPECT_EQ (dynamic_cast<XLink*> (a2->outputPoints[0]->outputLinks[0])->destinationComponent, b2);
 }
 
+// The editor's Delete takes several boxes out of the design at once: a module's 3rd-party names
+// still leave the device with it (counted and taken no more), its undo offers them again, and an
+// undone placement gives up the names given meanwhile.
+TEST_F (XSchematicEditorTest, AModuleDeletedOrItsPlacementUndoneGivesUpItsThirdPartyNames)
+{
+    ASSERT_TRUE (dropModule (gain));
+    auto* module = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    ASSERT_NE (module, nullptr);
+    juce::String offered = "MainGain";
+    ASSERT_TRUE (module->XpropagateParentSet3rdPartyControlConfigRequest (0, 0, module->componentID, offered));
+    ASSERT_EQ (device->Xget3rdPartyControlConfigCount(), 1u);
+
+    const auto nameIsFree = [this]
+    {
+        juce::String name = "MainGain";
+        return device->Xcheck3rdPartyControlConfigName (name);
+    };
+
+    editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module->componentID));
+    editor->keyPressed (EditorFixtures::key (juce::KeyPress::deleteKey));
+    ASSERT_FALSE (schematic->children.contains (module));
+    EXPECT_EQ (device->Xget3rdPartyControlConfigCount(), 0u) << "the deleted module's names are counted";
+    EXPECT_TRUE (nameIsFree()) << "the deleted module's name stays taken";
+
+    editor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+    ASSERT_TRUE (schematic->children.contains (module));
+    EXPECT_EQ (device->Xget3rdPartyControlConfigCount(), 1u);
+    EXPECT_FALSE (nameIsFree());
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.requests.front().message;
+
+    // The drop undone in its turn: the module goes with its name.
+    editor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+    EXPECT_EQ (countModules (*schematic, gainModuleID), 0);
+    EXPECT_EQ (device->Xget3rdPartyControlConfigCount(), 0u) << "an undone placement left its names counted";
+    EXPECT_TRUE (nameIsFree()) << "an undone placement left its name taken";
+}
+
 TEST_F (XSchematicEditorTest, AnUndoneGestureLeavesTheSavedProjectByteForByte)
 {
     ASSERT_TRUE (dropModule (gain, { 200, 200 }));

@@ -5,6 +5,7 @@
 #include "model/dsp/XDSPCompilableComponent.h"
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XDrawingComponents.h"
+#include "model/project/XProjectSchedules.h"
 
 using namespace ReferenceFixtures;
 
@@ -356,4 +357,49 @@ TEST_F (XProjectReferencesTest, APageButtonOfAPageThatIsNotThereIsLeftOffTheWebP
     ASSERT_TRUE (compileProject (*project, message, status));
     EXPECT_EQ (status, QUELTO_RESULT_WARNING);
     EXPECT_TRUE (message.contains ("To the lobby")) << message;
+}
+
+// A paste of a whole room places devices one after another: each brings pages whose bindings the
+// next placement must not take over, and only what the device brings is looked at for it (the
+// project's bindings were walked again for every device placed).
+TEST_F (XProjectReferencesTest, DevicesPlacedOneAfterAnotherKeepClearOfWhatTheyNameAndWalkTheProjectOnce)
+{
+    struct CountingSchedule : XProjectScheduleComponent
+    {
+        void XforEachReference (const XReferenceVisit& visit) override
+        {
+            ++walks;
+            XProjectScheduleComponent::XforEachReference (visit);
+        }
+
+        int walks = 0;
+    };
+
+    auto* scheduler = project->XgetScheduler();
+    auto* counting = new CountingSchedule();
+    counting->objectID = 78103;
+    counting->parent = scheduler;
+    ASSERT_TRUE (scheduler->XaddChild (counting));
+
+    // Each controller comes with a dial bound to a device ID the project does not hold yet.
+    constexpr int placed = 40;
+    juce::Array<juce::uint16> ids, named;
+    counting->walks = 0;
+
+    for (int i = 0; i < placed; ++i)
+    {
+        auto made = XObjectFactory::XcreateOwned<XVarnelControlDevice> (controllerID, project.get());
+        ASSERT_TRUE (made != nullptr && made->XcreateDefaultChild());
+        const auto target = (juce::uint16) (100 + 2 * i);
+        ASSERT_NE (addDial (*made->XgetPanelPages().getFirst(), target, nullptr, 0), nullptr);
+        named.add (target);
+        auto* device = made.get();
+        ASSERT_TRUE (project->XaddChild (made.release()));
+        ids.add (device->componentID);
+    }
+
+    for (auto id : ids)
+        EXPECT_FALSE (named.contains (id)) << "a device took the ID " << id << " a dial of the project names";
+
+    EXPECT_LE (counting->walks, 2) << "the project's bindings were walked for each device placed";
 }
