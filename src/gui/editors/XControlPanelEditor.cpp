@@ -333,7 +333,7 @@ void XControlPanelEditor::xdropPreset (XProjectPreset& preset, juce::Point<int> 
     button->XsetPresetName (preset.name);
 
     // Bound to the preset recall of every unit's processor.
-    auto parameter = XGUIControlComponent::XnewPresetRecallParameter();
+    auto parameter = XControlBaseComponent::XnewPresetRecallParameter();
 
     if (button->XaddDSPParameter (parameter.get()))
         parameter.release();

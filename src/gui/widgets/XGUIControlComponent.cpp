@@ -278,19 +278,6 @@ XControlBaseComponent* XGUIControlComponent::XgetControlModel() const
     return dynamic_cast<XControlBaseComponent*> (model);
 }
 
-std::unique_ptr<XDSPQueltoParameterID> XGUIControlComponent::XnewPresetRecallParameter()
-{
-    auto parameter = std::make_unique<XDSPQueltoParameterID>();
-    parameter->XsetDeviceProjectPermID (0);
-    parameter->XsetModulePermID (1);
-    parameter->XsetModuleDefinitionName (juce::String ("CPU____0"));
-    parameter->XsetDSPModType (7);
-    parameter->XsetDSPChannelID (255);
-    parameter->XsetDSPAuxID (0);
-    parameter->XsetDSPParamID (0);
-    return parameter;
-}
-
 bool XGUIControlComponent::XisSwitchingButton (const XControlBaseComponent* control)
 {
     auto* button = dynamic_cast<const XControlButtonComponent*> (control);
@@ -325,7 +312,7 @@ bool XGUIControlComponent::xbindDroppedPreset (XDragAndDropData& data)
     if (control == nullptr || preset == nullptr || data.dragKind != QUELTO_DRAG_PRESET || control->XgetParameterCount() > 0)
         return false;
 
-    auto parameter = XnewPresetRecallParameter();
+    auto parameter = XControlBaseComponent::XnewPresetRecallParameter();
 
     if (! control->XaddDSPParameter (parameter.get()))
         return false;

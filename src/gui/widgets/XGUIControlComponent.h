@@ -141,10 +141,6 @@ public:
     /** A colour name of a widget setting; the fallback when empty or unknown. */
     static juce::Colour XcolourOfName (const juce::String& name, juce::Colour fallback);
 
-    /** The binding that makes a control recall a project preset (its value) on every unit: the
-        processor's preset recall, device 0, module 1. */
-    static std::unique_ptr<XDSPQueltoParameterID> XnewPresetRecallParameter();
-
     /** Whether a control is a toggle or momentary button (the others push an action). */
     static bool XisSwitchingButton (const XControlBaseComponent* control);
 

@@ -1,6 +1,7 @@
 #include "model/devices/XPelorandDevice.h"
 
 #include "definitions/QueltoObjectDefinition.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -75,6 +76,7 @@ XDeviceFileReadBack::Result XDeviceFileReadBack::XwriteAndReadBack (int xmlType,
     const juce::File folder (XSystemSetting::C_Singleton.appDataFolder);
     juce::TemporaryFile scratch (folder.getChildFile (scratchName), 0);
     bool written = false;
+    const XProjectReferences::XWritingUnitImage forUnit;
 
     {
         juce::FileOutputStream stream (scratch.getFile(), 32768);

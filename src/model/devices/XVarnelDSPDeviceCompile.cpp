@@ -15,6 +15,7 @@
 #include "model/panels/XControlPanelContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "model/project/XProjectReferences.h"
 #include "model/project/XSystemIO.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
@@ -176,6 +177,7 @@ bool XVarnelDSPDevice::XgenericCompileDSPDevice (XBaseDevice* device, juce::Arra
     // The served control devices' elements, in one file the push leaves to the unit's proxy.
     auto* proxy = unit->XgetDeviceProxy();
     const auto file = XgetTouchPanelConfigFile (proxy != nullptr ? (juce::int64) proxy->XgetDeviceIDNumber() : 0);
+    const XProjectReferences::XWritingUnitImage forUnit;
 
     const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [&controlDevices] (juce::OutputStream* stream)
     {

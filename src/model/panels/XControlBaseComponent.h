@@ -288,6 +288,22 @@ public:
         path ask before they address it (true outside a project). */
     bool XbindingStands (const XDSPParameterID& parameter) const;
 
+    /** The project preset the control recalls by number, -1 for none: a control bound to the
+        units' preset-recall parameter sends its action value as the preset. */
+    virtual int XgetRecalledPreset() const;
+
+    /** Whether the preset it recalls went from the project's list (false outside a project or
+        when it recalls none). */
+    bool XisPresetGone() const;
+
+    /** Whether the parameter is the units' preset-recall parameter (module 1 of no device,
+        the preset module's whole-module parameter 0). */
+    static bool XisPresetRecallParameter (const XDSPParameterID& parameter);
+
+    /** The binding that makes a control recall a project preset (its value) on every unit: the
+        processor's preset recall, device 0, module 1. */
+    static std::unique_ptr<XDSPQueltoParameterID> XnewPresetRecallParameter();
+
     //==============================================================================
     // Compile-time operations the panel documents ask for.
     void XreMapLuaDriver (QueltoObjectID driverID) override;

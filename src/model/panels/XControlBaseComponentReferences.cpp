@@ -1,6 +1,6 @@
 #include "model/panels/XControlBaseComponent.h"
 
-#include "ids/XDSPParameterID.h"
+#include "ids/XDSPQueltoParameterID.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XListenerCalls.h"
 #include "services/XLiteral.h"
@@ -24,6 +24,13 @@ void XControlBaseComponent::XforEachReference (const XReferenceVisit& visit)
         auto reference = XReference::XofParameter (*parameter);
         visit (reference);
         changed = XReference::XapplyToParameter (reference, *parameter) || changed;
+    }
+
+    // A control that recalls a preset names it by number.
+    if (const auto preset = XgetRecalledPreset(); preset >= 0)
+    {
+        auto reference = XReference::XofPreset ((juce::uint16) preset);
+        visit (reference);
     }
 
     if (! changed)
@@ -66,6 +73,55 @@ juce::String XControlBaseComponent::XgetShownTooltip() const
 bool XControlBaseComponent::XbindingStands (const XDSPParameterID& parameter) const
 {
     auto* project = xgetProject();
-    return project == nullptr
-        || project->XgetReferences().XcheckReference (XReference::XofParameter (parameter), *this) != XProjectReferences::State::dangles;
+
+    if (project == nullptr)
+        return true;
+
+    // The preset-recall binding of a preset that went would recall whatever takes its number.
+    if (XisPresetRecallParameter (parameter) && XisPresetGone())
+        return false;
+
+    return project->XgetReferences().XcheckReference (XReference::XofParameter (parameter), *this) != XProjectReferences::State::dangles;
+}
+
+bool XControlBaseComponent::XisPresetRecallParameter (const XDSPParameterID& parameter)
+{
+    // The preset module is named after the unit's family once a compile spread the binding.
+    const auto definition = parameter.XgetModuleDefinitionName();
+    return parameter.XgetDeviceProjectPermID() == 0 && parameter.XgetModulePermID() == 1 && parameter.XgetDSPModType() == 7
+        && parameter.XgetDSPChannelID() == XReference::C_wholeModule && parameter.XgetDSPParamID() == 0
+        && (definition == "CPU____0" || definition == "VRNCPU_0");
+}
+
+std::unique_ptr<XDSPQueltoParameterID> XControlBaseComponent::XnewPresetRecallParameter()
+{
+    auto parameter = std::make_unique<XDSPQueltoParameterID>();
+    parameter->XsetDeviceProjectPermID (0);
+    parameter->XsetModulePermID (1);
+    parameter->XsetModuleDefinitionName (juce::String ("CPU____0"));
+    parameter->XsetDSPModType (7);
+    parameter->XsetDSPChannelID ((juce::uint8) XReference::C_wholeModule);
+    parameter->XsetDSPAuxID (0);
+    parameter->XsetDSPParamID (0);
+    return parameter;
+}
+
+int XControlBaseComponent::XgetRecalledPreset() const
+{
+    if (actionValue < 0 || actionValue > 0xFFFF)
+        return -1;
+
+    for (auto* parameter : parameters)
+        if (parameter != nullptr && XisPresetRecallParameter (*parameter))
+            return actionValue;
+
+    return -1;
+}
+
+bool XControlBaseComponent::XisPresetGone() const
+{
+    auto* project = xgetProject();
+    const auto preset = XgetRecalledPreset();
+    return project != nullptr && preset >= 0
+        && project->XgetReferences().XcheckReference (XReference::XofPreset ((juce::uint16) preset), *this) == XProjectReferences::State::dangles;
 }

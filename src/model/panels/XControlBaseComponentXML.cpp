@@ -8,6 +8,7 @@
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XGenericParameterID.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
@@ -260,9 +261,18 @@ bool XControlBaseComponent::XupdateXML (juce::FileOutputStream* stream, bool, bo
     // A control on every unit keeps only its template; loading rebuilds the copies.
     const int written = toAllDevices ? juce::jmin (1, parameters.size()) : parameters.size();
 
+    // A unit's image leaves out a binding to what the project no longer holds (the compile
+    // names its control); a project file keeps it as it was read.
+    const bool forUnit = XProjectReferences::XwritesUnitImage();
+
     for (int i = 0; i < written; ++i)
-        if (parameters[i] != nullptr && ! parameters[i]->XupdateDSPParamXML (stream))
+    {
+        if (parameters[i] == nullptr || (forUnit && ! XbindingStands (*parameters[i])))
+            continue;
+
+        if (! parameters[i]->XupdateDSPParamXML (stream))
             return false;
+    }
 
     for (auto& graph : graphBindings)
         if (graph != nullptr && ! graph->XupdateControlGraphParamXML (stream))

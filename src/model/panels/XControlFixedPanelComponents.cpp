@@ -112,7 +112,15 @@ bool XControlMiniControlComponent::XwriteMiniPanelRecords (juce::HashMap<short, 
         table.usedLength += recordSize;
     };
 
-    if (parameters.isEmpty())
+    // A binding to what the project no longer holds gets no record (the compile names its
+    // control): it would address unit 0. A control left with none is written as unbound.
+    juce::Array<XDSPParameterID*> standing;
+
+    for (auto* parameter : parameters)
+        if (parameter != nullptr && XbindingStands (*parameter))
+            standing.add (parameter);
+
+    if (standing.isEmpty())
     {
         if (! room())
             return false;
@@ -128,7 +136,7 @@ bool XControlMiniControlComponent::XwriteMiniPanelRecords (juce::HashMap<short, 
 
     for (int pass = 0; pass < passes; ++pass)
     {
-        for (auto* parameter : parameters)
+        for (auto* parameter : standing)
         {
             if (! room())
                 return false;

@@ -99,21 +99,6 @@ bool XControlPresetButtonComponent::xisPartOf (const XBaseObject* project) const
     return current != nullptr;
 }
 
-void XControlPresetButtonComponent::XforEachReference (const XReferenceVisit& visit)
-{
-    XControlBaseComponent::XforEachReference (visit);
-
-    auto reference = XReference::XofPreset (presetID);
-    visit (reference);
-}
-
-bool XControlPresetButtonComponent::XisPresetGone() const
-{
-    auto* project = xgetProject();
-    return project != nullptr
-        && project->XgetReferences().XcheckReference (XReference::XofPreset (presetID), *this) == XProjectReferences::State::dangles;
-}
-
 void XControlPresetButtonComponent::XpresetModified (XBaseObject* presetList)
 {
     auto* list = dynamic_cast<XProjectPresetContainer*> (presetList);

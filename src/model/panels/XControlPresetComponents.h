@@ -29,11 +29,8 @@ public:
 
     void XsetPresetName (const juce::String& presetName) { presetNameText = presetName; }
 
-    /** Besides its own bindings, the button names its preset. */
-    void XforEachReference (const XReferenceVisit& visit) override;
-
-    /** Whether its preset went from the project's list (false outside a project). */
-    bool XisPresetGone() const;
+    /** The button recalls the preset of its own ID, whatever value it sends. */
+    int XgetRecalledPreset() const override { return presetID; }
 
     /** The preset list the button listens to, null when none (or when it is gone). */
     XProjectPresetContainer* XgetRegisteredPresetList() const { return registeredList.get(); }

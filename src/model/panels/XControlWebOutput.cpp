@@ -120,11 +120,12 @@ bool XControlBaseComponent::XwriteWebControlFields (juce::FileOutputStream* page
 
     // A binding to a device that reaches no unit (the device gone, or never mapped) is left
     // out: the page would address unit 0. One that names no device addresses the unit that
-    // serves the page.
+    // serves the page, unless it recalls a preset that went.
     juce::Array<XDSPParameterID*> written;
 
     for (auto* parameter : parameters)
-        if (parameter != nullptr && (parameter->XgetDeviceProjectPermID() == 0 || parameter->XgetDevicePhysicalID() != 0))
+        if (parameter != nullptr && (parameter->XgetDeviceProjectPermID() == 0 || parameter->XgetDevicePhysicalID() != 0)
+            && XbindingStands (*parameter))
             written.add (parameter);
 
     if (written.size() != parameters.size())

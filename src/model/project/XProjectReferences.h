@@ -149,6 +149,22 @@ public:
 
     bool XkeepsCachedUnits() const noexcept { return keepingCachedUnits; }
 
+    /** While one lives, the XML written is a unit's image (a panel's or controller's file, a
+        mini panel's design, the controllers a DSP unit serves): a binding that dangles is left
+        out of it, as every compile leaves it out, instead of one addressing unit 0. A project
+        file is never written meanwhile. Message thread only. */
+    class XWritingUnitImage
+    {
+    public:
+        XWritingUnitImage() { ++unitImageDepth; }
+        ~XWritingUnitImage() { --unitImageDepth; }
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (XWritingUnitImage)
+    };
+
+    static bool XwritesUnitImage() noexcept { return unitImageDepth > 0; }
+
     /** The references of the project that holds an object, or null outside one. */
     static XProjectReferences* XofObject (const XBaseObject* object);
 
@@ -181,5 +197,6 @@ private:
 
     XProjectContainer& project;
     bool keepingCachedUnits = false;
+    static inline int unitImageDepth = 0;
     NamedIDs named;
 };

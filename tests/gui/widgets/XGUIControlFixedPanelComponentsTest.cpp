@@ -219,7 +219,7 @@ TEST_F (XGUIControlFixedPanelComponentsTest, PresetButtonsFrameTheirPresetAndSen
     auto* button = addControl<XControlPresetButtonComponent> (112012);
     button->presetID = 3;
     button->XsetPresetName ("Evening");
-    button->XaddDSPParameter (XGUIControlComponent::XnewPresetRecallParameter().release());
+    button->XaddDSPParameter (XControlBaseComponent::XnewPresetRecallParameter().release());
     auto* view = place<XGUIControlPresetButtonComponent> (button, 10, 10, 120, 40);
     auto* proxy = operateOnline (*view, *button);
     const auto red = [] (juce::Colour c) { return c.getRed() > 0xE0 && c.getGreen() < 0x30 && c.getBlue() < 0x30; };

@@ -419,14 +419,23 @@ TEST_F (XPanelContainersTest, MiniPanelsCompileIntoTheirTable)
 
     // A module of a definition whose name is longer than the record's field, with the gain
     // parameter of the level module.
-    auto longDefinition = juce::parseXML ("<DEFINITION ID=\"64998\" NAME=\"LongModuleName\" DESC=\"Long\">"
-                                          "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\" IN_1_TO_64=\"TRUE\"></IO>"
-                                          "<DSP_PARAMETER ID=\"0\" NAME=\"Gain\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"-800\" D_MAX=\"120\" PRECISION=\"1\""
-                                          " UNIT=\"dB\" MODTYPE=\"0\" DUPLICATE_POLICY=\"CHANNEL\"/></DEFINITION>");
-    ASSERT_NE (longDefinition, nullptr);
-    auto definition = std::make_unique<XDSPModuleDefinition>();
-    definition->XloadXML (longDefinition.get());
-    XDefinitionLibraryManager::C_Singleton.dspLibrary.xaddDefinition (definition.release());
+    const auto addGainDefinition = [] (int id, const juce::String& definitionName)
+    {
+        auto element = juce::parseXML ("<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"" + definitionName + "\" DESC=\"Gain\">"
+                                       "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\" IN_1_TO_64=\"TRUE\"></IO>"
+                                       "<DSP_PARAMETER ID=\"0\" NAME=\"Gain\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"-800\" D_MAX=\"120\" PRECISION=\"1\""
+                                       " UNIT=\"dB\" MODTYPE=\"0\" DUPLICATE_POLICY=\"CHANNEL\"/></DEFINITION>");
+
+        if (element == nullptr)
+            return false;
+
+        auto definition = std::make_unique<XDSPModuleDefinition>();
+        definition->XloadXML (element.get());
+        XDefinitionLibraryManager::C_Singleton.dspLibrary.xaddDefinition (definition.release());
+        return true;
+    };
+
+    ASSERT_TRUE (addGainDefinition (64998, "LongModuleName"));
     auto* longModule = addModuleOfDefinition (*device, 64998, "Long");
     ASSERT_NE (longModule, nullptr);
 
@@ -500,6 +509,11 @@ TEST_F (XPanelContainersTest, MiniPanelsCompileIntoTheirTable)
         ASSERT_EQ (table.buffer[i], 0xFF) << i;
 
     // A name shorter than 8 bytes is padded with zero bytes.
+    // (a binding names its module's definition: one of a short name).
+    ASSERT_TRUE (addGainDefinition (64997, "Lvl"));
+    auto* shortModule = addModuleOfDefinition (*device, 64997, "Short");
+    ASSERT_NE (shortModule, nullptr);
+    button->parameters[0]->XsetModulePermID (shortModule->componentID);
     button->parameters[0]->XsetModuleDefinitionName (juce::String ("Lvl"));
     ASSERT_TRUE (holder->XcompileMiniPanel (deviceIDs, dspDeviceIDs, generic, types, &table, status, message));
     EXPECT_EQ (std::string ((const char*) table.buffer + 11, 8), std::string ("Lvl\0\0\0\0\0", 8));

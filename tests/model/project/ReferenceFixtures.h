@@ -127,6 +127,35 @@ namespace ReferenceFixtures
             return onPage.XaddChild (made.release()) ? placed : nullptr;
         }
 
+        /** A control of the kind on a page that recalls a project preset by number, as a
+            preset dropped on it binds it: the units' preset-recall parameter, the preset as
+            its value, sent to every unit. */
+        static XControlBaseComponent* addPresetRecall (XBaseContainer& onPage, QueltoObjectID kind, int preset, const juce::String& controlName)
+        {
+            auto made = XObjectFactory::XcreateOwned<XControlBaseComponent> (kind, onPage.XgetContainerObject());
+
+            if (made == nullptr || ! bindPresetRecall (*made, preset, controlName))
+                return nullptr;
+
+            auto* placed = made.get();
+            return onPage.XaddChild (made.release()) ? placed : nullptr;
+        }
+
+        /** A control bound to recall a preset, as a preset dropped on it binds it. */
+        static bool bindPresetRecall (XControlBaseComponent& control, int preset, const juce::String& controlName)
+        {
+            auto parameter = XControlBaseComponent::XnewPresetRecallParameter();
+            control.bindingType = QUELTO_CONTROL_DSP;
+            control.controlDescription = controlName;
+
+            if (! control.XaddDSPParameter (parameter.release()))
+                return false;
+
+            control.toAllDevices = true;
+            control.actionValue = preset;
+            return true;
+        }
+
         /** A site master of the project with its web page and lists. */
         XPelorandSMDevice* addSiteMaster (XProjectContainer& into, const juce::String& deviceName)
         {
