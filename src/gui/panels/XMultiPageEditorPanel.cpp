@@ -513,11 +513,8 @@ void XMultiPageEditorPanel::xpageRenamed()
     if (name.isEmpty())
         return;
 
-    // The page buttons of the document that open the page follow it, like the rename itself.
-    const auto previous = named->name;
-
-    if (named->XreplaceName (name) && document != nullptr)
-        XProjectReferences::XfollowRenamedPage (*document, previous, named->name);
+    // The page buttons of the document that open the page follow it (the page's rename does).
+    named->XreplaceName (name);
 
     if (auto* component = dynamic_cast<XComponent*> (named))
         component->XpropagateParentModifiedState (true);

@@ -88,7 +88,9 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
         registry->XreleaseName (name);
     }
 
+    const auto previous = name;
     name = newName;
+    xnameReplaced (previous);
     return true;
 }
 

@@ -24,10 +24,17 @@ public:
     /** Sets the name without any check (before the component joins a container). */
     void XsetName (const juce::String& newName) { name = newName; }
 
-    /** Renames within the container, keeping its name registry in step; false when refused. */
+    /** Renames within the container, keeping its name registry in step; false when refused.
+        Every rename of a component in its container comes here (a window, the property sheet,
+        a dialog), so what names the component follows it in one place. */
     bool XreplaceName (const juce::String& newName);
 
     juce::String name;
 
     static const juce::String C_compNameTag;
+
+protected:
+    /** Told after a rename in the container took place: what names the component by its
+        name follows it (a page's page buttons). */
+    virtual void xnameReplaced (const juce::String& previous) { juce::ignoreUnused (previous); }
 };

@@ -5,6 +5,7 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "model/devices/XDeviceEditors.h"
 #include "model/panels/XPanelImageFiles.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
 #include "services/XUtility.h"
@@ -260,6 +261,15 @@ bool XControlPanelContainer::xloadFromResource (const char* resourceName, const 
 
 //==============================================================================
 // Property rows.
+
+void XControlPanelContainer::xnameReplaced (const juce::String& previous)
+{
+    // Only a page of a document is named by its buttons; one not (yet) in it has none.
+    auto* document = dynamic_cast<XBaseContainer*> (const_cast<XBaseObject*> (parent));
+
+    if (document != nullptr && document->children.contains (this))
+        XProjectReferences::XfollowRenamedPage (*document, previous, name);
+}
 
 bool XControlPanelContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
 {

@@ -97,6 +97,10 @@ public:
     static const juce::int32 C_defaultSizeHeights[3];
 
 protected:
+    /** The page buttons of the page's document that open it open it under its new name, those
+        kept by undo too (like the rename, no undo step). */
+    void xnameReplaced (const juce::String& previous) override;
+
     /** "\n<" + element name, the attributes and children, "\n</" + element name + ">". */
     bool xwriteElement (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
 

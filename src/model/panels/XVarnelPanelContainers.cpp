@@ -101,9 +101,14 @@ bool XControlPanelCANContainer::XloadPropertyAttributes (XPropertyDataList& list
 
 void XControlPanelCANContainer::XsetCANBusID (juce::uint8 busID)
 {
+    // The name carries the bus ID: a new ID renames the panel.
+    const auto previous = name;
     canBusID = busID;
     nameSuffix = " (ID:" + juce::String ((int) busID) + ")";
     name = name.replace (nameSuffix, {}) + nameSuffix;
+
+    if (name != previous)
+        xnameReplaced (previous);
 }
 
 //==============================================================================

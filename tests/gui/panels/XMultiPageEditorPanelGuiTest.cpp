@@ -10,6 +10,7 @@
 #include "ids/XUniqueName.h"
 #include "model/ModelFixtures.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "model/panels/XDrawingComponents.h"
 #include "model/panels/XVarnelPanelContainers.h"
 #include "services/XLiteral.h"
 #include "thirdparty/XLuaDriverContainer.h"
@@ -353,4 +354,36 @@ TEST_F (XMultiPageEditorPanelGuiTest, ACANControllerWithSixteenPanelsRefusesAnot
     EXPECT_EQ (driver->boxes[0].message, XLiteral::XgetLiteral (427) + "16");
     EXPECT_EQ (document->children.size(), 16);
     EXPECT_EQ (XAsyncCANPanelConfigDialog::C_Singleton == nullptr || XAsyncCANPanelConfigDialog::C_Singleton->XgetDialogWindow() == nullptr, true);
+}
+
+TEST_F (XMultiPageEditorPanelGuiTest, ACANPanelsSettingsRenameItAndItsPageButtonsFollow)
+{
+    // Two wall panels on the bus; a page button on "Door" opens "Wall".
+    auto controller = make<XCANControllerContainer> (130025);
+    ASSERT_NE (controller, nullptr);
+    auto* wall = controller->XcreateSpecificChild ("CAN_S4_xml", "Wall", 1);
+    auto* door = controller->XcreateSpecificChild ("CAN_S4_xml", "Door", 2);
+    ASSERT_TRUE (wall != nullptr && door != nullptr);
+    auto made = make<XDrawingPageButtonComponent> (112016, door);
+    made->pageName = wall->name;
+    auto* button = made.get();
+    ASSERT_TRUE (door->XaddChild (made.release()));
+
+    open (std::move (controller));
+    ASSERT_EQ (listed().indexOf (wall->name), 0) << listed().joinIntoString (", ");
+    pick (0);
+
+    // Its settings: another name, another bus ID, Ok.
+    driver->click (panel->pageList.renameButton);
+    auto* dialog = XAsyncCANPanelConfigDialog::XgetInstance();
+    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
+    DialogWindowDriver::type (dialog->nameBox, "Entry");
+    DialogWindowDriver::pressReturn (dialog->nameBox);
+    dialog->busIDBox.setSelectedId (3 + 1, juce::sendNotificationSync);
+    driver->click (dialog->okButton);
+    ASSERT_TRUE (pumpUntil ([dialog] { return dialog->XgetDialogWindow() == nullptr; }));
+    drainMessageQueue();
+
+    ASSERT_EQ (wall->name, "Entry (ID:3)");
+    EXPECT_EQ (button->pageName, "Entry (ID:3)") << "the button opens a panel that is not there";
 }

@@ -428,6 +428,8 @@ TEST_F (XProjectReferencesTableTest, PresetsAndPagesRenamedOrDeleted)
     button->presetID = 4;
     auto* presetButton = button.get();
     ASSERT_TRUE (page->XaddChild (button.release()));
+    auto* recallDial = addPresetRecall (*page, ReferenceFixtures::dialID, 4, "Evening dial");
+    ASSERT_NE (recallDial, nullptr);
 
     auto lobby = XObjectFactory::XcreateOwned<XControlPanelContainer> (desk->XgetPanelPages().getFirst()->objectID, desk);
     lobby->XsetName ("Lobby");
@@ -449,11 +451,9 @@ TEST_F (XProjectReferencesTableTest, PresetsAndPagesRenamedOrDeleted)
     EXPECT_FALSE (dangles (*presetButton, *presetButton));
     EXPECT_EQ (presetButton->presetNameText, "Late");
 
-    const auto previous = lobbyPage->name;
+    EXPECT_FALSE (dangles (*recallDial, *recallDial));
     ASSERT_TRUE (lobbyPage->XreplaceName ("Foyer"));
-    EXPECT_TRUE (dangles (*pageButton, *pageButton)) << "renamed past the page list, the button names no page";
-    EXPECT_EQ (XProjectReferences::XfollowRenamedPage (*desk, previous, "Foyer"), 1);
-    EXPECT_EQ (pageButton->pageName, "Foyer");
+    EXPECT_EQ (pageButton->pageName, "Foyer") << "renamed past the page window, the button names no page";
     EXPECT_FALSE (dangles (*pageButton, *pageButton));
 
     // Deleted: the preset's holders dangle and are named by the compile; the page's buttons
@@ -462,7 +462,10 @@ TEST_F (XProjectReferencesTableTest, PresetsAndPagesRenamedOrDeleted)
     EXPECT_TRUE (dangles (*schedule, *schedule));
     EXPECT_TRUE (dangles (*presetButton, *presetButton));
     EXPECT_TRUE (presetButton->XisPresetGone());
-    EXPECT_EQ (references.XholdersOfPreset (4).size(), 2) << references.XholdersOfPreset (4).joinIntoString (" | ");
+    EXPECT_TRUE (dangles (*recallDial, *recallDial));
+    EXPECT_FALSE (recallDial->XbindingStands (*recallDial->parameters[0]));
+    EXPECT_EQ (references.XholdersOfPreset (4).size(), 3) << references.XholdersOfPreset (4).joinIntoString (" | ");
+    EXPECT_TRUE (references.XholdersOfPreset (4).joinIntoString (" | ").contains ("Evening dial"));
     EXPECT_EQ (references.XgetNamedPresets(), (std::set<juce::uint16> { 4 }));
 
     juce::String message;
@@ -470,10 +473,80 @@ TEST_F (XProjectReferencesTableTest, PresetsAndPagesRenamedOrDeleted)
     ASSERT_TRUE (compileProject (*project, message, status));
     EXPECT_EQ (status, QUELTO_RESULT_WARNING);
     EXPECT_TRUE (message.contains ("Nightly")) << message;
+    EXPECT_TRUE (message.contains ("Evening dial")) << message;
+
+    // With the schedule and the preset button gone, the dial alone keeps the number from a
+    // new preset.
+    page->XremoveChild (presetButton);
+    page->XclearUndoBuffer();
+    scheduler->XremoveChild (schedule);
+    EXPECT_EQ (references.XholdersOfPreset (4), juce::StringArray ({ XProjectReferences::XdescribeHolder (*recallDial) }));
+    EXPECT_EQ (references.XgetNamedPresets(), (std::set<juce::uint16> { 4 }));
 
     EXPECT_TRUE (XProjectReferences::XholdersOfPage (*desk, "Foyer").joinIntoString ("").contains ("To the lobby"));
     desk->XremoveChild (lobbyPage);
     XProjectReferences::XunassignPage (*desk, "Foyer");
     EXPECT_TRUE (pageButton->pageName.isEmpty());
     EXPECT_FALSE (dangles (*pageButton, *pageButton));
+}
+
+TEST_F (XProjectReferencesTableTest, EveryRenameOfAPageTakesItsPageButtonsAlong)
+{
+    // Each way a page is renamed in the model, on a desk page and on a CAN panel of Hall: a
+    // button on the page opens it, one deleted from the page (kept by its undo) did too.
+    ASSERT_NE (hall->canController, nullptr);
+    auto* canPanel = hall->canController->XcreateSpecificChild ("CAN_S4_xml", "Wall", 1);
+    ASSERT_NE (canPanel, nullptr);
+    ASSERT_EQ (canPanel->name, "Wall (ID:1)");
+
+    auto lobby = XObjectFactory::XcreateOwned<XControlPanelContainer> (desk->XgetPanelPages().getFirst()->objectID, desk);
+    lobby->XsetName ("Lobby");
+    auto* lobbyPage = lobby.get();
+    ASSERT_TRUE (desk->XaddChild (lobby.release()));
+
+    const auto addOpener = [] (XBaseContainer& onPage, const juce::String& pageName) -> XDrawingPageButtonComponent*
+    {
+        auto made = XObjectFactory::XcreateOwned<XDrawingPageButtonComponent> (112016, onPage.XgetContainerObject());
+        made->pageName = pageName;
+        auto* placed = made.get();
+        return onPage.XaddChild (made.release()) ? placed : nullptr;
+    };
+
+    struct Rename
+    {
+        const char* how;
+        XControlPanelContainer* renamed;
+        std::function<void()> apply;
+        juce::String expected;
+    };
+
+    const std::vector<Rename> renames {
+        { "the model's rename", lobbyPage, [&] { lobbyPage->XreplaceName ("Foyer"); }, "Foyer" },
+        { "the property row", lobbyPage, [&] { juce::var value ("Hall"); lobbyPage->XupdatePropertyAttributes (1, value); }, "Hall" },
+        { "a CAN panel's rename", canPanel, [&] { canPanel->XreplaceName ("Door"); }, "Door" },
+        { "a CAN panel's new bus ID", canPanel, [&] { canPanel->XsetCANBusID (2); }, "Door (ID:2)" },
+    };
+
+    for (const auto& rename : renames)
+    {
+        SCOPED_TRACE (rename.how);
+        auto* document = dynamic_cast<XBaseContainer*> (const_cast<XBaseObject*> (rename.renamed->parent));
+        ASSERT_NE (document, nullptr);
+        auto* onPage = dynamic_cast<XControlPanelContainer*> (document->children.getFirst());
+        ASSERT_NE (onPage, nullptr);
+        auto* opener = addOpener (*onPage, rename.renamed->name);
+        auto* other = addOpener (*onPage, "Elsewhere");
+        auto* deleted = addOpener (*onPage, rename.renamed->name);
+        ASSERT_TRUE (opener != nullptr && other != nullptr && deleted != nullptr);
+        onPage->XremoveChild (deleted);
+
+        rename.apply();
+        ASSERT_EQ (rename.renamed->name, rename.expected);
+        EXPECT_EQ (opener->pageName, rename.expected) << "the button opens a page that is not there";
+        EXPECT_EQ (other->pageName, "Elsewhere");
+
+        onPage->XperformUndoAction();
+        ASSERT_TRUE (onPage->children.contains (deleted));
+        EXPECT_EQ (deleted->pageName, rename.expected) << "the deletion undone brings back a button to no page";
+    }
 }

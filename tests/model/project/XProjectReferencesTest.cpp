@@ -339,8 +339,8 @@ TEST_F (XProjectReferencesTest, APageButtonOfAPageThatIsNotThereIsLeftOffTheWebP
     button->buttonLabel = "To the lobby";
     ASSERT_TRUE (main->XaddChild (button.release()));
 
-    // The page renamed past the page list: the button opens a file no compile writes.
-    ASSERT_TRUE (lobbyPage->XreplaceName ("Foyer"));
+    // The page taken out past the page window: the button opens a file no compile writes.
+    server->XremoveChild (lobbyPage);
 
     XDeviceCompileMaps maps;
     fillMaps (*project, maps);
