@@ -10,7 +10,8 @@
     state saved is one line of the log. "hold KEY [N]" leaves the request of the key (a Pelorand
     command number, a Varnel target or word, a Brimcastel path) after N answered ones without an
     answer until "release" (or the unit's end): a load held halfway, to be killed there. "close
-    KEY [N]" ends that request's connection instead of answering it, as a unit restarting then. */
+    KEY [N]" ends that request's connection instead of answering it, as a unit restarting then.
+    "change TARGET VALUE" sets a Pelorand value as "set" does, its push lost on the way. */
 
 #include "services/XSystemSetting.h"
 #include "support/units/SimBrimcastelUnit.h"
@@ -130,6 +131,9 @@ namespace
         virtual void misbehave (SimMisbehaviour) = 0;
         virtual void sendMalformed (int count) = 0;
         virtual bool set (const std::string& target, const std::string& value) = 0;
+        /** Sets the value as set does but with its push lost on the way (false: the family
+            pushes nothing of its own here, or the target is no value). */
+        virtual bool change (const std::string&, const std::string&) { return false; }
         virtual bool value (const std::string& target, std::string& value) = 0;
         virtual std::string saveState() = 0;
         virtual bool loadState (const std::string&) = 0;
@@ -264,7 +268,23 @@ namespace
             }
         }
 
-        bool set (const std::string& target, const std::string& value) override
+        bool set (const std::string& target, const std::string& value) override { return store (target, value, true); }
+        bool change (const std::string& target, const std::string& value) override { return store (target, value, false); }
+
+        bool value (const std::string& target, std::string& value) override
+        {
+            SimPelorandUnit::DSPEntry entry;
+
+            if (! parse (target, entry))
+                return false;
+
+            value = std::to_string (sim.dspValue (entry.module, entry.moduleID, entry.channel, entry.aux, entry.parameter));
+            return true;
+        }
+
+    private:
+        /** Sets the DSP value, pushing it to the PC (one datagram) when asked. */
+        bool store (const std::string& target, const std::string& value, bool push)
         {
             SimPelorandUnit::DSPEntry entry;
 
@@ -281,18 +301,10 @@ namespace
             }
 
             sim.setDSPValue (entry.module, entry.moduleID, entry.channel, entry.aux, entry.parameter, entry.value);
-            sim.sendDSPWrite (entry);
-            return true;
-        }
 
-        bool value (const std::string& target, std::string& value) override
-        {
-            SimPelorandUnit::DSPEntry entry;
+            if (push)
+                sim.sendDSPWrite (entry);
 
-            if (! parse (target, entry))
-                return false;
-
-            value = std::to_string (sim.dspValue (entry.module, entry.moduleID, entry.channel, entry.aux, entry.parameter));
             return true;
         }
     };
@@ -563,6 +575,13 @@ namespace
                     return bad (line);
 
                 log.line ("command set " + w[1] + " " + w[2]);
+            }
+            else if (name == "change" && w.size() == 3)
+            {
+                if (! unit.change (w[1], w[2]))
+                    return bad (line);
+
+                log.line ("command change " + w[1] + " " + w[2]);
             }
             else if (name == "value" && w.size() == 2)
             {

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "ids/XDeviceID.h"
 #include "net/NetTestSupport.h"
 #include "support/units/SimUnitNetwork.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
+
+/** The PC's own identity as the services are started with it: ID 0x001C2A000001, MAC
+    00-1C-2A-00-00-01. */
+inline void givePCIdentity (XDeviceID& pc)
+{
+    const unsigned char pcMac[6] = { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x01 };
+    std::memcpy (pc.deviceMac, pcMac, 6);
+    pc.deviceID = 0x001C2A000001ull;
+}
 
 /** A running family service on a simulated network, with recording listeners and the PC's own
     identity record (MAC 00-1C-2A-00-00-01). Units are made by the tests; everything stops at
@@ -21,9 +31,7 @@ protected:
         NetFixture::SetUp();
         network = std::make_unique<SimUnitNetwork>();
         adjustPlan (*network);
-        const unsigned char pcMac[6] = { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x01 };
-        std::memcpy (pc.deviceMac, pcMac, 6);
-        pc.deviceID = 0x001C2A000001ull;
+        givePCIdentity (pc);
         pc.deviceModelName = "PC";
         juce::Array<int> failed;
         ASSERT_TRUE (Service::XstartService ((*network).*plan, &pc, failed));

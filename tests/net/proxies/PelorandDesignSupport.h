@@ -5,6 +5,8 @@
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "support/units/SimPelorandUnit.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,11 @@ namespace PelorandDesign
         at[1] = (unsigned char) value;
     }
 
-    /** The unit's netlist as read from it: one core holding the entries. */
-    inline void fillNetlist (XDSPPelorandNetlist& netlist, juce::uint64 unitID, const std::vector<NetlistEntry>& entries)
+    /** The unit's netlist as read from it: one core holding the entries. With a module name,
+        every module of the entries is named so, as a compiled design names its modules (the
+        name a value the unit pushes carries, and so the proxy it reaches). */
+    inline void fillNetlist (XDSPPelorandNetlist& netlist, juce::uint64 unitID, const std::vector<NetlistEntry>& entries,
+                             const char* moduleName = nullptr)
     {
         netlist.XinitializeNetlistHeader (unitID, 1);
         netlist.XsetHeaderNumOfModule (0, (juce::uint16) entries.size());
@@ -34,6 +39,21 @@ namespace PelorandDesign
             writeBigEndian16 (base + XDSPPelorandNetlist::C_auxSection + 2 * n, entries[n].aux);
             writeBigEndian16 (base + XDSPPelorandNetlist::C_parameterNumberSection + 2 * n, entries[n].parameter);
             base[XDSPPelorandNetlist::C_moduleTypeSection + n] = entries[n].type;
+        }
+
+        if (moduleName != nullptr)
+        {
+            std::vector<juce::uint16> modules;
+
+            for (const auto& entry : entries)
+                if (std::find (modules.begin(), modules.end(), entry.module) == modules.end())
+                    modules.push_back (entry.module);
+
+            for (size_t m = 0; m < modules.size(); ++m)
+            {
+                writeBigEndian16 (base + XDSPPelorandNetlist::C_permIDSection + 2 * m, modules[m]);
+                std::memcpy (base + XDSPPelorandNetlist::C_moduleNameSection + 8 * m, moduleName, std::min ((size_t) 8, std::strlen (moduleName)));
+            }
         }
 
         netlist.XUpdateCacheFromBuffer (netlist.XgetCapacity());

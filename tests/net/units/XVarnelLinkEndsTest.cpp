@@ -56,9 +56,7 @@ protected:
     {
         XVarnelNetworkPlan plan;
         plan.broadcastIP = SimUnitNamespaces::C_broadcast;
-        pc.deviceID = 0x001C2A000001ull;
-        const unsigned char pcMac[6] = { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x01 };
-        std::memcpy (pc.deviceMac, pcMac, 6);
+        givePCIdentity (pc);
         juce::Array<int> failed;
         ASSERT_TRUE (XVarnelService::XstartService (plan, &pc, failed));
         service = XVarnelService::XgetInstance();
