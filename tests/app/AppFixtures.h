@@ -290,6 +290,37 @@ namespace AppFixtures
         return false;
     }
 
+    /** The message box the program shows in a window of its own, or null. */
+    inline juce::AlertWindow* shownAlertWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+                return box;
+
+        return nullptr;
+    }
+
+    /** The program's own warning box, shown as the user sees it: the test's answering of boxes
+        is off while it is asked for. */
+    inline void showWarningUnanswered (const juce::String& text)
+    {
+        auto* answering = XMessageBox::XsetResponder (nullptr);
+        XMessageBox::XshowWarningMessageAsync (text);
+        XMessageBox::XsetResponder (answering);
+    }
+
+    /** The button of a box that shows the text, or null. */
+    inline juce::Button* buttonOf (juce::Component& box, const juce::String& text)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+        return nullptr;
+    }
+
     /** The window of the target takes the window system's focus back when it lost it (a window
         test beside this one, or a window of its own, may hold it). The focus is asked for without
         moving the pointer: a real pointer move that the framework reads between a press and its

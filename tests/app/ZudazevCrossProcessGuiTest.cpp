@@ -309,17 +309,24 @@ TEST_F (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyA
     // comes; that event finds no window, and the program takes the button as held down until
     // the next release. A click heard turns the mode label red at once and its list follows;
     // while the label still reads design mode and no list shows, the switch is clicked again.
-    std::optional<MappedWindow> list;
-
-    for (int click = 0; click < 3 && ! list.has_value(); ++click)
+    // The switch is clicked until a box of the title shows, three times at most; onceHeard:
+    // a click heard shows in the mode label, and its box is then waited for longer.
+    const auto clickSwitchUntil = [&] (const std::string& title, std::chrono::seconds wait, bool onceHeard)
     {
-        watch.click (window, 799, 40);
-        list = watch.waitForWindow (zudazev.process.pid, [] (const MappedWindow& w) { return w.name == "Load Design to Device(s)"; },
-                                    std::chrono::seconds (10));
+        std::optional<MappedWindow> shown;
 
-        if (! list.has_value() && modeLabel() != 0x555555)
-            list = boxNamed ("Load Design to Device(s)");
-    }
+        for (int click = 0; click < 3 && ! shown.has_value(); ++click)
+        {
+            watch.click (window, 799, 40);
+            shown = watch.waitForWindow (zudazev.process.pid, [&title] (const MappedWindow& w) { return w.name == title; }, wait);
+
+            if (onceHeard && ! shown.has_value() && modeLabel() != 0x555555)
+                shown = boxNamed (title);
+        }
+
+        return shown;
+    };
+    const auto list = clickSwitchUntil ("Load Design to Device(s)", std::chrono::seconds (10), true);
 
     ASSERT_TRUE (list.has_value()) << "mode label " << modeLabel();
     // Ok, the left of the two buttons at its foot.
@@ -343,14 +350,7 @@ TEST_F (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyA
     // buttons.
     // A click while the switch is still busy with the load's last step may go unheard: it is
     // clicked again while no question shows.
-    std::optional<MappedWindow> question;
-
-    for (int click = 0; click < 3 && ! question.has_value(); ++click)
-    {
-        watch.click (window, 799, 40);
-        question = watch.waitForWindow (zudazev.process.pid, [] (const MappedWindow& w) { return w.name == "Please Select"; },
-                                        std::chrono::seconds (5));
-    }
+    const auto question = clickSwitchUntil ("Please Select", std::chrono::seconds (5), false);
 
     ASSERT_TRUE (question.has_value());
     ASSERT_TRUE (ProgramProcess::answerAt (watch, *question, question->width / 2 - 12, 22));

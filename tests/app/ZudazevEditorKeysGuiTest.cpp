@@ -20,37 +20,18 @@ namespace
     constexpr int okLabel = 79;
     constexpr QueltoPropertyID titleProperty = 156;   // the page title of a drawing
 
-    juce::AlertWindow* shownBox()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
-                return box;
-
-        return nullptr;
-    }
-
     /** The program's own warning box, shown in a window of its own and closed with its Ok
         button; the test's answering of boxes is off meanwhile. */
     void showAndCloseAWarning (Mouse& mouse)
     {
-        auto* answering = XMessageBox::XsetResponder (nullptr);
-        XMessageBox::XshowWarningMessageAsync ("A warning");
-        XMessageBox::XsetResponder (answering);
-
+        AppFixtures::showWarningUnanswered ("A warning");
         juce::AlertWindow* box = nullptr;
-        ASSERT_TRUE (pumpUntil ([&] { return (box = shownBox()) != nullptr && box->getPeer() != nullptr && box->getPeer()->isFocused(); }, 10000))
+        ASSERT_TRUE (pumpUntil ([&] { return (box = AppFixtures::shownAlertWindow()) != nullptr && box->getPeer() != nullptr && box->getPeer()->isFocused(); }, 10000))
             << "the box never showed with the focus";
-        juce::Button* ok = nullptr;
-
-        for (auto* child : box->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == XLabelText::XgetLabel (okLabel))
-                ok = button;
-
+        auto* ok = AppFixtures::buttonOf (*box, XLabelText::XgetLabel (okLabel));
         ASSERT_NE (ok, nullptr);
         mouse.click (*ok);
-        ASSERT_TRUE (pumpUntil ([] { return shownBox() == nullptr; })) << "the box did not close";
+        ASSERT_TRUE (pumpUntil ([] { return AppFixtures::shownAlertWindow() == nullptr; })) << "the box did not close";
     }
 
     /** The program started on a new project, and the project view's canvas. */

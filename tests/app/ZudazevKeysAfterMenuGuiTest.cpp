@@ -128,25 +128,12 @@ namespace
         XGUISizableComponent* block = nullptr;
     };
 
-    juce::AlertWindow* aWarningBoxShown()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
-                return box;
-
-        return nullptr;
-    }
-
     /** The program's own warning box, shown in a window of its own that holds the focus (the
         test's answering of boxes is off meanwhile). */
     void showAWarningBox (juce::AlertWindow*& box)
     {
-        auto* answering = XMessageBox::XsetResponder (nullptr);
-        XMessageBox::XshowWarningMessageAsync ("A warning");
-        XMessageBox::XsetResponder (answering);
-        ASSERT_TRUE (pumpUntil ([&] { return (box = aWarningBoxShown()) != nullptr && box->getPeer() != nullptr; }, 10000)) << "the box never showed";
+        AppFixtures::showWarningUnanswered ("A warning");
+        ASSERT_TRUE (pumpUntil ([&] { return (box = AppFixtures::shownAlertWindow()) != nullptr && box->getPeer() != nullptr; }, 10000)) << "the box never showed";
         ASSERT_TRUE (settleWindowFocus (*box));
     }
 }
@@ -195,15 +182,10 @@ TEST (ZudazevKeysAfterMenuGui, AfterAMessageBoxClosesTheCanvasKeepsTheKeys)
     // The program's warning box, in a window of its own, closed with its Ok button.
     juce::AlertWindow* box = nullptr;
     ASSERT_NO_FATAL_FAILURE (showAWarningBox (box));
-    juce::Button* ok = nullptr;
-
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == XLabelText::XgetLabel (okButtonLabel))
-            ok = button;
-
+    auto* ok = AppFixtures::buttonOf (*box, XLabelText::XgetLabel (okButtonLabel));
     ASSERT_NE (ok, nullptr);
     ASSERT_NO_FATAL_FAILURE (realClick (*ok));
-    ASSERT_TRUE (pumpUntil ([] { return aWarningBoxShown() == nullptr; })) << "the box did not close";
+    ASSERT_TRUE (pumpUntil ([] { return AppFixtures::shownAlertWindow() == nullptr; })) << "the box did not close";
 
     view.expectTheKeysReachTheCanvas();
     view.close();
@@ -224,7 +206,7 @@ TEST (ZudazevKeysAfterMenuGui, ABoxGoingWhileAnotherProgramHoldsTheFocusLeavesIt
     ASSERT_TRUE (pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; })) << "the program kept the keys";
 
     box->exitModalState (0);
-    ASSERT_TRUE (pumpUntil ([] { return aWarningBoxShown() == nullptr; })) << "the box did not close";
+    ASSERT_TRUE (pumpUntil ([] { return AppFixtures::shownAlertWindow() == nullptr; })) << "the box did not close";
     drainMessageQueue();
     EXPECT_TRUE (other.holdsFocus()) << "the program took the focus back from the other program";
 

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-ForeignWindow::ForeignWindow() : display (XOpenDisplay (nullptr))
+ForeignWindow::ForeignWindow()
 {
     if (display == nullptr)
         return;
@@ -10,7 +10,7 @@ ForeignWindow::ForeignWindow() : display (XOpenDisplay (nullptr))
     // Made with the override flag, so that no window manager frames or places it.
     XSetWindowAttributes attributes {};
     attributes.override_redirect = True;
-    window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 40, 40, 0, CopyFromParent, InputOutput, CopyFromParent,
+    window = XCreateWindow (display, DefaultRootWindow (display.get()), 0, 0, 40, 40, 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect, &attributes);
     XMapRaised (display, window);
     XSync (display, False);
@@ -37,8 +37,6 @@ ForeignWindow::~ForeignWindow()
 
     if (window != 0)
         XDestroyWindow (display, window);
-
-    XCloseDisplay (display);
 }
 
 bool ForeignWindow::holdsFocus() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/XServerConnection.h"
+
 /** A window of another program on the test's display: made on a connection of its own, shown
     and given the window system's keyboard focus, as when the user turns to another program. */
 class ForeignWindow
@@ -8,9 +10,6 @@ public:
     ForeignWindow();
     ~ForeignWindow();
 
-    ForeignWindow (const ForeignWindow&) = delete;
-    ForeignWindow& operator= (const ForeignWindow&) = delete;
-
     /** Whether the window could be made. */
     bool isShown() const { return window != 0; }
 
@@ -18,6 +17,6 @@ public:
     bool holdsFocus() const;
 
 private:
-    struct _XDisplay* display = nullptr;
+    XServerConnection display;
     unsigned long window = 0;
 };

@@ -38,20 +38,13 @@ namespace ProgramProcess
     }
 
     WindowWatch::WindowWatch()
-        : display (XOpenDisplay (nullptr))
     {
         if (display == nullptr)
             return;
 
-        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+        XSelectInput (display, DefaultRootWindow (display.get()), SubstructureNotifyMask);
         pidAtom = XInternAtom (display, "_NET_WM_PID", False);
         XSync (display, False);
-    }
-
-    WindowWatch::~WindowWatch()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
     }
 
     MappedWindow WindowWatch::now (const MappedWindow& window)
@@ -99,7 +92,7 @@ namespace ProgramProcess
             }
 
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
-            pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
+            pollfd descriptor { ConnectionNumber (display.get()), POLLIN, 0 };
             ::poll (&descriptor, 1, (int) std::max<long long> (1, std::min<long long> (left, 100)));
         }
 
@@ -214,7 +207,7 @@ namespace ProgramProcess
         if (XGetWindowAttributes (display, window.id, &attributes) != 0)
         {
             Window child;
-            XTranslateCoordinates (display, window.id, DefaultRootWindow (display), 0, 0, &window.x, &window.y, &child);
+            XTranslateCoordinates (display, window.id, DefaultRootWindow (display.get()), 0, 0, &window.x, &window.y, &child);
             window.width = attributes.width;
             window.height = attributes.height;
         }

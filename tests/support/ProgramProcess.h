@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/XServerConnection.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
@@ -33,10 +35,6 @@ namespace ProgramProcess
     {
     public:
         WindowWatch();
-        ~WindowWatch();
-
-        WindowWatch (const WindowWatch&) = delete;
-        WindowWatch& operator= (const WindowWatch&) = delete;
 
         bool isOpen() const noexcept { return display != nullptr; }
 
@@ -72,7 +70,7 @@ namespace ProgramProcess
         pid_t processOf (unsigned long window);
         void describe (MappedWindow& window);
 
-        ::_XDisplay* display = nullptr;
+        XServerConnection display;
         unsigned long pidAtom = 0;
     };
 

@@ -1,6 +1,6 @@
 #include "support/RealKeyboard.h"
 
-#include "support/RealPointer.h"
+#include "support/XServerConnection.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,14 +29,6 @@ namespace
         // Plain ASCII characters are their own key symbols.
         return code > 0x20 && code < 0x7f ? (KeySym) code : (code == ' ' ? XK_space : NoSymbol);
     }
-}
-
-RealKeyboard::RealKeyboard() : display (openInputTestConnection()) {}
-
-RealKeyboard::~RealKeyboard()
-{
-    if (display != nullptr)
-        XCloseDisplay (display);
 }
 
 bool RealKeyboard::press (const juce::KeyPress& key)

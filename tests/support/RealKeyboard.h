@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/XServerConnection.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The window system's own keyboard, pressed through the server's input-test extension on a
@@ -9,12 +11,6 @@
 class RealKeyboard
 {
 public:
-    RealKeyboard();
-    ~RealKeyboard();
-
-    RealKeyboard (const RealKeyboard&) = delete;
-    RealKeyboard& operator= (const RealKeyboard&) = delete;
-
     /** Whether the server offers the extension (every key fails without it). */
     bool isAvailable() const { return display != nullptr; }
 
@@ -28,5 +24,5 @@ public:
     bool type (const juce::String& text);
 
 private:
-    struct _XDisplay* display = nullptr;
+    XServerConnection display { XServerConnection::Needs::inputTest };
 };

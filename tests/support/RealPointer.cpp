@@ -7,24 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-Display* openInputTestConnection()
-{
-    auto* display = XOpenDisplay (nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-
-    if (display != nullptr && ! XTestQueryExtension (display, &event, &error, &major, &minor))
-    {
-        XCloseDisplay (display);
-        return nullptr;
-    }
-
-    return display;
-}
-
 RealPointer::RealPointer()
 {
-    display = openInputTestConnection();
-
     if (display != nullptr)
         wakeAtom = XInternAtom (display, "ZUDAZEV_TEST_WAKE", False);
 
@@ -38,9 +22,6 @@ RealPointer::~RealPointer()
         release (2000);
 
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
-
-    if (display != nullptr)
-        XCloseDisplay (display);
 }
 
 // The event's own place on the screen, not its whole-unit place turned back into screen pixels:
@@ -73,7 +54,7 @@ bool RealPointer::moveTo (juce::Point<int> onScreen, int timeoutMs)
     int x = 0, y = 0, inWindowX = 0, inWindowY = 0;
     unsigned int buttons = 0;
 
-    if (XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &inWindowX, &inWindowY, &buttons)
+    if (XQueryPointer (display, DefaultRootWindow (display.get()), &root, &child, &x, &y, &inWindowX, &inWindowY, &buttons)
         && juce::Point<int> (x, y) == onScreen)
         XTestFakeMotionEvent (display, -1, onScreen.x + 1, onScreen.y, CurrentTime);
 

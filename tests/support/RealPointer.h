@@ -2,12 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include "support/XServerConnection.h"
 
-/** A connection of its own to the window system whose server offers the input-test extension,
-    through which a test presses keys and buttons as a hand does; null when there is no such
-    server. The caller closes it. */
-struct _XDisplay* openInputTestConnection();
+#include <functional>
 
 /** The window system's own pointer, moved and pressed through the server's input-test extension
     on a connection of its own: the program hears it as it hears a hand, with the pointer grab a
@@ -33,9 +30,6 @@ public:
         item was taken back to where it was picked up before the button was let go (what lay
         under the drop point follows in the text). */
     static constexpr const char* neverHeardAtDrop = "the target never heard the drag at the drop point";
-
-    RealPointer (const RealPointer&) = delete;
-    RealPointer& operator= (const RealPointer&) = delete;
 
     /** Whether the server offers the extension (every step fails without it). */
     bool isAvailable() const { return display != nullptr; }
@@ -75,7 +69,7 @@ private:
     bool waitFor (const std::function<bool()>& handled, int timeoutMs);
     void wakeWindows();
 
-    struct _XDisplay* display = nullptr;
+    XServerConnection display { XServerConnection::Needs::inputTest };
     unsigned long wakeAtom = 0;
     bool held = false;
     juce::Point<int> lastHeard { -1, -1 };

@@ -1,4 +1,5 @@
 #include "support/TestGui.h"
+#include "support/XServerConnection.h"
 
 #include <X11/Xlib.h>
 
@@ -16,11 +17,10 @@ namespace
         no answer the framework waits for carries the resulting events. */
     void warpPointer (juce::Point<int> to)
     {
-        if (auto* display = XOpenDisplay (nullptr))
+        if (const XServerConnection display; display != nullptr)
         {
-            XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, to.x, to.y);
+            XWarpPointer (display, None, DefaultRootWindow (display.get()), 0, 0, 0, 0, to.x, to.y);
             XFlush (display);
-            XCloseDisplay (display);
         }
     }
 }

@@ -54,6 +54,15 @@ juce::TextEditor* XClickableLabel::createEditorComponent()
     return editor;
 }
 
+bool XsetTextUnlessEdited (juce::Label& label, const juce::String& text)
+{
+    if (label.isBeingEdited())
+        return false;
+
+    label.setText (text, juce::dontSendNotification);
+    return true;
+}
+
 //==============================================================================
 void XRotatableLabel::resized()
 {

@@ -49,6 +49,11 @@ protected:
     juce::TextEditor* createEditorComponent() override;
 };
 
+/** Shows a text in a label unless the user is typing into it: a value that arrives meanwhile (an
+    answer of the unit, a periodic read) would close the editor and lose what was typed. The
+    caller shows the value once the editor has gone. False when the text was held back. */
+bool XsetTextUnlessEdited (juce::Label& label, const juce::String& text);
+
 /** A label drawn turned by a quarter (1 anticlockwise, 3 clockwise) or half (2) turn. */
 class XRotatableLabel : public juce::Component
 {

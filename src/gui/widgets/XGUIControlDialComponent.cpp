@@ -561,12 +561,14 @@ void XGUIControlDialComponent::xrefreshLabelText()
     if (dial->displayValue == lastShownValue && lastShownValue != C_noValueShown)
         return;
 
-    lastShownValue = dial->displayValue;
     const int v = XgetShownValue();
     const auto& text = v >= maxRawValue && maxLabel.isNotEmpty()   ? maxLabel
                        : v <= minRawValue && minLabel.isNotEmpty() ? minLabel
                                                                    : dial->XgetDisplayString();
-    valueLabel->setText (text, juce::dontSendNotification);
+
+    // Held back while the value is typed; the drawing after the editor goes shows it.
+    if (XsetTextUnlessEdited (*valueLabel, text))
+        lastShownValue = dial->displayValue;
 }
 
 void XGUIControlDialComponent::XcontrolComponentValueChangedHandler (XBaseObject*)

@@ -48,6 +48,16 @@ namespace
         editor.setColour (juce::TextEditor::highlightColourId, text);
     }
 
+    /** Shows the control's value once the label's editor has gone and a typed text was taken:
+        a value held back while the text was typed would otherwise show only with the next one.
+        Posted: the label takes a typed text only after telling that its editor went. */
+    template <typename View>
+    void showValueAfterEditing (View& view)
+    {
+        juce::Component::SafePointer<View> safe (&view);
+        juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->XcontrolComponentValueChangedHandler (nullptr); });
+    }
+
     juce::File& lastUsedFolder()
     {
         if (! XSystemSetting::C_classInitialized)
@@ -355,7 +365,12 @@ void XGUIControlTextBoxComponent::XobtainDataFromModel()
 void XGUIControlTextBoxComponent::XcontrolComponentValueChangedHandler (XBaseObject*)
 {
     if (auto* control = xgetTextBox())
-        label.setText (control->dspValue.toString(), juce::dontSendNotification);
+        XsetTextUnlessEdited (label, control->dspValue.toString());
+}
+
+void XGUIControlTextBoxComponent::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    showValueAfterEditing (*this);
 }
 
 void XGUIControlTextBoxComponent::paint (juce::Graphics& g)
@@ -571,7 +586,12 @@ void XGUIControlCTLTextBoxComponent::XcontrolComponentValueChangedHandler (XBase
     juce::String text;
 
     if (auto* box = xgetValueBox(); box != nullptr && xdisplayText (*box, text))
-        label.setText (text, juce::dontSendNotification);
+        XsetTextUnlessEdited (label, text);
+}
+
+void XGUIControlCTLTextBoxComponent::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    showValueAfterEditing (*this);
 }
 
 void XGUIControlCTLTextBoxComponent::paint (juce::Graphics& g)

@@ -77,7 +77,7 @@ public:
     void XclickableLabelMouseDown (const juce::MouseEvent& e) override;
     void labelTextChanged (juce::Label* label) override;
     void editorShown (juce::Label* label, juce::TextEditor& editor) override;
-    void editorHidden (juce::Label*, juce::TextEditor&) override {}
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
 
     XClickableLabel label;
 
@@ -109,7 +109,7 @@ public:
     void XclickableLabelMouseDown (const juce::MouseEvent& e) override;
     void labelTextChanged (juce::Label* label) override;
     void editorShown (juce::Label* label, juce::TextEditor& editor) override;
-    void editorHidden (juce::Label*, juce::TextEditor&) override {}
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
     void buttonClicked (juce::Button* button) override;
 
     /** What C atoi reads from a text (leading blanks, a sign, digits), held to 32 bits; false

@@ -1,6 +1,6 @@
 #include "app/support/HeldControlKey.h"
 
-#include "support/RealPointer.h"
+#include "support/XServerConnection.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -8,8 +8,6 @@
 
 HeldControlKey::HeldControlKey()
 {
-    display = openInputTestConnection();
-
     if (display == nullptr)
         return;
 
@@ -28,5 +26,4 @@ HeldControlKey::~HeldControlKey()
     // A key left held would reach every later window test on the same server.
     XTestFakeKeyEvent (display, keycode, False, CurrentTime);
     XSync (display, False);
-    XCloseDisplay (display);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/XServerConnection.h"
+
 /** The Ctrl key held on the window system's own keyboard for as long as the object lives,
     through the server's input-test extension on a connection of its own: the pointer events the
     program hears in that time carry it, as they do under a hand (an event made up inside the
@@ -10,13 +12,10 @@ public:
     HeldControlKey();
     ~HeldControlKey();
 
-    HeldControlKey (const HeldControlKey&) = delete;
-    HeldControlKey& operator= (const HeldControlKey&) = delete;
-
     /** Whether the server took the key (false without the extension). */
     bool isHeld() const { return display != nullptr; }
 
 private:
-    struct _XDisplay* display = nullptr;
+    XServerConnection display { XServerConnection::Needs::inputTest };
     unsigned int keycode = 0;
 };

@@ -55,20 +55,31 @@ protected:
         return dynamic_cast<XDSPGenericParameterID*> (control.parameters.getFirst());
     }
 
+    /** The custom driver installed under its new ID, and a project as saved while the driver
+        had its old one, with a device "Amp" of it. */
+    XDanteLuaDevice* projectOfTheMovedDriver (std::unique_ptr<XProjectContainer>& project)
+    {
+        installLuaDriver (savedDriver, "moved");
+        project = make<XProjectContainer> (130001);
+        auto* device = placeDevice<XDanteLuaDevice> (*project, savedDriver, "Amp");
+
+        if (device != nullptr)
+            device->luaSignature = "moved";
+
+        return device;
+    }
+
     QueltoOemID previousOEM = QUELTO_OEM_QUELTO;
 };
 
 TEST_F (XProjectDriverRemapTest, ADeviceWhoseCustomDriverMovedFollowsItAndSoDoTheControlsAndBlocksThatAddressIt)
 {
-    installLuaDriver (savedDriver, "moved");
-
     // The project as saved while its driver had the ID 4500077: a device of that driver, a
     // controller page with a control of the device and one of another device, and a
     // control-logic block of the device.
-    auto project = make<XProjectContainer> (130001);
-    auto* device = placeDevice<XDanteLuaDevice> (*project, savedDriver, "Amp");
+    std::unique_ptr<XProjectContainer> project;
+    auto* device = projectOfTheMovedDriver (project);
     ASSERT_NE (device, nullptr);
-    device->luaSignature = "moved";
     auto* controller = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
     ASSERT_TRUE (controller != nullptr && ! controller->XgetPanelPages().isEmpty());
     auto* page = controller->XgetPanelPages().getFirst();
@@ -191,14 +202,11 @@ TEST_F (XProjectDriverRemapTest, AMissingDriverRefusesTheProjectWithItsMessage)
 
 TEST_F (XProjectDriverRemapTest, EveryControlThatSpeaksAMovedDriverFollowsItWhereverItIsHeld)
 {
-    installLuaDriver (savedDriver, "moved");
-
     // Controls of the driver's device on a site master's web page and on the page of a Varnel
     // DSP device's built-in controller, as well as on a controller's page.
-    auto project = make<XProjectContainer> (130001);
-    auto* device = placeDevice<XDanteLuaDevice> (*project, savedDriver, "Amp");
+    std::unique_ptr<XProjectContainer> project;
+    auto* device = projectOfTheMovedDriver (project);
     ASSERT_NE (device, nullptr);
-    device->luaSignature = "moved";
     auto* master = placeDevice<XPelorandSMDevice> (*project, 700070, "Site");
     auto* rack = placeDevice<XVarnelDSPDevice> (*project, 702100, "Rack");
     auto* desk = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
