@@ -1075,45 +1075,49 @@ void XCardConnectivityComponent::XremoveReplaceInvalidIOCardConfig (QueltoDSPSam
 {
     auto* device = XgetDeviceDefinition();
 
+    // Made on a sheet, the cards a new rate takes out are that step's card exchange.
     if (device != nullptr)
+        xchangeSlotsAsStep ([&] { xremoveCardsNotAt (*device, rate); });
+
+    XpropagateParentModifiedState (true);
+}
+
+void XCardConnectivityComponent::xremoveCardsNotAt (const XVarnelDeviceDefinition& device, QueltoDSPSamplingRate rate)
+{
+    for (int s = 0; s < C_slotCount; ++s)
     {
-        for (int s = 0; s < C_slotCount; ++s)
+        if (slotCards[s] == nullptr)
+            continue;
+
+        const int supported = slotCards[s]->cardDefinition != nullptr ? slotCards[s]->cardDefinition->SUPPORT_RATE : 0;
+
+        if (supported != 4 && supported != rate)
         {
-            if (slotCards[s] == nullptr)
-                continue;
-
-            const int supported = slotCards[s]->cardDefinition != nullptr ? slotCards[s]->cardDefinition->SUPPORT_RATE : 0;
-
-            if (supported != 4 && supported != rate)
-            {
-                slotCardNames[s] = {};
-                slotCards[s].reset();
-                xrebuildAndReport();
-                xpostCardSlotChangedAction ((unsigned int) (s + 1), C_noObjectID, 0);
-            }
-        }
-
-        if (danteCard != nullptr)
-        {
-            const int supported = danteCard->cardDefinition != nullptr ? danteCard->cardDefinition->SUPPORT_RATE : 0;
-
-            if (supported != 4 && supported != rate)
-            {
-                const auto replacement = juce::isPositiveAndBelow (rate, 3) ? device->defaultDanteCards[rate] : device->defaultDanteCards[0];
-                auto* replacementDefinition = device->DANTE_OPTION_AVAILABLE ? nullptr : xfindCardDefinition (replacement);
-
-                if (replacementDefinition != nullptr)
-                {
-                    XupdateDanteSlotFromCardID ((QueltoObjectID) replacementDefinition->ID);
-                }
-                else
-                {
-                    danteCardName = {};
-                    xsetDanteCard (nullptr);
-                }
-            }
+            slotCardNames[s] = {};
+            slotCards[s].reset();
+            xrebuildAndReport();
+            xpostCardSlotChangedAction ((unsigned int) (s + 1), C_noObjectID, 0);
         }
     }
 
-    XpropagateParentModifiedState (true);
+    if (danteCard != nullptr)
+    {
+        const int supported = danteCard->cardDefinition != nullptr ? danteCard->cardDefinition->SUPPORT_RATE : 0;
+
+        if (supported != 4 && supported != rate)
+        {
+            const auto replacement = juce::isPositiveAndBelow (rate, 3) ? device.defaultDanteCards[rate] : device.defaultDanteCards[0];
+            auto* replacementDefinition = device.DANTE_OPTION_AVAILABLE ? nullptr : xfindCardDefinition (replacement);
+
+            if (replacementDefinition != nullptr)
+            {
+                XupdateDanteSlotFromCardID ((QueltoObjectID) replacementDefinition->ID);
+            }
+            else
+            {
+                danteCardName = {};
+                xsetDanteCard (nullptr);
+            }
+        }
+    }
 }

@@ -119,6 +119,10 @@ private:
     /** The slot change of a property row (XupdateIOCardConfigPropertyAttributes). */
     bool xapplyIOCardConfigProperty (QueltoPropertyID property, juce::var& value);
 
+    /** Takes out the cards that do not run at the rate, or puts in the Dante card the
+        definition gives for it (XremoveReplaceInvalidIOCardConfig). */
+    void xremoveCardsNotAt (const XVarnelDeviceDefinition& device, QueltoDSPSamplingRate rate);
+
     int xrateIndex();
     std::unique_ptr<XDeviceIOCard> xcreateCard (const RUZBoardDefinition* definition);
     static const RUZBoardDefinition* xfindCardDefinition (const juce::String& name);

@@ -21,6 +21,8 @@
 #include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
+#include <set>
+
 const juce::String XVarnelDSPDevice::C_elementName ("VARNEL_DSP_DEVICE");
 const juce::String XVarnelDSPDevice::C_allowedXMLNode[1] = { "SCHEMATIC" };
 const juce::String XVarnelDSPDevice::C_webOptionTag (" WEB_OPTION=\"");
@@ -508,8 +510,44 @@ void XVarnelDSPDevice::XkeepThroughUndoSnapshot (XBaseObject& snapshot)
     auto* copy = dynamic_cast<XCardConnectivityComponent*> (&snapshot);
 
     // Without a design the snapshot is what takes a card change back.
-    if (copy != nullptr && xgetSchematic() != nullptr && copy->XgetSlotCards() != XgetSlotCards())
-        copy->XrestoreSlotCards (XgetSlotCards());
+    if (copy == nullptr || xgetSchematic() == nullptr || copy->XgetSlotCards() == XgetSlotCards())
+        return;
+
+    juce::Array<juce::WeakReference<XComponent>> pointsBefore;
+
+    for (auto* list : { &copy->inputPoints, &copy->outputPoints })
+        for (auto* point : *list)
+            pointsBefore.add (point);
+
+    copy->XrestoreSlotCards (XgetSlotCards());
+
+    // The points the snapshot gains stand for cards fitted since, in the design: they keep the
+    // labels typed on them meanwhile (the step being undone never saw them); those it had
+    // take back what they had before the step.
+    std::set<const XComponent*> kept;
+
+    for (auto& point : pointsBefore)
+        if (point != nullptr)
+            kept.insert (point.get());
+
+    auto follow = [&kept] (juce::Array<RUZ*>& copied, const juce::Array<RUZ*>& live)
+    {
+        if (copied.size() != live.size())
+            return;
+
+        for (int i = 0; i < copied.size(); ++i)
+        {
+            auto* gained = copied[i];
+            auto* now = live[i];
+
+            if (gained != nullptr && now != nullptr && kept.count (gained) == 0 && gained->objectID == now->objectID
+                && gained->direction == now->direction && gained->cardSlot == now->cardSlot)
+                gained->label = now->label;
+        }
+    };
+
+    follow (copy->inputPoints, inputPoints);
+    follow (copy->outputPoints, outputPoints);
 }
 
 void XVarnelDSPDevice::xplaceNetworkCardModule (juce::uint32 slot, QueltoObjectID cardModule, int points)

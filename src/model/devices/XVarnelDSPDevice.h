@@ -81,7 +81,8 @@ public:
     void XrejoinAfterUndo (juce::StringArray& notRestored) override;
 
     /** The slots' cards change only together with the design (a card change is one step with
-        what it does to the design): a snapshot of another step leaves them as they are. */
+        what it does to the design): a snapshot of another step leaves them as they are, and the
+        points of cards fitted since keep the labels typed on them. */
     void XkeepThroughUndoSnapshot (XBaseObject& snapshot) override;
 
     /** A label of the schematic's physical I/O reaches the block's port, and the device's

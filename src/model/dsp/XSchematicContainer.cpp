@@ -1,8 +1,11 @@
 #include "model/dsp/XSchematicContainer.h"
 
+#include "model/dsp/XSamplingRateRecord.h"
+
 #include "model/core/XCardConnectivityComponent.h"
 #include "model/core/XObjectFactory.h"
 #include "model/dsp/XDSPPhysicalIOCardComponent.h"
+#include "model/dsp/XSamplingRateRecord.h"
 #include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -485,16 +488,14 @@ bool XSchematicContainer::XupdatePropertyAttributes (QueltoPropertyID property, 
 
     if (property == 43)
     {
-        const int rate = (int) value - 1;
+        const auto before = samplingRate;
 
-        if (rate == samplingRate)
+        if (! XapplySamplingRate ((int) value - 1))
             return false;
 
-        samplingRate = rate;
-        resourceUpdateNeeded = true;
-        juce::uint32 totalMIPS = 0;
-        juce::uint32 totalMemory[C_memoryKindCount] {};
-        xreGenerateSchematicResource (true, audioIOBufferCount, logicIOBufferCount, totalMIPS, totalMemory);
+        // Made on the design's sheet, the rate is part of the step the sheet records.
+        if (grouping && ! undoing && ! loading)
+            XpushUndoRecord (std::make_unique<XSamplingRateRecord> (*this, before, samplingRate));
     }
     else
     {

@@ -121,6 +121,10 @@ public:
     void XsetDeviceResource (juce::uint32 maxMIPS, const juce::uint32* maxMemory, juce::uint32 maxAudio,
                              juce::uint32 maxNetworkAudio, const juce::Array<int>& rates);
 
+    /** Runs the design at the rate (a code of QueltoDSPSamplingRate): the modules' costs and
+        the estimate follow. False when it runs at that rate already. */
+    bool XapplySamplingRate (juce::int32 rate);
+
     /** Recomputes the estimate when it is out of date and gives the design totals. */
     void xreGenerateSchematicResource (bool recalculate, int audioBuffers, int logicBuffers, juce::uint32& totalMIPS,
                                        juce::uint32* totalMemory);

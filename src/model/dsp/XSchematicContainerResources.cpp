@@ -205,3 +205,16 @@ bool XSchematicContainer::xcheckOverObjectPerCoreLimit (XDSPCompilableComponent*
     return definition->limited && definition->perCoreLimit[(size_t) dspType] != 0
         && booking.perCore.contains (module->objectID) && booking.perCore[module->objectID] == 0;
 }
+
+bool XSchematicContainer::XapplySamplingRate (juce::int32 rate)
+{
+    if (rate == samplingRate)
+        return false;
+
+    samplingRate = rate;
+    resourceUpdateNeeded = true;
+    juce::uint32 totalMIPS = 0;
+    juce::uint32 totalMemory[C_memoryKindCount] {};
+    xreGenerateSchematicResource (true, audioIOBufferCount, logicIOBufferCount, totalMIPS, totalMemory);
+    return true;
+}

@@ -1,5 +1,6 @@
 #include "services/XTextTables.h"
 #include "gui/editors/DocumentEditorFixtures.h"
+#include "gui/editors/SavedXmlDifferences.h"
 
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/sheet/XObjectPropertyDisplay.h"
@@ -60,6 +61,40 @@ protected:
         editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module.componentID));
         editor->xupdatePropertyEditor (true);
         XObjectPropertyPanel::XgetInstance()->propertyDisplay->XpropertyDataChangedHandler (property, value);
+    }
+
+    /** What differs between two saved projects, one line each ("" for nothing). A component
+        an undo brings back stands last among its design's children: the designs' children are
+        compared in the order of their IDs. */
+    static juce::String savedDifferences (const juce::File& before, const juce::File& after)
+    {
+        auto a = juce::parseXML (before), b = juce::parseXML (after);
+
+        if (a == nullptr || b == nullptr)
+            return "a file does not read";
+
+        struct ById
+        {
+            static int compareElements (const juce::XmlElement* x, const juce::XmlElement* y)
+            {
+                return x->getIntAttribute ("COMP_ID") - y->getIntAttribute ("COMP_ID");
+            }
+        } byId;
+
+        for (auto* xml : { a.get(), b.get() })
+            if (auto* inProject = xml->getChildByName ("PROJECT"))
+                for (auto* device : inProject->getChildWithTagNameIterator ("VARNEL_DSP_DEVICE"))
+                    for (auto* design : device->getChildWithTagNameIterator ("SCHEMATIC"))
+                        design->sortChildElements (byId, true);
+
+        std::vector<SavedXmlDifferences::Difference> differences;
+        SavedXmlDifferences::compare (*a, *b, a->getTagName(), differences, [] (const juce::String&, int) { return false; });
+        juce::StringArray lines;
+
+        for (auto& difference : differences)
+            lines.add (difference.describe());
+
+        return lines.joinIntoString ("\n");
     }
 
     XVarnelDSPDevice* device = nullptr;
@@ -432,4 +467,77 @@ TEST_F (XSchematicEditorTest, AnUndoneChannelCountLeavesEachPointConnectedExactl
         EXPECT_TRUE (consistent (*source));
         EXPECT_TRUE (consistent (*target));
     }
+}
+
+// A change of the design's sampling rate on its own sheet is one step of the design: Ctrl+Z
+// there gives back the rate, the card the rate took out (the Dante card of 48 kHz, with its
+// card module, its channel count and the cables of its channels) and the resources the modules
+// cost at the old rate, so that the project saves as before.
+TEST_F (XSchematicEditorTest, AnUndoneSamplingRateGivesBackTheCardsAndCostsItChanged)
+{
+    constexpr QueltoPropertyID rateProperty = 43, danteCardProperty = 162;
+    auto* definition = device->XgetDeviceDefinition();
+    ASSERT_NE (definition, nullptr);
+    const auto at = definition->danteChoiceNames[0].indexOf ("CARD_DANTE_48K");
+    ASSERT_GE (at, 0);
+    juce::var dante (definition->danteChoiceDescriptions[0][at]);
+    ASSERT_TRUE (device->XupdatePropertyAttributes (danteCardProperty, dante));
+    const auto dantePoints = device->dantePointCount;
+
+    // The card's first channel carried into the design by an I/O module, on to a gain.
+    auto* ioDefinition = moduleDefinition (116);
+    ASSERT_NE (ioDefinition, nullptr);
+    ASSERT_TRUE (dropModule (ioDefinition, { 300, 200 }));
+    auto* io = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
+    auto* module = dynamic_cast<XDSPCompilableComponent*> (schematic->children.getLast());
+    ASSERT_TRUE (io != nullptr && module != nullptr);
+    ASSERT_NE (io->outputPoints[0]->XcreateNewOutputLink (io->componentID, 0, module->componentID, 0), nullptr);
+
+    XDSPModuleComponent* danteInputs = nullptr;
+
+    for (auto* child : schematic->children)
+        if (auto* card = dynamic_cast<XDSPModuleComponent*> (child); card != nullptr && card->objectID == 65525)
+            danteInputs = card;
+
+    ASSERT_NE (danteInputs, nullptr);
+    ASSERT_FALSE (danteInputs->outputPoints.isEmpty());
+    ASSERT_NE (danteInputs->outputPoints[0]->XcreateNewOutputLink (danteInputs->componentID, 0, io->componentID, 0), nullptr);
+
+    const auto saved = [&] (const char* name) { EXPECT_TRUE (project->XsaveProjectXML (folder.child (name))) << boxes.messages().joinIntoString ("\n"); };
+    saved ("before.pjx");
+    const auto rateBefore = schematic->samplingRate;
+    const auto mipsBefore = module->mips;
+    const auto projectEntries = project->XgetUndoBuffer().size();
+    const auto steps = [] (const XUndoableContainer& container)
+    {
+        const auto& buffer = container.XgetUndoBuffer();
+        return std::count_if (buffer.begin(), buffer.end(), [] (const XUndoEntry* e) { return e != nullptr && e->actionType != C_undoGroupStart; });
+    };
+    const auto designEntries = steps (*schematic);
+    ASSERT_EQ (rateBefore, 0);
+
+    // 96 kHz chosen on the design's sheet with nothing selected; the question to take the
+    // Dante card out answered yes.
+    editor->xdeSelectAll();
+    editor->xupdatePropertyEditor (true);
+    boxes.answer (1);
+    juce::var rate96 (2);
+    XObjectPropertyPanel::XgetInstance()->propertyDisplay->XpropertyDataChangedHandler (rateProperty, rate96);
+    ASSERT_EQ (schematic->samplingRate, 1);
+    EXPECT_TRUE (device->danteCardName.isEmpty()) << "the 48 kHz Dante card stayed at 96 kHz";
+    EXPECT_NE (module->mips, mipsBefore) << "the module costs what it did at the old rate";
+    EXPECT_EQ (project->XgetUndoBuffer().size(), projectEntries) << "the design's step left entries in the project's buffer";
+
+    editor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+    EXPECT_EQ (schematic->samplingRate, rateBefore);
+    EXPECT_EQ (device->danteCardName, "CARD_DANTE_48K");
+    EXPECT_EQ (device->dantePointCount, dantePoints);
+    EXPECT_EQ (module->mips, mipsBefore);
+    ASSERT_NE (io->inputPoints[0]->inputLink, nullptr);
+    EXPECT_EQ (dynamic_cast<XLink*> (io->inputPoints[0]->inputLink)->sourceComponent, danteInputs);
+    EXPECT_EQ (project->XgetUndoBuffer().size(), projectEntries);
+    saved ("after.pjx");
+    EXPECT_EQ (savedDifferences (folder.child ("before.pjx"), folder.child ("after.pjx")), "");
+    EXPECT_EQ (steps (*schematic), designEntries) << "the step is undone whole, once";
 }

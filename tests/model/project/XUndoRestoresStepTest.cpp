@@ -894,3 +894,120 @@ TEST_F (XUndoRestoresSlotsTest, NetworkCardChangesAreUndoneWithTheirDesignFromEi
         }
     }
 }
+
+// Labels typed in the design window on the points a card fitted there brings (the Dante card,
+// more of its channels) name the device's points of that card too; an older step of the project undone afterwards (the device's move)
+// leaves the cards as the design has them and the labels as they were typed. A label the older
+// step itself changed, on a point of a card that stayed, goes back as that step's undo.
+TEST_F (XUndoRestoresSlotsTest, LabelsTypedOnAFittedCardsPointsOutliveAnOlderProjectStepsUndo)
+{
+    struct Case
+    {
+        const char* what;
+        QueltoPropertyID property;
+        bool danteFitted;   // the Dante card with 2 channels before the older step
+        juce::var value;    // the Dante card by its name, resolved below
+        int slot, channel;   // the card module's slot in the design and the channel labelled
+    };
+
+    const Case cases[] = {
+        { "the Dante card fitted", danteCardProperty, false, "CARD_DANTE_48K", 31, 0 },
+        { "the Dante card's channels more", dantePointsProperty, true, 4, 31, 2 },
+    };
+
+    juce::uint64 unit = 7170;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        project = make<XProjectContainer> (130001);
+        boxes.requests.clear();
+        auto* rack = placeMappedDSP ("Rack", ++unit);
+        ASSERT_NE (rack, nullptr);
+        auto* schematic = schematicOf (*rack);
+        auto analogue = slotChoice (*rack, "CARD_ANALOG_IN_4");
+        ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+
+        if (c.danteFitted)
+        {
+            auto dante = danteChoice (*rack, "CARD_DANTE_48K");
+            juce::var two (2);
+            ASSERT_TRUE (rack->XupdatePropertyAttributes (danteCardProperty, dante));
+            ASSERT_TRUE (rack->XupdatePropertyAttributes (dantePointsProperty, two));
+        }
+
+        ASSERT_FALSE (rack->inputPoints.isEmpty());
+        auto* masterPoint = rack->inputPoints[0];
+        ASSERT_EQ (masterPoint->cardSlot, -1);
+        const auto masterLabel = masterPoint->label;
+        const auto x = rack->x;
+
+        // The older step of the project: the device moved and a label typed on one of its
+        // master card's points, on the project's sheet.
+        asOneStep (*project, [&]
+        {
+            project->XpushUndoBuffer (C_undoModified, rack);
+            rack->x += 100;
+            juce::var lectern ("Lectern");
+            ASSERT_TRUE (masterPoint->XupdatePropertyAttributes (73, lectern));
+        });
+        ASSERT_EQ (rack->inputPoints[0]->label, "Lectern");
+
+        // In the design window: the card fitted on its sheet, then a label typed on the first
+        // channel of its card module.
+        auto choice = c.property == danteCardProperty ? danteChoice (*rack, c.value.toString()) : c.value;
+        ASSERT_FALSE (choice.isVoid());
+        onDesignsSheet (*schematic, c.property, choice);
+        XDSPPhysicalIOCardComponent* card = nullptr;
+
+        for (auto* child : schematic->children)
+            if (auto* candidate = dynamic_cast<XDSPPhysicalIOCardComponent*> (child);
+                candidate != nullptr && candidate->slotNumber == c.slot && candidate->inputCard)
+                card = candidate;
+
+        ASSERT_NE (card, nullptr);
+        ASSERT_GT (card->outputPoints.size(), c.channel);
+        auto* channel = card->outputPoints[c.channel];
+        asOneStep (*schematic, [&]
+        {
+            schematic->XpushUndoBuffer (C_undoModified, card);
+            juce::var podium ("Podium");
+            ASSERT_TRUE (channel->XupdatePropertyAttributes (73, podium));
+        });
+
+        const auto labelsOfCard = [&]
+        {
+            juce::StringArray labels;
+
+            for (auto* point : rack->inputPoints)
+                if (point != rack->inputPoints[0] && point->label.isNotEmpty())
+                    labels.add (point->label);
+
+            return labels.joinIntoString (", ");
+        };
+        ASSERT_EQ (labelsOfCard(), "Podium") << "the label typed in the design names the device's point";
+        const auto cardsAfter = cardsOf (*schematic);
+        const auto slotsAfter = slotsOf (*rack);
+
+        project->XperformUndoAction();
+        EXPECT_EQ (rack->x, x);
+        EXPECT_EQ (rack->inputPoints[0]->label, masterLabel) << "the older step's own label change is undone";
+        EXPECT_EQ (slotsOf (*rack), slotsAfter) << "the device keeps the cards its design has";
+        EXPECT_EQ (cardsOf (*schematic), cardsAfter);
+        EXPECT_EQ (labelsOfCard(), "Podium") << "the typed label went back to the card's default";
+        EXPECT_EQ (channel->label, "Podium");
+        EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+        // Saved and opened again, the device's point keeps its label.
+        auto reopened = saveAndReopen (*project);
+        ASSERT_NE (reopened, nullptr);
+        auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (rack->componentID));
+        ASSERT_NE (again, nullptr);
+        int podiums = 0;
+
+        for (auto* point : again->inputPoints)
+            podiums += point->label == "Podium" ? 1 : 0;
+
+        EXPECT_EQ (podiums, 1);
+    }
+}
