@@ -82,7 +82,7 @@ public:
         line per flood (XProxyLimit). A creator asks before it builds anything. */
     bool XadmitNewProxy (juce::uint64 deviceID, const juce::String& unit)
     {
-        size_t held = 0;
+        XProxyLimit::Decision decision;
 
         {
             const juce::ScopedLock sl (lock);
@@ -90,10 +90,13 @@ public:
             if (proxies.count (deviceID) != 0)
                 return true;
 
-            held = proxies.size();
+            decision = limit.XdecideOne (proxies.size());
         }
 
-        return limit.XadmitOne (held, unit);
+        if (decision.firstRefusal)
+            limit.XlogRefusal (unit);
+
+        return decision.admitted;
     }
 
     /** Maps the new proxy under the ID only when no proxy is mapped there and the limit leaves

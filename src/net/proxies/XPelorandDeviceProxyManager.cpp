@@ -46,7 +46,7 @@ int XPelorandDeviceProxyManager::xcountHeartbeat (juce::uint64 deviceID, bool ha
 {
     const auto now = XProxyClock::XnowMs();
     const auto limit = (size_t) XProxyLimit::XgetLimit();
-    size_t held = 0;
+    XProxyLimit::Decision decision;
 
     {
         const juce::ScopedLock sl (registry.XgetLock());
@@ -63,14 +63,17 @@ int XPelorandDeviceProxyManager::xcountHeartbeat (juce::uint64 deviceID, bool ha
 
         // A unit with a proxy (offline, reporting itself busy) is counted whatever the others'
         // counts: it is one of the proxies the limit allows.
-        held = hasProxy ? 0 : heartbeatCounts.size();
+        decision = countLimit.XdecideOne (hasProxy ? 0 : heartbeatCounts.size());
 
-        if (held < limit)
+        if (decision.admitted)
             heartbeatCounts[deviceID] = { 1, now };
     }
 
     // A new unit's first count, or its refusal (logged once while the counts stay full).
-    return countLimit.XadmitOne (held, XProxyLimit::XdescribeUnit (deviceID)) ? 1 : 0;
+    if (decision.firstRefusal)
+        countLimit.XlogRefusal (XProxyLimit::XdescribeUnit (deviceID));
+
+    return decision.admitted ? 1 : 0;
 }
 
 //==============================================================================

@@ -11,20 +11,30 @@ int XProxyLimit::XgetLimit()
 
 bool XProxyLimit::XadmitOne (size_t held, const juce::String& unit)
 {
-    const auto limit = XgetLimit();
+    const auto decision = XdecideOne (held);
 
-    if (held < (size_t) limit)
+    if (decision.firstRefusal)
+        XlogRefusal (unit);
+
+    return decision.admitted;
+}
+
+XProxyLimit::Decision XProxyLimit::XdecideOne (size_t held)
+{
+    if (held < (size_t) XgetLimit())
     {
         refusing.store (false, std::memory_order_relaxed);
-        return true;
+        return { true, false };
     }
 
-    if (! refusing.exchange (true, std::memory_order_relaxed))
-        XLogger::Xlog (XLOG_ERROR, juce::String (owner) + ": the limit of " + juce::String (limit) + " " + what + " is reached: "
-                                       + XLogger::XoutsideText (unit) + " is refused, and so is every further new unit until one is removed"
-                                       + " (setting DEVICE_PROXY_LIMIT)");
+    return { false, ! refusing.exchange (true, std::memory_order_relaxed) };
+}
 
-    return false;
+void XProxyLimit::XlogRefusal (const juce::String& unit) const
+{
+    XLogger::Xlog (XLOG_ERROR, juce::String (owner) + ": the limit of " + juce::String (XgetLimit()) + " " + what + " is reached: "
+                                   + XLogger::XoutsideText (unit) + " is refused, and so is every further new unit until one is removed"
+                                   + " (setting DEVICE_PROXY_LIMIT)");
 }
 
 juce::String XProxyLimit::XdescribeUnit (juce::uint64 deviceID, const juce::String& name, const juce::String& model)

@@ -21,8 +21,24 @@ public:
     static int XgetLimit();
 
     /** Whether one more may join the count held; a refusal names the unit (outside text,
-        escaped here) in the log line when it is the first since the last admission. */
+        escaped here) in the log line when it is the first since the last admission. Called
+        under the lock that guards the count (see XdecideOne). */
     bool XadmitOne (size_t held, const juce::String& unit);
+
+    struct Decision
+    {
+        bool admitted = false;
+        /** The first refusal since the last admission: its line is to be written (XlogRefusal). */
+        bool firstRefusal = false;
+    };
+
+    /** XadmitOne's decision without its line, for a caller that writes the line after letting
+        go of its lock. It is taken under the lock that guards the count: a count read under the
+        lock and decided on after could be stale by then (another thread filled the last place
+        and was refused meanwhile), and its admission would reopen the flood for a second line. */
+    Decision XdecideOne (size_t held);
+
+    void XlogRefusal (const juce::String& unit) const;
 
     /** "unit <ID>" with the name and model the unit reported, for the refusal's line. */
     static juce::String XdescribeUnit (juce::uint64 deviceID, const juce::String& name = {}, const juce::String& model = {});
