@@ -125,6 +125,8 @@ namespace
     {
     public:
         virtual ~Unit() = default;
+        /** Shows the unit on the network, once its saved state is loaded. */
+        virtual void goLive() {}
         virtual void heartbeat() = 0;
         /** Log lines of the requests received since the last call. */
         virtual std::vector<std::string> newRequests() = 0;
@@ -164,7 +166,12 @@ namespace
     class FamilyUnit : public Unit
     {
     public:
-        FamilyUnit (SimUnitNetwork& network, unsigned long long id, const std::string& model) : sim (network, id, model) {}
+        template <typename... Extra>
+        FamilyUnit (SimUnitNetwork& network, unsigned long long id, const std::string& model, Extra... extra)
+            : sim (network, id, model, extra...)
+        {
+        }
+
         void misbehave (SimMisbehaviour mode) override { sim.misbehave (mode); }
         void sendMalformed (int count) override { sim.sendMalformedDatagrams (count); }
         std::string saveState() override { return sim.saveState(); }
@@ -312,8 +319,13 @@ namespace
     class BrimcastelUnit : public TargetValueUnit<SimBrimcastelUnit>
     {
     public:
-        BrimcastelUnit (SimUnitNetwork& network, unsigned long long id, const std::string& model) : TargetValueUnit (network, id, model)
+        // Not served before the saved state is loaded: a restarted unit would show the
+        // process's fresh certificate until then, and be taken for a unit whose certificate changed.
+        BrimcastelUnit (SimUnitNetwork& network, unsigned long long id, const std::string& model) : TargetValueUnit (network, id, model, false) {}
+
+        void goLive() override
         {
+            sim.startServing();
             sim.startAnnouncing (XSystemSetting::C_defaultBrimcastelDiscoveryService.toStdString(),
                                  XSystemSetting::C_defaultBrimcastelDiscoveryPort, 1000);
         }
@@ -688,6 +700,7 @@ int main (int argc, char** argv)
     }
 
     runner.loadState();
+    unit->goLive();
     char id[32];
     std::snprintf (id, sizeof (id), "%012llX", options.id);
     log.line ("started " + options.family + " " + id + " at " + options.address);

@@ -2,6 +2,7 @@
 #include "support/TestProcess.h"
 #include "support/units/SimPelorandUnit.h"
 #include "support/units/SimUnitProcesses.h"
+#include "services/XSystemSetting.h"
 #include "support/units/SimVarnelUnit.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -188,6 +190,31 @@ TEST_F (SimUnitProcesses, BrimcastelUnitAnnouncesItselfAndServesHTTPS)
     EXPECT_EQ (exitCode, 0) << status;
     EXPECT_EQ (status.trim(), "401");
     EXPECT_TRUE (unit->waitForLog ("https GET /system/device.info")) << unit->log();
+}
+
+TEST_F (SimUnitProcesses, BrimcastelUnitRestartedWithItsStateAnnouncesItselfOnlyOnceTheStateIsLoaded)
+{
+    const int port = XSystemSetting::C_defaultBrimcastelDiscoveryPort;
+    startUnit ("brimcastel", 0x001C2A000032ull, port);
+
+    if (! unitRuns())
+        return;
+
+    ASSERT_TRUE (unit->waitForLog ("state saved")) << unit->log();
+    unit->kill();
+
+    // Until its state is loaded the restarted unit holds the process's fresh certificate: a
+    // program that heard it then would take it for a unit whose certificate changed.
+    pc = std::make_unique<PCSocket> (port);
+    ASSERT_TRUE (pc->bound);
+    auto loadedWhenHeard = std::async (std::launch::async, [&]
+    {
+        const auto heard = pc->receiveFrom (unit->address(), [] (const std::string& b) { return contains (b, "QueltoBrimcastelUnit"); }, 15000);
+        return heard.empty() ? -1 : unit->logCount ("state loaded");
+    });
+
+    ASSERT_TRUE (unit->start()) << unit->log() << unit->output();
+    EXPECT_EQ (loadedWhenHeard.get(), 1) << unit->log();
 }
 
 TEST_F (SimUnitProcesses, VarnelUnitKeepsItsValuesThroughSIGKILLAndIgnoresBadCommands)

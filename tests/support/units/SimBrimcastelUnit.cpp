@@ -101,7 +101,7 @@ std::pair<std::string, std::string> SimBrimcastelUnit::makeCertificate (const st
 
 const size_t SimBrimcastelUnit::C_oversizedBody = XURLCurlClientConnection::C_maximumReplyBytes + 1;
 
-SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id, const std::string& model)
+SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id, const std::string& model, bool serveAtOnce)
     : address (net.allocateAddress()), deviceID (id), network (net), certificatePEM (unitCertificate().certificate),
       keyPEM (unitCertificate().key), discoveryPort (XSystemSetting::C_defaultBrimcastelDiscoveryPort),
       sessionNonce (std::to_string (std::random_device {}()))
@@ -110,7 +110,15 @@ SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id
              { "/system/network.gateway", "\"" + network.gateway() + "\"" }, { "/system/network.dhcp", "\"false\"" },
              { "/system/network.mac", "\"" + macText() + "\"" }, { "/system/model.name", "\"" + model + "\"" },
              { "/system/device.name", "\"Unit " + address + "\"" } };
-    startAcceptor();
+
+    if (serveAtOnce)
+        startAcceptor();
+}
+
+void SimBrimcastelUnit::startServing()
+{
+    if (acceptor == nullptr)
+        startAcceptor();
 }
 
 void SimBrimcastelUnit::startAcceptor()
@@ -751,7 +759,7 @@ bool SimBrimcastelUnit::loadState (const std::string& state)
         keyPEM = key;
     }
 
-    if (newCertificate)
+    if (newCertificate && acceptor != nullptr)
         startAcceptor();
 
     return true;

@@ -39,7 +39,10 @@ public:
         as a unit presents. */
     static std::pair<std::string, std::string> makeCertificate (const std::string& commonName);
 
-    SimBrimcastelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel);
+    /** Serves HTTPS at once, or, given serveAtOnce false, from startServing on (a unit program
+        that loads its saved state first, so that it never presents another certificate). */
+    SimBrimcastelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel,
+                       bool serveAtOnce = true);
     ~SimBrimcastelUnit();
 
     /** The built-in definition of the family the program makes a proxy for. */
@@ -149,6 +152,8 @@ public:
         present one the unit's listener restarts with it (open connections end there); no
         request may be held by a script meanwhile. */
     bool loadState (const std::string& state);
+    /** Starts serving HTTPS, unless it does already. */
+    void startServing();
     static constexpr const char* C_stateFormat = "sim-brimcastel-unit-state/1";
 
 private:
