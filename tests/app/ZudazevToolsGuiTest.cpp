@@ -306,6 +306,23 @@ namespace
 
         ~RecoveryApp() { Zudazev::C_serialPortQuery = previousPorts; }
 
+        /** The Pelorand USB recovery run with the file chosen: both questions answered yes, the
+            file picked, and, when asked for, the model list's answer ready (it stays open). */
+        void recoverWith (const juce::File& file, bool answerTheModelList)
+        {
+            started.boxes.requests.clear();
+            started.boxes.answers.clear();
+            started.boxes.answer (1);
+            started.boxes.answer (1);
+            started.boxes.answer (1, file.getFullPathName());
+
+            if (answerTheModelList)
+                started.boxes.answer (1);
+
+            run (started.controller(), ZudazevCommandTable::pelorandRecovery);
+            drainMessageQueue();
+        }
+
         StartedApplication started;
         std::function<juce::StringPairArray()> previousPorts;
     };
@@ -353,14 +370,7 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
         const bool tooLarge = c.size > XUtility::C_pelorandImageLimit;
         const auto pathBefore = controller.firmwareFilePath;
         controller.firmwareBootID = 0;
-        started.boxes.requests.clear();
-        started.boxes.answers.clear();
-        started.boxes.answer (1);
-        started.boxes.answer (1);
-        started.boxes.answer (1, file.getFullPathName());
-        started.boxes.answer (1); // the model list stays open (its result is cancelled)
-        run (controller, ZudazevCommandTable::pelorandRecovery);
-        drainMessageQueue();
+        app.recoverWith (file, true); // the model list stays open (its result is cancelled)
 
         EXPECT_EQ (controller.firmwareFilePath, tooLarge ? pathBefore : file.getFullPathName()) << c.size;
         EXPECT_EQ (controller.firmwareBootID, c.offered ? 0x1000 : 0) << c.size;
@@ -388,13 +398,7 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
     unit->OEM = "OEM_OTHER";
     for (const auto* trailer : { "0010002A7777\r\n", "0010002A1000\r\n" })
     {
-        started.boxes.requests.clear();
-        started.boxes.answers.clear();
-        started.boxes.answer (1);
-        started.boxes.answer (1);
-        started.boxes.answer (1, pelorandImage (started.work.child ("other.img"), 64, trailer).getFullPathName());
-        run (controller, ZudazevCommandTable::pelorandRecovery);
-        drainMessageQueue();
+        app.recoverWith (pelorandImage (started.work.child ("other.img"), 64, trailer), false);
         EXPECT_TRUE (dialogsShown (started.boxes).empty()) << trailer;
     }
 
@@ -420,14 +424,7 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
         text += e.tail;
         ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
         controller.firmwareBootID = 0;
-        started.boxes.requests.clear();
-        started.boxes.answers.clear();
-        started.boxes.answer (1);
-        started.boxes.answer (1);
-        started.boxes.answer (1, file.getFullPathName());
-        started.boxes.answer (1);
-        run (controller, ZudazevCommandTable::pelorandRecovery);
-        drainMessageQueue();
+        app.recoverWith (file, true);
 
         EXPECT_EQ (controller.firmwareBootID, e.offered ? 0x1000 : 0);
         EXPECT_EQ (dialogsShown (started.boxes).size(), e.offered ? 1u : 0u);
