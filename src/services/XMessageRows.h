@@ -258,6 +258,9 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** Why a channel setting was not made: the device left the network before it took it. */
+        danteRefusedDeviceLeft,
+
         /** One past the last row: the table's size. */
         C_end
     };
