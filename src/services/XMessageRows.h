@@ -261,6 +261,10 @@ namespace XMessageRow
         /** Why a channel setting was not made: the device left the network before it took it. */
         danteRefusedDeviceLeft,
 
+        /** Two Dante devices of one name (%1), IDs %2 (the one known) and %3 (the newcomer): the
+            known one keeps the name, the other is followed by its ID. */
+        danteNamesakeDevices,
+
         /** One past the last row: the table's size. */
         C_end
     };

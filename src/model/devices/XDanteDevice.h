@@ -153,6 +153,9 @@ public:
 
     void XdeviceDanteIdentityChangedHandler (const juce::String& deviceName, const juce::String&, const juce::String&) override;
     void XdeviceDanteDeviceDetailChangedHandler() override;
+
+    /** Stays with its unit: the Dante view makes one entry per unit. */
+    void XdeviceReplacedHandler (XComponent*, XComponent*) override {}
     void XdeviceDanteTransmitNameChanged (bool settled, int channel, const juce::String&) override;
     void XdeviceDanteTransmitLabelChanged (bool settled, int channel, const juce::String&) override;
     void XdeviceDanteTransmitEnabledChanged (bool settled, int channel, bool) override;
