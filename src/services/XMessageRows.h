@@ -265,6 +265,10 @@ namespace XMessageRow
             known one keeps the name, the other is followed by its ID. */
         danteNamesakeDevices,
 
+        /** Why a push left a subscription as the device has it: the unit of the source device (%1)
+            has no Dante device name known. */
+        danteSourceNameUnknown,
+
         /** One past the last row: the table's size. */
         C_end
     };
