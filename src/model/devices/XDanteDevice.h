@@ -126,6 +126,9 @@ public:
     virtual ~XDanteConnectionListener() = default;
     virtual void XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) = 0;
     virtual void XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) = 0;
+
+    /** The device's Dante name changed. */
+    virtual void XdanteConnectionDeviceRenamedHandler (XBaseDevice*) {}
 };
 
 /** Told when the details of a Dante unit changed. */

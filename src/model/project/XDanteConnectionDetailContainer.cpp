@@ -215,40 +215,40 @@ bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDe
     return false;
 }
 
-void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
+bool XDanteConnectionDetailContainer::xhasLinkFrom (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, int channel) const
 {
-    auto* receiver = dynamic_cast<XDanteConnectionDetailDevice*> (device);
+    auto* point = XDanteDetailGrid::pointAt (receiver.inputPoints, channel);
 
-    if (receiver == nullptr)
-        return;
+    for (auto* output : transmitter.outputPoints)
+        if (output != nullptr)
+            for (auto* item : output->outputLinks)
+                if (auto* link = dynamic_cast<XLink*> (item); link != nullptr && link->destinationComponentID == receiver.componentID
+                                                                && XDanteDetailGrid::pointAt (receiver.inputPoints, link->destinationIndex) == point)
+                    return true;
 
-    if (type > C_danteReceiveConnectionSettled)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler: Invalid event type:" + juce::String ((int) type));
-        return;
-    }
+    return false;
+}
 
-    if (type != C_danteReceiveConnectionChanged && type != C_danteReceiveConnectionSettled)
-        return;
-
-    auto* point = XDanteDetailGrid::pointAt (receiver->inputPoints, channel);
+void XDanteConnectionDetailContainer::xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel)
+{
+    auto* point = XDanteDetailGrid::pointAt (receiver.inputPoints, channel);
     XDanteDetailGrid::tellPointListeners (point, [] (RUZListener& l) { l.RUZClearDanteConnectionName(); });
 
     if (point == nullptr)
         return;
 
-    const auto subscription = XDanteDetailGrid::UnitView (*receiver).subscription (channel);
+    const auto subscription = XDanteDetailGrid::UnitView (receiver).subscription (channel);
     juce::String deviceName, channelName;
     XUtility::XbreakDanteConnectionName (subscription, deviceName, channelName);
 
     if (deviceName.isEmpty())
     {
-        xremoveLinksInto (*receiver, *point, nullptr);
+        xremoveLinksInto (receiver, *point, nullptr);
         return;
     }
 
     // The point shows its subscription again, also when a link already draws it.
-    const bool drawn = xremoveLinksInto (*receiver, *point, &subscription);
+    const bool drawn = xremoveLinksInto (receiver, *point, &subscription);
     XDanteDetailGrid::tellPointListeners (point, [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
 
     if (drawn)
@@ -263,11 +263,51 @@ void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (Quel
 
         for (int j = 0; j < unit.transmitCount(); ++j)
             if (unit.matches (deviceName, channelName, j))
-                XDanteDetailGrid::link (*transmitter, j, *receiver, channel, true);
+                XDanteDetailGrid::link (*transmitter, j, receiver, channel, true);
     }
 }
 
-void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
+void XDanteConnectionDetailContainer::xmatchChannelsFrom (XDanteConnectionDetailDevice& transmitter)
+{
+    const auto transmitterName = XDanteDetailGrid::UnitView (transmitter).name();
+
+    // The transmitter's own receive channels too: a channel may be subscribed to its own device.
+    for (auto* receiver : xgetDevices())
+    {
+        if (receiver->mappedUnit == nullptr)
+            continue;
+
+        const XDanteDetailGrid::UnitView to (*receiver);
+
+        for (int i = 0; i < to.receiveCount() && i < receiver->inputPoints.size(); ++i)
+        {
+            juce::String deviceName, channelName;
+            XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
+
+            if ((transmitterName.isNotEmpty() && deviceName == transmitterName) || xhasLinkFrom (transmitter, *receiver, i))
+                xmatchReceiveChannel (*receiver, i);
+        }
+    }
+}
+
+void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
+{
+    auto* receiver = dynamic_cast<XDanteConnectionDetailDevice*> (device);
+
+    if (receiver == nullptr)
+        return;
+
+    if (type > C_danteReceiveConnectionSettled)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler: Invalid event type:" + juce::String ((int) type));
+        return;
+    }
+
+    if (type == C_danteReceiveConnectionChanged || type == C_danteReceiveConnectionSettled)
+        xmatchReceiveChannel (*receiver, channel);
+}
+
+void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int)
 {
     auto* transmitter = dynamic_cast<XDanteConnectionDetailDevice*> (device);
 
@@ -280,25 +320,14 @@ void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (Que
         return;
     }
 
-    if (type != C_danteTransmitNameChanged)
-        return;
+    // A name or a label is what subscriptions name: a route that no longer resolves goes, a
+    // moved one is drawn where it resolves now.
+    if (type == C_danteTransmitNameChanged || type == C_danteTransmitNameSettled || type == C_danteTransmitLabelChanged || type == C_danteTransmitLabelSettled)
+        xmatchChannelsFrom (*transmitter);
+}
 
-    const XDanteDetailGrid::UnitView from (*transmitter);
-
-    for (auto* receiver : xgetDevices())
-    {
-        if (receiver == transmitter || receiver->mappedUnit == nullptr)
-            continue;
-
-        const XDanteDetailGrid::UnitView to (*receiver);
-
-        for (int i = 0; i < to.receiveCount(); ++i)
-        {
-            juce::String deviceName, channelName;
-            XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
-
-            if (from.matches (deviceName, channelName, channel))
-                XDanteDetailGrid::link (*transmitter, channel, *receiver, i, true);
-        }
-    }
+void XDanteConnectionDetailContainer::XdanteConnectionDeviceRenamedHandler (XBaseDevice* device)
+{
+    if (auto* transmitter = dynamic_cast<XDanteConnectionDetailDevice*> (device))
+        xmatchChannelsFrom (*transmitter);
 }
