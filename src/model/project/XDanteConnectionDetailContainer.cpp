@@ -303,8 +303,16 @@ void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (Quel
         return;
     }
 
-    if (type == C_danteReceiveConnectionChanged || type == C_danteReceiveConnectionSettled)
-        xmatchReceiveChannel (*receiver, channel);
+    if (type != C_danteReceiveConnectionChanged && type != C_danteReceiveConnectionSettled)
+        return;
+
+    // The channel's subscription is reported (taken, refused, or changed by another program):
+    // a square shown for a subscription asked for here goes, whatever the report says.
+    if (auto* point = dynamic_cast<XSystemDanteConnectionDetailIO*> (XDanteDetailGrid::pointAt (receiver->inputPoints, channel));
+        point != nullptr && point->pendingSubscriptionMarker != -1)
+        point->XclearPendingSubscription();
+
+    xmatchReceiveChannel (*receiver, channel);
 }
 
 void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int)

@@ -223,6 +223,12 @@ void XSystemDanteConnectionDetailIO::XobjectInitialize()
     nonEditable = true;
 }
 
+void XSystemDanteConnectionDetailIO::XclearPendingSubscription()
+{
+    pendingSubscriptionMarker = -1;
+    sendSynchronousChangeMessage();
+}
+
 void XSystemDanteConnectionDetailIO::XobjectClone (XBaseObject*, bool)
 {
     XLogger::Xlog (XLOG_ERROR, "XSystemDanteConnectionDetailIO::XobjectClone: Does NOT support object clone for Dante Connection Detail IO!");

@@ -187,7 +187,11 @@ public:
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject* target, bool deep) override;
 
+    /** The square of a subscription asked for and not yet reported goes; its views are told. */
+    void XclearPendingSubscription();
+
     bool highlighted = false;
+    /** Where the grid shows the square of a subscription asked for here; -1 for none. */
     juce::int32 pendingSubscriptionMarker = -1;
 
 protected:
