@@ -258,6 +258,17 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** Why a channel setting was not made: the device left the network before it took it. */
+        danteRefusedDeviceLeft,
+
+        /** Two Dante devices of one name (%1), IDs %2 (the one known) and %3 (the newcomer): the
+            known one keeps the name, the other is followed by its ID. */
+        danteNamesakeDevices,
+
+        /** Why a push left a subscription as the device has it: the unit of the source device (%1)
+            has no Dante device name known. */
+        danteSourceNameUnknown,
+
         /** One past the last row: the table's size. */
         C_end
     };

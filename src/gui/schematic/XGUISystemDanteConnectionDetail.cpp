@@ -54,10 +54,7 @@ XGUISystemDanteConnectionDetailIO::~XGUISystemDanteConnectionDetailIO()
 void XGUISystemDanteConnectionDetailIO::XclearPendingLinkIndicator (XBaseObject* point)
 {
     if (auto* channel = XGUIDanteDetail::channelOf (point))
-    {
-        channel->pendingSubscriptionMarker = -1;
-        channel->sendSynchronousChangeMessage();
-    }
+        channel->XclearPendingSubscription();
 }
 
 void XGUISystemDanteConnectionDetailIO::XsetHover (XBaseObject* point, bool on)

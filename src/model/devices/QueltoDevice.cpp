@@ -254,6 +254,16 @@ void XBaseDevice::XdeviceDestroyedHandler (XComponent* device)
         XunMapPhysicalDevice();
 }
 
+void XBaseDevice::XdeviceReplacedHandler (XComponent* device, XComponent* successor)
+{
+    auto* unit = dynamic_cast<XPhysicalDevice*> (successor);
+
+    if (device == nullptr || device != mappedUnit || unit == nullptr || unit->XgetDeviceProxy() == nullptr)
+        return;
+
+    XmapPhysicalDevice ((juce::int64) unit->XgetDeviceProxy()->XgetDeviceIDNumber());
+}
+
 //==============================================================================
 namespace XBaseDeviceDante
 {

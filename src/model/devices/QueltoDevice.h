@@ -143,6 +143,8 @@ public:
 
     /** Forgets a unit that goes away while the device is mapped to it. */
     void XdeviceDestroyedHandler (XComponent* device) override;
+    /** Mapped to the unit that goes: maps the unit that stands for its device now. */
+    void XdeviceReplacedHandler (XComponent* device, XComponent* successor) override;
 
     juce::int64 mappedDeviceID = 0;
     XPhysicalDevice* mappedUnit = nullptr;

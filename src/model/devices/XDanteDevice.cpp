@@ -385,7 +385,12 @@ void XDanteConnectionDetailDevice::XsetNumOfDanteInputOutput (int, int inputs, i
 
 void XDanteConnectionDetailDevice::XdeviceDanteIdentityChangedHandler (const juce::String& deviceName, const juce::String&, const juce::String&)
 {
+    const bool renamed = deviceName != name;
     XsetName (deviceName);
+
+    if (renamed)
+        XcallListenersLastFirst (connectionListeners, [this] (XDanteConnectionListener& l) { l.XdanteConnectionDeviceRenamedHandler (this); });
+
     sendChangeMessage();
 }
 

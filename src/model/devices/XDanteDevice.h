@@ -126,6 +126,9 @@ public:
     virtual ~XDanteConnectionListener() = default;
     virtual void XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) = 0;
     virtual void XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) = 0;
+
+    /** The device's Dante name changed. */
+    virtual void XdanteConnectionDeviceRenamedHandler (XBaseDevice*) {}
 };
 
 /** Told when the details of a Dante unit changed. */
@@ -153,6 +156,9 @@ public:
 
     void XdeviceDanteIdentityChangedHandler (const juce::String& deviceName, const juce::String&, const juce::String&) override;
     void XdeviceDanteDeviceDetailChangedHandler() override;
+
+    /** Stays with its unit: the Dante view makes one entry per unit. */
+    void XdeviceReplacedHandler (XComponent*, XComponent*) override {}
     void XdeviceDanteTransmitNameChanged (bool settled, int channel, const juce::String&) override;
     void XdeviceDanteTransmitLabelChanged (bool settled, int channel, const juce::String&) override;
     void XdeviceDanteTransmitEnabledChanged (bool settled, int channel, bool) override;

@@ -2,6 +2,7 @@
 
 #include "model/core/XConnectivityComponent.h"
 #include "model/project/XSystemIO.h"
+#include "net/dante/XDanteRefusals.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 
@@ -93,13 +94,26 @@ void XDeviceDanteSetup::XpushLabelsAndSubscriptions (XConnectivityComponent& blo
         if (label.isNotEmpty() && (! receiveNames.has_value() || label != (*receiveNames)[k]))
             count (unit->XconfigSetDeviceReceiveChannelName (k, label));
 
-        juce::String sourceUnit, sourceChannel;
-        inputs[k]->XgetConnectedDanteSourceInfo (sourceUnit, sourceChannel);
+        juce::String sourceUnit, sourceChannel, sourceDevice;
 
-        if (sourceUnit.isNotEmpty())
-            count (unit->XconfigConnectDeviceReceiveChannel (k, sourceUnit, sourceChannel));
-        else
-            count (unit->XconfigClearDeviceReceiveChannel (k));
+        switch (inputs[k]->XgetConnectedDanteSourceInfo (sourceUnit, sourceChannel, &sourceDevice))
+        {
+            case XSystemNetworkAudioIO::XDanteSource::named:
+                count (unit->XconfigConnectDeviceReceiveChannel (k, sourceUnit, sourceChannel));
+                break;
+
+            case XSystemNetworkAudioIO::XDanteSource::nameUnknown:
+                // Subscribed to no device: the channel keeps what the device has, and the user hears it.
+                count (false);
+                XDanteRefusals::XtellChannelRefused (unit->XgetDanteDeviceName(), k, DANTE_CHANNEL_RX_CONNECTION,
+                                                     XLiteral::XformatLiteral (XMessageRow::danteSourceNameUnknown, { sourceDevice }));
+                break;
+
+            case XSystemNetworkAudioIO::XDanteSource::none:
+            default:
+                count (unit->XconfigClearDeviceReceiveChannel (k));
+                break;
+        }
     }
 
     for (; k < receiveChannels; ++k)

@@ -215,6 +215,81 @@ bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDe
     return false;
 }
 
+bool XDanteConnectionDetailContainer::xhasLinkFrom (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, int channel) const
+{
+    auto* point = XDanteDetailGrid::pointAt (receiver.inputPoints, channel);
+
+    for (auto* output : transmitter.outputPoints)
+        if (output != nullptr)
+            for (auto* item : output->outputLinks)
+                if (auto* link = dynamic_cast<XLink*> (item); link != nullptr && link->destinationComponentID == receiver.componentID
+                                                                && XDanteDetailGrid::pointAt (receiver.inputPoints, link->destinationIndex) == point)
+                    return true;
+
+    return false;
+}
+
+void XDanteConnectionDetailContainer::xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel)
+{
+    auto* point = XDanteDetailGrid::pointAt (receiver.inputPoints, channel);
+    XDanteDetailGrid::tellPointListeners (point, [] (RUZListener& l) { l.RUZClearDanteConnectionName(); });
+
+    if (point == nullptr)
+        return;
+
+    const auto subscription = XDanteDetailGrid::UnitView (receiver).subscription (channel);
+    juce::String deviceName, channelName;
+    XUtility::XbreakDanteConnectionName (subscription, deviceName, channelName);
+
+    if (deviceName.isEmpty())
+    {
+        xremoveLinksInto (receiver, *point, nullptr);
+        return;
+    }
+
+    // The point shows its subscription again, also when a link already draws it.
+    const bool drawn = xremoveLinksInto (receiver, *point, &subscription);
+    XDanteDetailGrid::tellPointListeners (point, [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
+
+    if (drawn)
+        return;
+
+    for (auto* transmitter : xgetDevices())
+    {
+        const XDanteDetailGrid::UnitView unit (*transmitter);
+
+        if (unit.name() != deviceName)
+            continue;
+
+        for (int j = 0; j < unit.transmitCount(); ++j)
+            if (unit.matches (deviceName, channelName, j))
+                XDanteDetailGrid::link (*transmitter, j, receiver, channel, true);
+    }
+}
+
+void XDanteConnectionDetailContainer::xmatchChannelsFrom (XDanteConnectionDetailDevice& transmitter)
+{
+    const auto transmitterName = XDanteDetailGrid::UnitView (transmitter).name();
+
+    // The transmitter's own receive channels too: a channel may be subscribed to its own device.
+    for (auto* receiver : xgetDevices())
+    {
+        if (receiver->mappedUnit == nullptr)
+            continue;
+
+        const XDanteDetailGrid::UnitView to (*receiver);
+
+        for (int i = 0; i < to.receiveCount() && i < receiver->inputPoints.size(); ++i)
+        {
+            juce::String deviceName, channelName;
+            XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
+
+            if ((transmitterName.isNotEmpty() && deviceName == transmitterName) || xhasLinkFrom (transmitter, *receiver, i))
+                xmatchReceiveChannel (*receiver, i);
+        }
+    }
+}
+
 void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
 {
     auto* receiver = dynamic_cast<XDanteConnectionDetailDevice*> (device);
@@ -231,43 +306,16 @@ void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (Quel
     if (type != C_danteReceiveConnectionChanged && type != C_danteReceiveConnectionSettled)
         return;
 
-    auto* point = XDanteDetailGrid::pointAt (receiver->inputPoints, channel);
-    XDanteDetailGrid::tellPointListeners (point, [] (RUZListener& l) { l.RUZClearDanteConnectionName(); });
+    // The channel's subscription is reported (taken, refused, or changed by another program):
+    // a square shown for a subscription asked for here goes, whatever the report says.
+    if (auto* point = dynamic_cast<XSystemDanteConnectionDetailIO*> (XDanteDetailGrid::pointAt (receiver->inputPoints, channel));
+        point != nullptr && point->pendingSubscriptionMarker != -1)
+        point->XclearPendingSubscription();
 
-    if (point == nullptr)
-        return;
-
-    const auto subscription = XDanteDetailGrid::UnitView (*receiver).subscription (channel);
-    juce::String deviceName, channelName;
-    XUtility::XbreakDanteConnectionName (subscription, deviceName, channelName);
-
-    if (deviceName.isEmpty())
-    {
-        xremoveLinksInto (*receiver, *point, nullptr);
-        return;
-    }
-
-    // The point shows its subscription again, also when a link already draws it.
-    const bool drawn = xremoveLinksInto (*receiver, *point, &subscription);
-    XDanteDetailGrid::tellPointListeners (point, [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
-
-    if (drawn)
-        return;
-
-    for (auto* transmitter : xgetDevices())
-    {
-        const XDanteDetailGrid::UnitView unit (*transmitter);
-
-        if (unit.name() != deviceName)
-            continue;
-
-        for (int j = 0; j < unit.transmitCount(); ++j)
-            if (unit.matches (deviceName, channelName, j))
-                XDanteDetailGrid::link (*transmitter, j, *receiver, channel, true);
-    }
+    xmatchReceiveChannel (*receiver, channel);
 }
 
-void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
+void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int)
 {
     auto* transmitter = dynamic_cast<XDanteConnectionDetailDevice*> (device);
 
@@ -280,25 +328,14 @@ void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (Que
         return;
     }
 
-    if (type != C_danteTransmitNameChanged)
-        return;
+    // A name or a label is what subscriptions name: a route that no longer resolves goes, a
+    // moved one is drawn where it resolves now.
+    if (type == C_danteTransmitNameChanged || type == C_danteTransmitNameSettled || type == C_danteTransmitLabelChanged || type == C_danteTransmitLabelSettled)
+        xmatchChannelsFrom (*transmitter);
+}
 
-    const XDanteDetailGrid::UnitView from (*transmitter);
-
-    for (auto* receiver : xgetDevices())
-    {
-        if (receiver == transmitter || receiver->mappedUnit == nullptr)
-            continue;
-
-        const XDanteDetailGrid::UnitView to (*receiver);
-
-        for (int i = 0; i < to.receiveCount(); ++i)
-        {
-            juce::String deviceName, channelName;
-            XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
-
-            if (from.matches (deviceName, channelName, channel))
-                XDanteDetailGrid::link (*transmitter, channel, *receiver, i, true);
-        }
-    }
+void XDanteConnectionDetailContainer::XdanteConnectionDeviceRenamedHandler (XBaseDevice* device)
+{
+    if (auto* transmitter = dynamic_cast<XDanteConnectionDetailDevice*> (device))
+        xmatchChannelsFrom (*transmitter);
 }

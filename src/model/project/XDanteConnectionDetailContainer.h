@@ -21,7 +21,12 @@ public:
     using XBaseContainer::XremoveChild;
 
     void XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) override;
+
+    /** A transmit name or label changed: the receive channels it may concern are matched again. */
     void XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) override;
+
+    /** A device renamed: the receive channels it may concern are matched again. */
+    void XdanteConnectionDeviceRenamedHandler (XBaseDevice* device) override;
 
 private:
     /** The detail devices among the children. */
@@ -35,4 +40,15 @@ private:
         that ends at the point; with a subscription, stops at a link that already draws it (true
         then). */
     bool xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const juce::String* subscription);
+
+    /** Whether a link from a transmit channel of the transmitter ends at the receive channel. */
+    bool xhasLinkFrom (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, int channel) const;
+
+    /** Draws the receive channel's subscription as it resolves now: the links that no longer
+        match go, the one that matches is drawn, the point shows the subscription's text. */
+    void xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel);
+
+    /** Matches again every receive channel with a link from the transmitter or a subscription
+        that names it (the routes are the devices'; none is changed). */
+    void xmatchChannelsFrom (XDanteConnectionDetailDevice& transmitter);
 };

@@ -156,17 +156,36 @@ bool XSystemNetworkAudioIO::XupdateXMLAttribute (juce::FileOutputStream* stream,
     return danteIndex == 0 || XXMLUtility::XappendTagValue (stream, C_danteIndexTag, danteIndex);
 }
 
-void XSystemNetworkAudioIO::XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel) const
+XSystemNetworkAudioIO::XDanteSource XSystemNetworkAudioIO::XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel,
+                                                                                         juce::String* sourceDevice) const
 {
     unitName = {};
     channelLabel = {};
 
-    if (auto* port = xgetProjectDeviceSource<XSystemNetworkAudioLink, XSystemNetworkAudioIO>())
-    {
-        auto* device = dynamic_cast<const XBaseDevice*> (port->parent);
-        unitName = device->mappedUnit != nullptr ? device->mappedUnit->name : juce::String();
-        channelLabel = port->label.isNotEmpty() ? port->label : port->baseLabel;
-    }
+    if (sourceDevice != nullptr)
+        *sourceDevice = {};
+
+    auto* port = xgetProjectDeviceSource<XSystemNetworkAudioLink, XSystemNetworkAudioIO>();
+
+    if (port == nullptr)
+        return XDanteSource::none;
+
+    auto* device = dynamic_cast<const XBaseDevice*> (port->parent);
+    channelLabel = port->label.isNotEmpty() ? port->label : port->baseLabel;
+
+    if (sourceDevice != nullptr)
+        if (auto* named = dynamic_cast<const XNamedComponent*> (port->parent))
+            *sourceDevice = named->name;
+
+    // Devices are found by their Dante name, not by the unit's own name (a unit of the maker
+    // names its Dante module apart; a Dante unit carries its proxy's name).
+    if (device->mappedUnit != nullptr)
+        unitName = device->mappedUnit->XgetDanteDeviceName();
+
+    if (unitName.isNotEmpty())
+        return XDanteSource::named;
+
+    return device->mappedUnit != nullptr || device->mappedDeviceID != 0 ? XDanteSource::nameUnknown : XDanteSource::none;
 }
 
 namespace XSystemIOGPIO
@@ -202,6 +221,12 @@ void XSystemDanteConnectionDetailIO::XobjectInitialize()
     pendingSubscriptionMarker = -1;
     XSystemIO::XobjectInitialize();
     nonEditable = true;
+}
+
+void XSystemDanteConnectionDetailIO::XclearPendingSubscription()
+{
+    pendingSubscriptionMarker = -1;
+    sendSynchronousChangeMessage();
 }
 
 void XSystemDanteConnectionDetailIO::XobjectClone (XBaseObject*, bool)

@@ -131,9 +131,19 @@ public:
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
     void XsetNetworkChannelIndex (int index) override { danteIndex = index; }
 
-    /** The live unit name and channel label of the Dante source that feeds this receive
-        port; both empty when there is none (no unit name when the source device is unmapped). */
-    void XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel) const;
+    /** What feeds this receive port, as a push subscribes it. */
+    enum class XDanteSource
+    {
+        none,         // no source device, or one mapped to no unit: the channel is cleared
+        named,        // the source's unit has a Dante device name: the channel subscribes to it
+        nameUnknown   // mapped, but no Dante device name is known for its unit: left as it is
+    };
+
+    /** The Dante source that feeds this receive port: the current Dante device name of the
+        source device's unit (its Dante module's for a unit of the maker; empty unless named), the
+        source port's label (else its default name) and the source device's name; all empty
+        without a source. */
+    XDanteSource XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel, juce::String* sourceDevice = nullptr) const;
 
     juce::int32 danteIndex = 0;
 
@@ -177,7 +187,11 @@ public:
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject* target, bool deep) override;
 
+    /** The square of a subscription asked for and not yet reported goes; its views are told. */
+    void XclearPendingSubscription();
+
     bool highlighted = false;
+    /** Where the grid shows the square of a subscription asked for here; -1 for none. */
     juce::int32 pendingSubscriptionMarker = -1;
 
 protected:

@@ -344,7 +344,8 @@ void XDanteBase::xremoveDevice (const juce::String& name)
         return;
     }
 
-    // Nothing queued or outstanding may reach the record once it is gone.
+    // Nothing queued or outstanding may reach the record once it is gone; each channel change
+    // among them is told refused first.
     auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
     auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
 

@@ -321,6 +321,8 @@ void XDanteDeviceProxy::XdeviceIdentityUpdate (const juce::String& name, const j
 
 void XDanteDeviceProxy::XdeviceInterfaceUpdateHandler (int numInterfaces, int n, const juce::uint8* mac, juce::uint32 address)
 {
+    reportedKinds |= C_reportedInterfaces;
+
     if (numInterfaces > MAX_DANTE_INTERFACES)
     {
         xlogNumber ("XDanteDeviceProxy->XdeviceInterfaceUpdateHandler: max interface too large : ", numInterfaces);
@@ -373,6 +375,8 @@ bool XDanteDeviceProxy::xacceptInterface (int n, const char* text)
 
 void XDanteDeviceProxy::XdeviceInterfaceOnlineStatusUpdateHandler (int n, bool online, juce::uint32 linkSpeed)
 {
+    reportedKinds |= C_reportedLinks;
+
     int interfaces = 0;
 
     {
@@ -405,6 +409,8 @@ void XDanteDeviceProxy::XdeviceInterfaceOnlineStatusUpdateHandler (int n, bool o
 
 void XDanteDeviceProxy::XdeviceInterfaceDetailUpdate (int n, juce::uint32 subnet, juce::uint32 gateway, juce::uint32 dns, bool dhcp)
 {
+    reportedKinds |= C_reportedInterfaceDetails;
+
     bool changed = false;
 
     {
@@ -445,6 +451,8 @@ void XDanteDeviceProxy::xstoreDetails (const std::function<bool (XDanteDeviceID&
 void XDanteDeviceProxy::XdeviceVersionUpdate (const juce::String& danteModelName, const juce::String& softwareVersion,
                                               const juce::String& firmwareVersion, juce::uint32 capabilityMask)
 {
+    reportedKinds |= C_reportedVersions;
+
     xstoreDetails ([&] (XDanteDeviceID& id)
     {
         bool changed = XdanteStore (id.danteModelName, danteModelName);
@@ -456,6 +464,8 @@ void XDanteDeviceProxy::XdeviceVersionUpdate (const juce::String& danteModelName
 
 void XDanteDeviceProxy::XdeviceSamplingRateUpdate (juce::uint64 rate, const juce::Array<juce::uint64>& available)
 {
+    reportedKinds |= C_reportedRate;
+
     xstoreDetails ([&] (XDanteDeviceID& id)
     {
         id.XsetDanteDeviceAvailableSRate (available);
@@ -465,6 +475,8 @@ void XDanteDeviceProxy::XdeviceSamplingRateUpdate (juce::uint64 rate, const juce
 
 void XDanteDeviceProxy::XdeviceEncodingUpdate (juce::uint64 encoding, const juce::Array<juce::uint64>& available)
 {
+    reportedKinds |= C_reportedEncoding;
+
     xstoreDetails ([&] (XDanteDeviceID& id)
     {
         id.XsetDanteDeviceAvailableEnc (available);
@@ -475,6 +487,8 @@ void XDanteDeviceProxy::XdeviceEncodingUpdate (juce::uint64 encoding, const juce
 void XDanteDeviceProxy::XdeviceClockingDetailUpdate (QueltoDanteClockServoState servo, bool preferredMaster, int drift, int maxDrift,
                                                      juce::uint16 capabilities)
 {
+    reportedKinds |= C_reportedClocking;
+
     bool changed = false;
 
     {
@@ -504,6 +518,8 @@ void XDanteDeviceProxy::XdeviceClockingDetailUpdate (QueltoDanteClockServoState 
 
 void XDanteDeviceProxy::XdeviceClockingStateUpdate (int n, QueltoDanteClockState state)
 {
+    reportedKinds |= C_reportedClockStates;
+
     {
         const juce::ScopedLock lock (XgetStateLock());
 
@@ -521,6 +537,8 @@ void XDanteDeviceProxy::XdeviceClockingStateUpdate (int n, QueltoDanteClockState
 
 void XDanteDeviceProxy::XdeviceIfstatUpdate (int n, juce::uint64 transmit, juce::uint64 receive, juce::uint16 flags)
 {
+    reportedKinds |= C_reportedIfstats;
+
     {
         const juce::ScopedLock lock (XgetStateLock());
 
@@ -541,6 +559,8 @@ void XDanteDeviceProxy::XdeviceIfstatUpdate (int n, juce::uint64 transmit, juce:
 
 void XDanteDeviceProxy::XdeviceUnicastLatencyUpdate (juce::uint64 latency, juce::uint64 framesPerPacket, juce::uint64 minimum)
 {
+    reportedKinds |= C_reportedLatency;
+
     bool changed = XdanteStore (deviceUnicastLatency, latency);
     changed = XdanteStore (deviceLatencyFPP, framesPerPacket) || changed;
     changed = XdanteStore (deviceLatencyMin, minimum) || changed;
@@ -573,6 +593,8 @@ void XDanteDeviceProxy::xreportChannelValue (int n, PerChannel<T>& field, const 
 
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int n, const juce::String& name, const juce::String& label)
 {
+    reportedKinds |= C_reportedChannels;
+
     if (! xvalidChannel (n, true, "XDanteDeviceProxy->XdeviceDanteTransmitChannelNameChanged: Invalid Out Channel "))
         return;
 
@@ -583,6 +605,8 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int n, const juc
 
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int n, int sampleRate, bool enabled, bool muted)
 {
+    reportedKinds |= C_reportedChannels;
+
     if (! xvalidChannel (n, true, "XDanteDeviceProxy->XdeviceDanteTransmitChannelInfoChanged: Invalid Out Channel "))
         return;
 
@@ -595,6 +619,8 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int n, int sampl
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelNameChanged (int n, const juce::String& name)
 {
+    reportedKinds |= C_reportedChannels;
+
     if (xvalidChannel (n, false, "XDanteDeviceProxy->XdeviceDanteReceiveChannelNameChanged: Invalid Out Channel "))
         xreportChannelValue (n, receiveChannelNames, name, C_proxyActionRxName, PENDING_RX_NAME, C_proxyActionRxNameConfirmed,
                              &reportedReceiveChannelNames);
@@ -602,6 +628,8 @@ void XDanteDeviceProxy::XdeviceDanteReceiveChannelNameChanged (int n, const juce
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelConnectionChanged (int n, const juce::String& subscription)
 {
+    reportedKinds |= C_reportedChannels;
+
     if (xvalidChannel (n, false, "XDanteDeviceProxy->XdeviceDanteReceiveChannelConnectionChanged: Invalid Out Channel "))
         xreportChannelValue (n, receiveConnectionNames, subscription, C_proxyActionRxSubscription, PENDING_RX_CONNECTION,
                              C_proxyActionRxSubscriptionConfirmed, &reportedReceiveConnectionNames);
@@ -609,6 +637,8 @@ void XDanteDeviceProxy::XdeviceDanteReceiveChannelConnectionChanged (int n, cons
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelInfoChanged (int n, int sampleRate, bool muted)
 {
+    reportedKinds |= C_reportedChannels;
+
     if (! xvalidChannel (n, false, "XDanteDeviceProxy->XdeviceDanteReceiveChannelInfoChanged: Invalid Out Channel "))
         return;
 

@@ -89,6 +89,19 @@ public:
         for stays. */
     void XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason);
 
+    /** Stores the channel counts of a report in the identity record; true when they changed
+        (the caller then calls XtellChannelCounts). */
+    bool XstoreChannelCounts (int inputs, int outputs);
+
+    /** After the counts changed: every channel has its place, then "u". */
+    void XtellChannelCounts();
+
+    /** Takes what a placeholder proxy of the same device gathered before the device's real ID
+        was known (the manager merges the two): each kind of report it had is applied here as that
+        report, so that what differs is announced as a report's change would be; its online state
+        when it is online. The identity's name and ID stay this proxy's. */
+    void XtakeReportsOf (XDanteDeviceProxy& placeholder);
+
     /** Sizes the channel tables from the identity's channel counts (channels gained start
         muted, empty and not pending). The proxy does so itself before it reads or writes a
         channel; whoever reads the tables directly calls it first. */
@@ -138,6 +151,26 @@ public:
     bool ioCountsReceived = false;
     bool identityReceived = false;
     bool addAnnounced = false;
+    /** While the manager removes a placeholder it merged: the proxy that took its place. */
+    XDanteDeviceProxy* mergedInto = nullptr;
+
+    /** The kinds of report the proxy had (identity and counts have their flags above). */
+    enum : juce::uint32
+    {
+        C_reportedInterfaces = 1u << 0,
+        C_reportedLinks = 1u << 1,
+        C_reportedInterfaceDetails = 1u << 2,
+        C_reportedVersions = 1u << 3,
+        C_reportedRate = 1u << 4,
+        C_reportedEncoding = 1u << 5,
+        C_reportedClocking = 1u << 6,
+        C_reportedClockStates = 1u << 7,
+        C_reportedIfstats = 1u << 8,
+        C_reportedLatency = 1u << 9,
+        C_reportedChannels = 1u << 10
+    };
+
+    juce::uint32 reportedKinds = 0;
 
     bool ifstatPeriodicQuery = false;
     PerInterface<bool> interfaceOnline {};

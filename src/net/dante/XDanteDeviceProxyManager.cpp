@@ -5,7 +5,9 @@
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "services/XListenerCalls.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 
 #include <algorithm>
 
@@ -151,18 +153,11 @@ void XDanteDeviceProxyManager::xannounce (XDanteDeviceProxy* proxy)
     XcallListenersLastFirst (proxyAddedListeners, [proxy] (XProxyListener& listener) { listener.XproxyAddedHandler (proxy); });
 }
 
-XDanteDeviceProxy* XDanteDeviceProxyManager::xcreateDeviceProxy (const juce::String& name, bool& announce,
-                                                                 const std::function<void (XDanteDeviceProxy&)>& before)
+XDanteDeviceProxy* XDanteDeviceProxyManager::xnewProxy (const juce::String& name, juce::int64 deviceID)
 {
-    announce = false;
-
-    if (! XadmitNewProxy (name))
-        return nullptr;
-
     ++proxyCount;
-    const auto placeholder = (juce::int64) placeholderIDs.XnextID (this);
     auto record = std::make_unique<XDanteDeviceID>();
-    record->deviceID = (juce::uint64) placeholder;
+    record->deviceID = (juce::uint64) deviceID;
     record->deviceName = name;
 
     auto* proxy = new XDanteDeviceProxy (record.release());
@@ -171,6 +166,19 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xcreateDeviceProxy (const juce::Str
     proxy->XobjectInitialize();
     proxy->viewObjectID = 9999999;
     proxy->XadoptByManager();
+    return proxy;
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xcreateDeviceProxy (const juce::String& name, bool& announce,
+                                                                 const std::function<void (XDanteDeviceProxy&)>& before)
+{
+    announce = false;
+
+    if (! XadmitNewProxy (name))
+        return nullptr;
+
+    const auto placeholder = (juce::int64) placeholderIDs.XnextID (this);
+    auto* proxy = xnewProxy (name, placeholder);
 
     if (before)
         before (*proxy);
@@ -242,43 +250,33 @@ void XDanteDeviceProxyManager::xkeepOverwritten (XDanteDeviceProxy* proxy)
 
 void XDanteDeviceProxyManager::xrekey (XDanteDeviceProxy* proxy, juce::int64 deviceID, const juce::String& name, bool& announce)
 {
-    // Only a real ID keys a proxy.
-    if (deviceID >= C_firstPlaceholderID)
-        return;
-
     const auto current = xrecordID (*proxy);
 
-    if ((juce::uint64) current >= (juce::uint64) C_firstPlaceholderID)
-    {
-        placeholderIDs.XreleaseID ((juce::uint64) current);
-    }
-    else if (current != deviceID)
-    {
-        // From one real ID to another: the old entry goes, so the proxy is reachable once.
-        const auto stale = proxiesByDeviceID.find (current);
+    // Only a real ID keys a proxy, and it is never replaced by another.
+    if (! xisRealID (deviceID) || xisRealID (current))
+        return;
 
-        if (stale != proxiesByDeviceID.end() && stale->second == proxy)
-            proxiesByDeviceID.erase (stale);
-    }
-
+    placeholderIDs.XreleaseID ((juce::uint64) current);
     proxy->XsetDeviceID (deviceID);
     xaddDeviceProxy (deviceID, name, proxy, announce);
 }
 
-void XDanteDeviceProxyManager::xrename (XDanteDeviceProxy* proxy, const juce::String& name)
+void XDanteDeviceProxyManager::xnameAs (XDanteDeviceProxy* proxy, const juce::String& name)
 {
+    if (name.isEmpty())
+        return;
+
     const auto old = xrecordName (*proxy);
 
-    if (old.isEmpty() || name.isEmpty())
+    if (old != name)
+        if (const auto oldEntry = proxiesByNameHash.find (xhash (old)); oldEntry != proxiesByNameHash.end() && oldEntry->second == proxy)
+            proxiesByNameHash.erase (oldEntry);
+
+    // A name another proxy holds stays with it (a namesake); this one is then found by its ID.
+    proxiesByNameHash.try_emplace (xhash (name), proxy);
+
+    if (old == name)
         return;
-
-    const auto oldEntry = proxiesByNameHash.find (xhash (old));
-
-    if (oldEntry == proxiesByNameHash.end() || oldEntry->second != proxy || proxiesByNameHash.count (xhash (name)) > 0)
-        return;
-
-    proxiesByNameHash.erase (oldEntry);
-    proxiesByNameHash[xhash (name)] = proxy;
 
     {
         const juce::ScopedLock lock (proxy->XgetStateLock());
@@ -286,6 +284,123 @@ void XDanteDeviceProxyManager::xrename (XDanteDeviceProxy* proxy, const juce::St
     }
 
     proxy->XsendAction (C_proxyActionNameChanged);
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xfindReporter (const juce::String& name) const
+{
+    if (const auto namesake = namesakeIDs.find (xhash (name)); namesake != namesakeIDs.end())
+        if (auto* proxy = xfindByID (namesake->second))
+            return proxy;
+
+    return xfindByName (name);
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xaddNamesake (const juce::String& name, juce::int64 deviceID, XDanteDeviceProxy& known)
+{
+    const auto knownID = xrecordID (known);
+
+    if (! limit.XadmitOne (proxyCount, "device \"" + name + "\""))
+        return nullptr;
+
+    auto* proxy = xnewProxy (name, deviceID);
+
+    // Keyed by its ID only: the name stays with the known proxy.
+    bool announce = false;
+    xaddDeviceProxy (deviceID, {}, proxy, announce);
+    namesakeIDs[xhash (name)] = deviceID;
+
+    xtellNamesake (name, knownID, deviceID);
+    return proxy;
+}
+
+void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID)
+{
+    XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNamesake: a second device named \"" + XLogger::XoutsideText (name) + "\", known ID "
+                                     + juce::String (knownID) + ", new ID " + juce::String (deviceID));
+
+    if (toldNamesakes.insert ({ knownID, deviceID }).second)
+        XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices,
+                                                                         { name, juce::String (knownID), juce::String (deviceID) }));
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool& announce, XDanteDeviceProxy*& placeholder)
+{
+    placeholder = nullptr;
+    auto* byName = xfindByName (name);
+    auto* byID = xfindByID (deviceID);
+    const auto hash = xhash (name);
+
+    if (byName == nullptr && byID == nullptr)
+        return xcreateDeviceProxy (name, announce);
+
+    const bool namedPlaceholder = byName != nullptr && ! xisRealID (xrecordID (*byName));
+
+    if (byName == byID)
+    {
+        // The name's own device: its reports are its own again.
+        namesakeIDs.erase (hash);
+        return byName;
+    }
+
+    if (byID == nullptr)
+    {
+        if (namedPlaceholder || ! xisRealID (deviceID))
+        {
+            xrekey (byName, deviceID, name, announce);
+            return byName;
+        }
+
+        return xaddNamesake (name, deviceID, *byName);
+    }
+
+    if (byName == nullptr || namedPlaceholder)
+    {
+        // The device renamed elsewhere: the proxy of its ID takes the name (a placeholder the
+        // name made meanwhile first gives it up).
+        if (byName != nullptr)
+        {
+            placeholder = byName;
+            proxiesByNameHash.erase (hash);
+        }
+
+        namesakeIDs.erase (hash);
+        xnameAs (byID, name);
+        return byID;
+    }
+
+    // The name is another device's: this one's reports come under it from now on.
+    xnameAs (byID, name);
+
+    if (namesakeIDs.count (hash) == 0 || namesakeIDs[hash] != deviceID)
+        xtellNamesake (name, xrecordID (*byName), deviceID);
+
+    namesakeIDs[hash] = deviceID;
+    return byID;
+}
+
+void XDanteDeviceProxyManager::xmerge (XDanteDeviceProxy* placeholder, XDanteDeviceProxy* keyed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    keyed->XtakeReportsOf (*placeholder);
+    bool announce = false;
+
+    {
+        const juce::ScopedLock lock (managerLock);
+
+        if (xannounceDue (*keyed))
+        {
+            keyed->addAnnounced = true;
+            announce = true;
+        }
+    }
+
+    // Whoever followed the placeholder (a project device mapped to its unit) follows the proxy
+    // that took its place.
+    placeholder->mergedInto = keyed;
+    xremoveProxy (placeholder, xrecordID (*placeholder), placeholder->addAnnounced);
+
+    if (announce)
+        xannounce (keyed);
 }
 
 //==============================================================================
@@ -299,7 +414,7 @@ void XDanteDeviceProxyManager::XdeviceOnlineStatusUpdateHandler (const juce::Str
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xfindByName (name);
+        proxy = xfindReporter (name);
 
         if (proxy == nullptr)
         {
@@ -310,6 +425,10 @@ void XDanteDeviceProxyManager::XdeviceOnlineStatusUpdateHandler (const juce::Str
             proxy->addAnnounced = true;
             announce = true;
         }
+
+        // Offline is the record's end: the next record of the name is known by its reports again.
+        if (! online)
+            namesakeIDs.erase (xhash (name));
     }
 
     if (proxy == nullptr)
@@ -355,7 +474,7 @@ void XDanteDeviceProxyManager::XdeviceIdentityUpdateHandler (const juce::String&
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xfindByName (name);
+        proxy = xfindReporter (name);
 
         if (proxy != nullptr)
         {
@@ -391,34 +510,18 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
 
     bool announce = false;
     XDanteDeviceProxy* proxy = nullptr;
+    XDanteDeviceProxy* placeholder = nullptr;
 
     {
         const juce::ScopedLock lock (managerLock);
-        auto* byName = xfindByName (name);
-        auto* byID = xfindByID (deviceID);
-
-        if (byName == nullptr && byID == nullptr)
-        {
-            proxy = xcreateDeviceProxy (name, announce);
-        }
-        else if (byID == nullptr)
-        {
-            proxy = byName;
-            xrekey (proxy, deviceID, name, announce);
-        }
-        else if (byName == nullptr)
-        {
-            proxy = byID;
-            xrename (proxy, name);
-        }
-        else
-        {
-            proxy = byName;
-        }
+        proxy = xresolve (name, deviceID, announce, placeholder);
     }
 
     if (proxy == nullptr)
         return;
+
+    if (placeholder != nullptr)
+        xmerge (placeholder, proxy);
 
     proxy->XdeviceInterfaceUpdateHandler (numInterfaces, n, macBytes.data(), address);
 
@@ -434,32 +537,21 @@ void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const 
 
     bool announce = false;
     XDanteDeviceProxy* proxy = nullptr;
+    XDanteDeviceProxy* placeholder = nullptr;
 
     {
         const juce::ScopedLock lock (managerLock);
-        auto* byName = xfindByName (name);
-        auto* byID = xfindByID (deviceID);
+        proxy = xresolve (name, deviceID, announce, placeholder);
 
-        if (byName != nullptr && byID != nullptr)
+        if (proxy != nullptr && ! announce && xisRealID (xrecordID (*proxy)) && xannounceDue (*proxy))
         {
-            proxy = byName;
-
-            if (xannounceDue (*proxy))
-            {
-                proxy->addAnnounced = true;
-                announce = true;
-            }
-        }
-        else if (byName != nullptr)
-        {
-            proxy = byName;
-            xrekey (proxy, deviceID, name, announce);
-        }
-        else
-        {
-            proxy = xcreateDeviceProxy (name, announce);
+            proxy->addAnnounced = true;
+            announce = true;
         }
     }
+
+    if (proxy != nullptr && placeholder != nullptr)
+        xmerge (placeholder, proxy);
 
     if (proxy == nullptr)
         return;
@@ -485,7 +577,7 @@ void XDanteDeviceProxyManager::XdeviceNumberOfDanteIOUpdateHandler (const juce::
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xfindByName (name);
+        proxy = xfindReporter (name);
 
         if (proxy == nullptr)
         {
@@ -493,35 +585,15 @@ void XDanteDeviceProxyManager::XdeviceNumberOfDanteIOUpdateHandler (const juce::
             return;
         }
 
-        {
-            const juce::ScopedLock stateLock (proxy->XgetStateLock());
-
-            if (auto* record = xdanteRecord (*proxy))
-            {
-                if (record->danteNumOfInput != inputs)
-                {
-                    record->danteNumOfInput = inputs;
-                    record->danteNumOfOutput = outputs;
-                    changed = true;
-                }
-                else if (record->danteNumOfOutput != outputs)
-                {
-                    record->danteNumOfOutput = outputs;
-                    changed = true;
-                }
-            }
-        }
-
+        changed = proxy->XstoreChannelCounts (inputs, outputs);
         proxy->ioCountsReceived = true;
-        xaddDeviceProxy (xrecordID (*proxy), name, proxy, announce);
+
+        // A namesake is keyed by its ID only: the name stays with its own proxy.
+        xaddDeviceProxy (xrecordID (*proxy), proxy == xfindByName (name) ? name : juce::String(), proxy, announce);
     }
 
     if (changed)
-    {
-        // Every channel the device now reports has its place before anyone hears of the count.
-        proxy->XfitChannelTables();
-        proxy->XsendAction (C_proxyActionDanteChannelCount);
-    }
+        proxy->XtellChannelCounts();
 
     if (announce)
         xannounce (proxy);
@@ -533,7 +605,7 @@ void XDanteDeviceProxyManager::xupdate (const juce::String& name, const char* un
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xfindByName (name);
+        proxy = xfindReporter (name);
     }
 
     if (proxy != nullptr)
@@ -702,12 +774,21 @@ void XDanteDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
     {
         const juce::ScopedLock lock (managerLock);
         proxy = xfindByID (deviceID);
+    }
 
-        if (proxy == nullptr)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager::xremoveDeviceProxy: Cannot find Dante Device Proxy to delete");
-            return;
-        }
+    if (proxy == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager::xremoveDeviceProxy: Cannot find Dante Device Proxy to delete");
+        return;
+    }
+
+    xremoveProxy (proxy, deviceID, true);
+}
+
+void XDanteDeviceProxyManager::xremoveProxy (XDanteDeviceProxy* proxy, juce::int64 deviceID, bool told)
+{
+    {
+        const juce::ScopedLock lock (managerLock);
 
         // Every entry of the proxy goes, so nothing is left to reach it.
         for (auto it = proxiesByDeviceID.begin(); it != proxiesByDeviceID.end();)
@@ -716,11 +797,19 @@ void XDanteDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
         for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
             it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
 
+        for (auto it = namesakeIDs.begin(); it != namesakeIDs.end();)
+            it = it->second == deviceID ? namesakeIDs.erase (it) : std::next (it);
+
         overwritten.erase (std::remove (overwritten.begin(), overwritten.end(), proxy), overwritten.end());
         --proxyCount;
+
+        if (! xisRealID (deviceID))
+            placeholderIDs.XreleaseID ((juce::uint64) deviceID);
     }
 
-    XcallListenersLastFirst (proxyRemovedListeners, [proxy] (XProxyListener& listener) { listener.XproxyRemovedHandler (proxy); });
+    if (told)
+        XcallListenersLastFirst (proxyRemovedListeners, [proxy] (XProxyListener& listener) { listener.XproxyRemovedHandler (proxy); });
+
     XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache ((juce::uint64) deviceID);
     proxy->XretireProxy();
 }

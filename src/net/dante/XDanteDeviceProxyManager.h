@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,13 @@ class XProxyListener;
     interface-online report), keys it by its device ID once the real (MAC-derived) ID is known,
     applies the report to it, and tells its proxy listeners when a proxy has its identity and
     channel counts (added, once) and when one is deleted (removed).
+
+    The real ID names the device. A report of a known ID under a new name renames its proxy (a
+    device renamed elsewhere): a placeholder proxy the new name made meanwhile hands what it
+    gathered to that proxy and goes. A real ID is never replaced: a second device reported under
+    a name whose proxy has another real ID gets a proxy of its own, found by its ID (the name
+    stays with the known proxy), the reports of that name go to it from then on, and the user is
+    told once.
 
     It lives on the message thread: reports that arrive on another thread are copied and
     applied there in order. The maps are locked for the heartbeat monitor's walk.
@@ -97,15 +105,43 @@ private:
     /** Builds a proxy with a placeholder ID for the name (identity applied first when given)
         and enters it; the announce flag says whether it must be announced. Null, with nothing
         built, when the limit leaves no room. */
+    /** A new proxy over a record of the name and ID, owned by the manager (counted), in no map. */
+    XDanteDeviceProxy* xnewProxy (const juce::String& name, juce::int64 deviceID);
     XDanteDeviceProxy* xcreateDeviceProxy (const juce::String& name, bool& announce, const std::function<void (XDanteDeviceProxy&)>& before = {});
     void xaddDeviceProxy (juce::int64 deviceID, const juce::String& name, XDanteDeviceProxy* proxy, bool& announce);
-    /** Gives the proxy the reported real ID (its placeholder released, a stale real ID dropped). */
+    /** Gives a proxy with a placeholder ID the reported real ID (its placeholder released). */
     void xrekey (XDanteDeviceProxy* proxy, juce::int64 deviceID, const juce::String& name, bool& announce);
-    void xrename (XDanteDeviceProxy* proxy, const juce::String& name);
+    /** Names the proxy as reported: its own entry of its old name goes, it takes the new name's
+        entry when no other proxy holds it, and its record takes the name ("d" when it changed). */
+    void xnameAs (XDanteDeviceProxy* proxy, const juce::String& name);
     void xkeepOverwritten (XDanteDeviceProxy* proxy);
     static bool xannounceDue (XDanteDeviceProxy& proxy);
     void xannounce (XDanteDeviceProxy* proxy);
     void xremoveDeviceProxy (juce::int64 deviceID);
+    /** Takes the proxy out of every map, tells the removed-listeners (when told is set) and
+        gives it up. */
+    void xremoveProxy (XDanteDeviceProxy* proxy, juce::int64 deviceID, bool told);
+
+    static bool xisRealID (juce::int64 deviceID) noexcept { return deviceID < C_firstPlaceholderID; }
+
+    /** The proxy the reports of a device name are for: the proxy of the real ID the name last
+        reported when that is another device's (a namesake), else the name's. Lock held. */
+    XDanteDeviceProxy* xfindReporter (const juce::String& name) const;
+
+    /** The proxy an interface or interface-online report of the name and ID is for, found,
+        keyed, renamed or made (lock held); placeholder is set when a placeholder proxy of the name
+        is to be merged into it. Null when none may be made. */
+    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool& announce, XDanteDeviceProxy*& placeholder);
+
+    /** A proxy of its own for a second device reported under a name whose proxy has another real
+        ID: keyed by its ID only, the name's reports going to it; the user told once. */
+    XDanteDeviceProxy* xaddNamesake (const juce::String& name, juce::int64 deviceID, XDanteDeviceProxy& known);
+    /** Logs a second device of a known name; the user hears of each pair of IDs once. */
+    void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
+
+    /** The placeholder proxy hands what it gathered to the proxy of the device's real ID and goes
+        (its placeholder released); that proxy is announced when it is due. */
+    void xmerge (XDanteDeviceProxy* placeholder, XDanteDeviceProxy* keyed);
 
     /** Applies a report on the message thread: at once there, else as a posted copy. */
     static void xonMessageThread (std::function<void (XDanteDeviceProxyManager&)> apply);
@@ -118,6 +154,10 @@ private:
     std::unordered_map<juce::uint64, XDanteDeviceProxy*> proxiesByNameHash;
     /** Proxies a newer one replaced in a map: still owned, deleted with the manager. */
     std::vector<XDanteDeviceProxy*> overwritten;
+    /** Names (by hash) whose reports are a namesake's: the real ID they last reported. */
+    std::unordered_map<juce::uint64, juce::int64> namesakeIDs;
+    /** The pairs of IDs (the known one, the newcomer) the user was told of. */
+    std::set<std::pair<juce::int64, juce::int64>> toldNamesakes;
     juce::Array<XProxyListener*> proxyAddedListeners;
     juce::Array<XProxyListener*> proxyRemovedListeners;
     XUnique64BitID placeholderIDs;

@@ -44,6 +44,7 @@ namespace DanteRefusalDetail
             case DANTE_REFUSED_NO_ANSWER:  return XMessageRow::danteRefusedNoAnswer;
             case DANTE_REFUSED_NO_CHANNEL: return XMessageRow::danteRefusedNoChannel;
             case DANTE_REFUSED_TABLE_FULL: return XMessageRow::danteRefusedTableFull;
+            case DANTE_REFUSED_DEVICE_LEFT: return XMessageRow::danteRefusedDeviceLeft;
             case DANTE_REFUSED_NOT_SENT:
             default:                       return XMessageRow::danteRefusedNotSent;
         }

@@ -53,11 +53,12 @@ public:
         an entry is free; otherwise the request waits. A waiting request that the full table
         keeps out for 10 s without freeing an entry is dropped: failText is logged and
         onDropped (when given) runs. A follow-up of a request being sent goes to the front, so
-        that it leaves right after. */
+        that it leaves right after. The channel setting is the change a waiting request carries
+        out: told when the request is purged with its device. */
     void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
-                         std::function<void()> onDropped = {}, bool atFront = false)
+                         std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {})
     {
-        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XCTLClock::XnowMs() };
+        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XCTLClock::XnowMs(), request };
 
         if (waiting.empty())
         {
@@ -220,18 +221,16 @@ public:
         return expired;
     }
 
-    /** Forgets the record everywhere: its entries are freed without notice and its waiting
-        requests are dropped without being sent. */
-    void xclearDeviceRequests (XDanteProcessDevice* record)
+    /** Forgets the record everywhere: its entries are freed and its waiting requests are
+        dropped without being sent (no fallback runs). The channel settings they carried, the
+        entries' first (in table order), then the waiting ones' (in their order): each a change
+        the device never confirmed, for the caller to tell. */
+    std::vector<XDanteChannelRequest> xclearDeviceRequests (XDanteProcessDevice* record)
     {
+        std::vector<XDanteChannelRequest> unconfirmed;
+
         if (record == nullptr)
-            return;
-
-        for (auto it = waiting.begin(); it != waiting.end();)
-            it = it->record == record ? waiting.erase (it) : std::next (it);
-
-        if (requestCount == 0)
-            return;
+            return unconfirmed;
 
         int highestKept = -1;
 
@@ -240,12 +239,35 @@ public:
             const auto n = (size_t) i;
 
             if (types[n] != DANTE_REQUEST_NONE && records[n] == record)
+            {
+                if (requests[n].XisSet())
+                    unconfirmed.push_back (requests[n]);
+
                 xfree (n);
+            }
             else if (types[n] != DANTE_REQUEST_NONE)
+            {
                 highestKept = i;
+            }
         }
 
         requestCount = highestKept + 1;
+
+        for (auto it = waiting.begin(); it != waiting.end();)
+        {
+            if (it->record != record)
+            {
+                ++it;
+                continue;
+            }
+
+            if (it->request.XisSet())
+                unconfirmed.push_back (it->request);
+
+            it = waiting.erase (it);
+        }
+
+        return unconfirmed;
     }
 
     int XgetRequestCount() const noexcept { return requestCount; }
@@ -271,6 +293,7 @@ private:
         juce::String failText;
         std::function<void()> onDropped;
         juce::int64 submittedMs;
+        XDanteChannelRequest request;
     };
 
     bool xpacingSlotDue() const { return XCTLClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }

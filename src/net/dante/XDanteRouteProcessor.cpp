@@ -548,7 +548,7 @@ void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce:
             table.XsetChannelRequest (index, {});
             xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
         }
-    }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_TABLE_FULL); });
+    }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_TABLE_FULL); }, false, request);
 }
 
 void XDanteRouteProcessor::XsubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& transmitDevice,
@@ -659,7 +659,7 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
                 table.XsetChannelRequest (index, {});
                 xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
             }
-        }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_TABLE_FULL); }, followUp);
+        }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_TABLE_FULL); }, followUp, request);
     };
 
     if (removed.empty())
@@ -668,6 +668,7 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
         return;
     }
 
+    // While it waits, the removal stands for the whole change: its addition is asked only once it left.
     table.XsubmitRequest (record, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks,
                           [this, prefix, removed, removalError, channelOf, addition, request, alone = added.empty()] (int index)
     {
@@ -694,7 +695,7 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
         }
 
         addition (true, refused ? std::optional<QueltoDanteRefusal> (DANTE_REFUSED_NOT_SENT) : std::nullopt);
-    }, prefix + "Too many outstanding requests! Abort!", [addition] { addition (true, DANTE_REFUSED_TABLE_FULL); });
+    }, prefix + "Too many outstanding requests! Abort!", [addition] { addition (true, DANTE_REFUSED_TABLE_FULL); }, false, request);
 }
 
 void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket)
@@ -820,7 +821,10 @@ void XDanteRouteProcessor::xcheckRequestTimeOuts()
 
 void XDanteRouteProcessor::xclearDeviceRequests (XDanteProcessDevice* record)
 {
-    table.xclearDeviceRequests (record);
+    // Each change the device never took is refused, as any other refusal: its proxy puts the
+    // device's value back and the user hears of it.
+    for (const auto& request : table.xclearDeviceRequests (record))
+        xrefuse (record, request, DANTE_REFUSED_DEVICE_LEFT);
 
     if (backgroundWaiting == record)
         backgroundWaiting = nullptr;

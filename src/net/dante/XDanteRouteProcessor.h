@@ -66,7 +66,8 @@ public:
     static void XdanteRoutingChannelOperationResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
 
     void xcheckRequestTimeOuts();
-    /** Forgets the record: its entries, its waiting requests and its place in the update list. */
+    /** Forgets the record: its entries, its waiting requests and its place in the update list.
+        Each channel change among them is told refused: the device left the network. */
     void xclearDeviceRequests (XDanteProcessDevice* record);
     void XprocessWaitingRequests() { table.XprocessWaiting(); }
     juce::int64 XnextWaitingDueMs() const { return table.XnextWaitingDueMs(); }

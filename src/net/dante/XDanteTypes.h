@@ -98,7 +98,8 @@ enum QueltoDanteRefusal : juce::int32
     DANTE_REFUSED_BY_DEVICE = 1,   // the device answered with an error status
     DANTE_REFUSED_NO_ANSWER = 2,   // no result came before the request timed out
     DANTE_REFUSED_NO_CHANNEL = 3,  // the device reports no channel of that number
-    DANTE_REFUSED_TABLE_FULL = 4   // never sent: every request entry stayed taken, unanswered, too long
+    DANTE_REFUSED_TABLE_FULL = 4,  // never sent: every request entry stayed taken, unanswered, too long
+    DANTE_REFUSED_DEVICE_LEFT = 5  // the device left the network before it took the change
 };
 
 /** The bytes a Dante channel name or transmit label may take: the stack's field holds 31 bytes

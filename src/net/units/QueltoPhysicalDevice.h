@@ -30,6 +30,9 @@ public:
     virtual void XdeviceNetworkTestResultChangedHandler (XComponent*) {}
     virtual void XdeviceUSBStatusChangedHandler (XComponent*, bool, bool) {}
     virtual void XdeviceDestroyedHandler (XComponent*) {}
+    /** The unit goes because another unit stands for its device from now on (a Dante device's
+        placeholder merged into the proxy of its real ID); told before the unit is destroyed. */
+    virtual void XdeviceReplacedHandler (XComponent*, XComponent*) {}
 };
 
 /** The Dante events of a unit with Dante networking. Every operation does nothing by default. */

@@ -438,7 +438,10 @@ void XPhysicalDeviceManager::xremoveProxy (XBaseProxy* baseProxy)
     if (auto* proxy = dynamic_cast<XDeviceProxy*> (baseProxy))
     {
         if (auto* dante = dynamic_cast<XDanteDeviceProxy*> (proxy))
+        {
+            xhandOverMergedUnit (*dante);
             xforgetDanteProxy (*dante);
+        }
 
         // Only the unit that wraps this very proxy goes (a duplicate's proxy leaves the first).
         const auto deviceID = proxy->XgetDeviceIDNumber();
@@ -451,6 +454,22 @@ void XPhysicalDeviceManager::xremoveProxy (XBaseProxy* baseProxy)
     }
 
     xdeviceListChanged();
+}
+
+void XPhysicalDeviceManager::xhandOverMergedUnit (XDanteDeviceProxy& dante)
+{
+    auto* successor = dante.mergedInto;
+
+    if (successor == nullptr)
+        return;
+
+    auto* gone = XgetDevice (dante.XgetDeviceIDNumber());
+    auto* next = XgetDevice (successor->XgetDeviceIDNumber());
+
+    // A placeholder merged into the proxy of its device's real ID: whoever followed its unit
+    // follows that proxy's unit.
+    if (gone != nullptr && gone->XgetDeviceProxy() == &dante && next != nullptr && next != gone)
+        XcallListenersLastFirst (gone->statusListeners, [gone, next] (XPhysicalDeviceStatusListener& l) { l.XdeviceReplacedHandler (gone, next); });
 }
 
 void XPhysicalDeviceManager::xforgetDanteProxy (XDanteDeviceProxy& dante)

@@ -145,6 +145,10 @@ private:
     /** A Dante proxy that goes leaves the pending maps and the unit it served. */
     void xforgetDanteProxy (XDanteDeviceProxy& dante);
 
+    /** A Dante placeholder merged into another proxy: its unit's followers are told the unit
+        that takes its place. */
+    void xhandOverMergedUnit (XDanteDeviceProxy& dante);
+
     /** The first unit (map order) for which the test holds, or null. */
     XPhysicalDevice* xfindDevice (const std::function<bool (XPhysicalDevice&)>& test);
 

@@ -8,7 +8,10 @@
 #include "model/project/XDanteConnectionDetailContainer.h"
 #include "model/project/XSystemIO.h"
 #include "model/project/XSystemLink.h"
+#include "net/dante/XDanteBase.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/TestGui.h"
 
 namespace DanteDetailViews
 {
@@ -90,6 +93,12 @@ protected:
             units.add (unit);
         }
 
+        return placeDevice (unit, name, x);
+    }
+
+    /** A detail device over the unit (or none) at a place on the grid. */
+    XDanteConnectionDetailDevice* placeDevice (XPhysicalDevice* unit, const juce::String& name, int x)
+    {
         auto device = std::make_unique<XDanteConnectionDetailDevice> (unit);
         device->objectID = 702000;
         device->parent = container->XgetContainerObject();
@@ -333,6 +342,89 @@ TEST_F (XGUIDanteConnectionDetailTest, ASubscriptionIsASquareAtTheCrossingThatAC
     square->XsetSelectState (false);
     EXPECT_EQ (square->getFill().colour, C::C_networkLinkColour);
     EXPECT_EQ (square->getStrokeType().getStrokeThickness(), 1.0f);
+}
+
+TEST_F (XGUIDanteConnectionDetailTest, ThePendingSquareGoesWithAnyReportOrRefusalOfItsChannelsSubscription)
+{
+    // The Dante integration and its proxies, as in the program (until the test ends).
+    struct Integration
+    {
+        Integration() { XDanteBase::XgetInstance().XaddNetworkListener (&XDanteDeviceProxyManager::XgetInstance()); }
+
+        ~Integration()
+        {
+            XPhysicalDeviceManager::XdeleteInstance();
+
+            if (auto* hub = XDanteBase::XgetInstanceIfExists())
+                hub->XremoveNetworkListener (XDanteDeviceProxyManager::XgetInstanceIfExists());
+
+            XDanteBase::XstopDanteProcessing();
+            XDanteDeviceProxyManager::XdeleteInstance();
+            drainMessageQueue();
+        }
+    } integration;
+
+    struct Case
+    {
+        const char* what;
+        bool refused;   // the receiver's own proxy, refused (the integration has no record of it); else a foreign clear
+    };
+
+    juce::uint64 id = 10;
+
+    for (const auto& c : { Case { "drop, then refusal", true }, Case { "drop, then a foreign clear", false } })
+    {
+        SCOPED_TRACE (c.what);
+        editor.reset();
+        container = std::make_unique<XDanteConnectionDetailContainer>();
+        units.clear();
+        auto* amp = addDevice (id++, "Amp", 100, 48000);
+        XDanteConnectionDetailDevice* mixer = nullptr;
+
+        if (c.refused)
+        {
+            // A Dante unit over its proxy, as the manager makes it for a reported device.
+            auto& manager = XDanteDeviceProxyManager::XgetInstance();
+            const juce::String name = "Mixer-" + juce::String ((juce::int64) id);
+            manager.XdeviceIdentityUpdateHandler (name, "Maker", 1, "Box", 2, "1.0");
+            manager.XdeviceNumberOfDanteIOUpdateHandler (name, 2, 2);
+            auto* proxy = manager.XgetProxyByName (name);
+            ASSERT_NE (proxy, nullptr);
+            auto* unit = new XDantePhysicalDevice (proxy);
+            unit->XobjectInitialize();
+            XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
+            mixer = placeDevice (unit, name, 500);
+            ++id;
+        }
+        else
+        {
+            mixer = addDevice (id++, "Mixer", 500, 48000);
+        }
+
+        openEditor();
+        auto* row = receiveBar (mixer, 1);
+        auto* column = transmitBar (amp, 0);
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (column, nullptr);
+        editor->locate = [column] (int, int) { return column; };
+        press (*row);
+        ASSERT_NE (row->pendingSquare, nullptr) << "the drop shows its square";
+
+        if (! c.refused)
+        {
+            // Another program clears the channel: the unit reports it as it is.
+            EXPECT_EQ (units.getLast()->calls, juce::StringArray { "connect 1 Amp Amp tx1" });
+            mixer->XdeviceDanteReceiveConnectionChanged (false, 1, {});
+        }
+
+        drainMessageQueue();
+        EXPECT_EQ (row->pendingSquare, nullptr);
+        EXPECT_EQ (channel (row)->pendingSubscriptionMarker, -1);
+        EXPECT_TRUE (column->outputLinks.isEmpty()) << "no subscription to draw";
+    }
+
+    // The refusal was told to the user.
+    EXPECT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
 }
 
 TEST_F (XGUIDanteConnectionDetailTest, HoveringTheGridFollowsTheMouseThroughTheFilterAndEndsOnExit)

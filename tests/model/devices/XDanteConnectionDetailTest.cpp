@@ -303,3 +303,67 @@ TEST_F (XDanteConnectionDetailTest, AddingADeviceDrawsItsLoopBacksAndItsCablesTo
     addDetailDevice (container, 31, "Rack", 3, 2, { "Ch1", "Ch2" }, { "Mix", "Back" }, { "Back@Rack", "Main@Desk", "Ch1@Rack" });
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Desk:0->Rack:1|Rack:0->Desk:0|Rack:0->Rack:2|Rack:1->Rack:0");
 }
+
+TEST_F (XDanteConnectionDetailTest, ARenameOrALabelChangedElsewhereMatchesTheReceiveChannelsAgain)
+{
+    // Desk's channel 0 takes Stage's channel 0 by its name, channel 1 Stage's channel 1 by its label.
+    struct Case
+    {
+        const char* what;
+        std::function<void (XDanteConnectionDetailDevice& stage)> change;
+        const char* links;
+    };
+
+    const auto texts = [this] (XDanteConnectionDetailDevice& device, XDanteDeviceProxy::PerChannel<juce::String> XDanteDeviceProxy::*field,
+                               const juce::StringArray& values) { reportTexts (&device, field, values); };
+
+    const std::vector<Case> cases {
+        { "its channel 0 renamed",
+          [&] (XDanteConnectionDetailDevice& stage)
+          {
+              texts (stage, &XDanteDeviceProxy::transmitChannelNames, { "Vox", "Ch2" });
+              stage.XdeviceDanteTransmitNameChanged (false, 0, "Vox");
+          },
+          "Stage:1->Desk:1" },
+        { "its label removed",
+          [&] (XDanteConnectionDetailDevice& stage)
+          {
+              texts (stage, &XDanteDeviceProxy::transmitChannelLabels, { "", "" });
+              stage.XdeviceDanteTransmitLabelChanged (false, 1, "");
+          },
+          "Stage:0->Desk:0" },
+        { "its label moved to channel 0",
+          [&] (XDanteConnectionDetailDevice& stage)
+          {
+              texts (stage, &XDanteDeviceProxy::transmitChannelLabels, { "Mic", "" });
+              stage.XdeviceDanteTransmitLabelChanged (false, 0, "Mic");
+              stage.XdeviceDanteTransmitLabelChanged (false, 1, "");
+          },
+          "Stage:0->Desk:0|Stage:0->Desk:1" },
+        { "the device renamed",
+          [&] (XDanteConnectionDetailDevice& stage)
+          {
+              dynamic_cast<RecordingDanteUnit<>*> (stage.mappedUnit)->danteRecord().deviceName = "Stage2";
+              stage.XdeviceDanteIdentityChangedHandler ("Stage2", "Maker", "Box");
+          },
+          "" },
+    };
+
+    juce::uint64 id = 40;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        XDanteConnectionDetailContainer container;
+        auto* desk = addDetailDevice (container, id++, "Desk", 2, 0, {}, {}, { "Ch1@Stage", "Mic@Stage" });
+        auto* stage = addDetailDevice (container, id++, "Stage", 0, 2, { "Ch1", "Ch2" }, { "", "Mic" }, {});
+        ASSERT_EQ (linksOf (container).joinIntoString ("|"), "Stage:0->Desk:0|Stage:1->Desk:1");
+
+        c.change (*stage);
+        EXPECT_EQ (linksOf (container).joinIntoString ("|"), c.links);
+
+        // The subscriptions themselves are the devices': nothing is asked of them.
+        EXPECT_TRUE (dynamic_cast<RecordingDanteUnit<>*> (desk->mappedUnit)->calls.isEmpty());
+        EXPECT_TRUE (dynamic_cast<RecordingDanteUnit<>*> (stage->mappedUnit)->calls.isEmpty());
+    }
+}

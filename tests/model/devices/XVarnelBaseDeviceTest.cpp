@@ -1,5 +1,8 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/X3rdPartyDevice.h"
+#include "model/devices/XDeviceDanteSetup.h"
+#include "net/dante/XDanteRefusals.h"
+#include "support/TestGui.h"
 #include "model/core/XDxfDocWriter.h"
 #include "services/XLiteral.h"
 #include "services/XPropertyDataList.h"
@@ -24,6 +27,9 @@ protected:
         d.xreGenerateIOOptionCardObject();
         ASSERT_TRUE (d.XreConstructIOPointsFromDefinition());
     }
+
+    /** Dante proxies of the test's units: they outlive the units (the fixture's end deletes those). */
+    juce::OwnedArray<XDanteDeviceProxy> danteProxies;
 };
 
 //==============================================================================
@@ -362,12 +368,103 @@ TEST_F (XVarnelBaseDeviceTest, CompileDecidesWhetherTheDeviceTakesPart)
 }
 
 //==============================================================================
+TEST_F (XVarnelBaseDeviceTest, ThePushSubscribesByTheCurrentDanteNameOfTheSourcesUnit)
+{
+    // A source device feeds receive port 1 of the device under test, its unit varying by case.
+    auto project = make<XProjectContainer> (130001);
+    auto* unit = addUnit<RecordingDanteUnit<>> (401, true, "Target Unit");
+    unit->danteRecord().deviceName = "target";
+    unit->report (2, 0);
+
+    auto sourceOwned = cardDevice<X3rdPartyDevice> (4999, project.get());
+    auto* source = sourceOwned.get();
+    project->XaddChild (sourceOwned.release());
+    source->XsetName ("Source");
+    setDantePorts (*source, 0, 2);
+    source->outputPoints[1]->label = "Out A";
+
+    auto owned = cardDevice<X3rdPartyDevice> (4999, project.get());
+    auto* d = owned.get();
+    project->XaddChild (owned.release());
+    setDantePorts (*d, 2, 0);
+    d->inputPoints[0]->label = unit->XgetDanteReceiveChannelName (0);
+    d->inputPoints[1]->label = unit->XgetDanteReceiveChannelName (1);
+    ASSERT_NE (source->outputPoints[1]->XcreateNewOutputLink (source->componentID, 1, d->componentID, 1), nullptr);
+    project->XreConnectChildComponentLinks();
+    ASSERT_TRUE (d->XmapPhysicalDevice (401));
+
+    // What the push asks of receive channel 1, and what it tells the user it did not do.
+    const auto push = [&] (juce::String& told)
+    {
+        unit->calls.clear();
+        XDanteRefusals::XCollection refusals;
+        XDeviceDanteSetup::XpushLabelsAndSubscriptions (*d, unit, "push");
+        told = refusals.XtakeText();
+        juce::StringArray channel1;
+
+        for (const auto& call : unit->calls)
+            if (call.startsWith ("connect 1") || call.startsWith ("clear 1"))
+                channel1.add (call);
+
+        return channel1.joinIntoString ("|");
+    };
+
+    juce::String told;
+
+    // A Dante unit: its proxy's name, as the unit carries it, before and after a rename elsewhere.
+    auto* ampRecord = new XDanteDeviceID();
+    ampRecord->deviceID = 402;
+    ampRecord->deviceName = "amp";
+    auto* ampProxy = danteProxies.add (new XDanteDeviceProxy (ampRecord));
+    auto* amp = new XDantePhysicalDevice (ampProxy);
+    amp->XobjectInitialize();
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (402, amp);
+    ASSERT_TRUE (source->XmapPhysicalDevice (402));
+    EXPECT_EQ (push (told), "connect 1 amp Out A");
+    EXPECT_EQ (push (told), "connect 1 " + amp->name + " Out A") << "what the unit's own name gave";
+    EXPECT_TRUE (told.isEmpty());
+
+    {
+        const juce::ScopedLock lock (ampProxy->XgetStateLock());
+        ampRecord->deviceName = "amp-stage";
+    }
+
+    ampProxy->XsendAction (C_proxyActionNameChanged);
+    drainMessageQueue();
+    ASSERT_EQ (amp->name, "amp-stage");
+    EXPECT_EQ (push (told), "connect 1 amp-stage Out A");
+    EXPECT_EQ (push (told), "connect 1 " + amp->name + " Out A");
+
+    // A unit of the maker: its Dante module's name, not the unit's.
+    auto* stage = addUnit<XPhysicalDevice> (403, true, "Stage Left");
+    auto* moduleRecord = new XDanteDeviceID();
+    moduleRecord->deviceName = "stage-left-dante";
+    stage->XsetDanteAuxDeviceProxy (danteProxies.add (new XDanteDeviceProxy (moduleRecord)));
+    ASSERT_TRUE (source->XmapPhysicalDevice (403));
+    EXPECT_EQ (push (told), "connect 1 stage-left-dante Out A");
+    EXPECT_TRUE (told.isEmpty());
+
+    // No Dante name known (the module away): the channel keeps what the device has, and the
+    // user is told which channel was not done and why.
+    stage->XsetDanteAuxDeviceProxy (nullptr);
+    EXPECT_EQ (push (told), "");
+    EXPECT_EQ (told, XDanteRefusals::XheadingText() + "\n\"target\" Input 2, subscription: not changed: the unit of its source \"Source\" has no Dante device name known");
+    EXPECT_EQ (countLog ("push: Dante device \"" + d->name + "\" did not take 1 channel label, name or subscription changes"), 1);
+
+    // Unmapped: the channel's subscription is cleared, as ever.
+    source->XunMapPhysicalDevice();
+    EXPECT_EQ (push (told), "clear 1");
+    EXPECT_TRUE (told.isEmpty());
+}
+
+//==============================================================================
 TEST_F (XVarnelBaseDeviceTest, DantePushLabelsSubscribesAndClearsTheUnitsOtherChannels)
 {
     // A source device mapped to a Dante unit feeds receive port 1 of the device under test.
     auto project = make<XProjectContainer> (130001);
     auto* sourceUnit = addUnit<RecordingDanteUnit<>> (300, true, "Source Unit");
     auto* unit = addUnit<RecordingDanteUnit<>> (301, true, "Target Unit");
+    sourceUnit->danteRecord().deviceName = "Source Unit";   // its Dante device's name
 
     auto sourceOwned = cardDevice<X3rdPartyDevice> (4999, project.get());
     auto* source = sourceOwned.get();

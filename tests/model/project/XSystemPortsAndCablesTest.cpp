@@ -2,6 +2,7 @@
 
 #include "services/XPropertyDataList.h"
 #include "model/project/QueltoSystem.h"
+#include "net/dante/XDanteDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "support/LiveUnits.h"
 
@@ -296,21 +297,36 @@ TEST_F (XSystemPortsAndCablesTest, DanteAndNetworkGPIOSourcesOfReceivePorts)
     juce::String unit = "x", label = "y";
 
     // Unmapped source device: no unit name, the source's base label.
-    receive->XgetConnectedDanteSourceInfo (unit, label);
+    juce::String source;
+    EXPECT_EQ (receive->XgetConnectedDanteSourceInfo (unit, label, &source), XSystemNetworkAudioIO::XDanteSource::none);
     EXPECT_TRUE (unit.isEmpty());
     EXPECT_EQ (label, "Out B");
+    EXPECT_EQ (source, "Source");
 
-    // Mapped: the unit's name and the label that overrides the base label.
-    auto proxy = std::make_unique<XDeviceProxy> (new XDeviceID());
-    proxy->XgetDeviceIDObject()->deviceName = "Stage Box";
-    proxy->XgetDeviceIDObject()->deviceID = 77;
+    // Mapped to a Dante unit: its Dante device's name and the label that overrides the base label.
+    auto* record = new XDanteDeviceID();
+    record->deviceName = "Stage Box";
+    record->deviceID = 77;
+    auto proxy = std::make_unique<XDanteDeviceProxy> (record);
     auto* liveUnit = new XDantePhysicalDevice (proxy.get());
     liveUnit->XobjectInitialize();
     XPhysicalDeviceManagerTestAccess::XadoptUnit (77, liveUnit);
     ASSERT_TRUE (dantePair.from->XmapPhysicalDevice (77));
     dantePair.from->outputPoints[1]->label = "Mix L";
-    receive->XgetConnectedDanteSourceInfo (unit, label);
+    EXPECT_EQ (receive->XgetConnectedDanteSourceInfo (unit, label), XSystemNetworkAudioIO::XDanteSource::named);
     EXPECT_EQ (unit, "Stage Box");
+    EXPECT_EQ (label, "Mix L");
+
+    // Mapped to a unit with no Dante device: no name known, whatever the unit's own name.
+    auto plain = std::make_unique<XDeviceProxy> (new XDeviceID());
+    plain->XgetDeviceIDObject()->deviceName = "Rack";
+    plain->XgetDeviceIDObject()->deviceID = 78;
+    auto* plainUnit = new XPhysicalDevice (plain.get());
+    plainUnit->XobjectInitialize();
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (78, plainUnit);
+    ASSERT_TRUE (dantePair.from->XmapPhysicalDevice (78));
+    EXPECT_EQ (receive->XgetConnectedDanteSourceInfo (unit, label), XSystemNetworkAudioIO::XDanteSource::nameUnknown);
+    EXPECT_TRUE (unit.isEmpty());
     EXPECT_EQ (label, "Mix L");
 
     // An output port, an unconnected input: nothing.

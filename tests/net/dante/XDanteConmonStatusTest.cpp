@@ -1,4 +1,5 @@
 #include "net/dante/DanteRunningFixture.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
 
 #include <cstring>
 
@@ -180,4 +181,52 @@ TEST_F (XDanteConmonStatusTest, TheIdentityWithoutNamesIsStillKnownAndAsksForMor
     named.bytes (52, std::string ("Maker\0", 6)).bytes (180, std::string ("Box 8\0", 6));
     status (named.data(), 1);
     EXPECT_EQ (network.lines, (std::vector<std::string> { "identity amp Maker 0 Box 8 0 0.0.0" }));
+}
+
+TEST_F (XDanteConmonStatusTest, ADeviceRenamedElsewhereIsItsOneProxyAgainWhenItsIdentityComesFirst)
+{
+    // The program's proxies, made from what the integration reports (until the test ends).
+    struct Proxies
+    {
+        Proxies() { XDanteBase::XgetInstance().XaddNetworkListener (&XDanteDeviceProxyManager::XgetInstance()); }
+
+        ~Proxies()
+        {
+            if (auto* hub = XDanteBase::XgetInstanceIfExists())
+                hub->XremoveNetworkListener (XDanteDeviceProxyManager::XgetInstanceIfExists());
+
+            XDanteDeviceProxyManager::XdeleteInstance();
+        }
+    } listening;
+
+    auto& proxies = XDanteDeviceProxyManager::XgetInstance();
+    const juce::int64 macID = 0x001dc1123456ll;
+    DanteBodyWriter identity (0x0701, 0x00C0, 312);
+    identity.bytes (52, std::string ("Maker\0", 6)).bytes (180, std::string ("Amp 4\0", 6));
+
+    status (interfaces (0x56), 7);
+    status (identity.data(), 1);
+    auto* amp = proxies.XgetProxyByDeviceID (macID);
+    ASSERT_NE (amp, nullptr);
+    ASSERT_EQ (proxies.XgetProxyByName ("amp"), amp);
+
+    // Renamed elsewhere: the old name leaves, the new one is found; its identity comes before
+    // its interfaces.
+    onProcessingThread ([] { XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("amp", 2); });
+    browseReports ("amp-stage");
+    ASSERT_TRUE (pumpUntil ([&] { return ! conmon.controlBodiesTo ("amp-stage").empty(); })) << logText();
+    conmon.sendStatus ("amp-stage", identity.data());
+    ASSERT_TRUE (pumpUntil ([&] { return proxies.XgetProxyByName ("amp-stage") != nullptr; })) << logText();
+    EXPECT_NE (proxies.XgetProxyByName ("amp-stage"), amp) << "a placeholder until its ID is known";
+    conmon.sendStatus ("amp-stage", interfaces (0x56));
+    ASSERT_TRUE (pumpUntil ([&] { return proxies.XgetProxyByName ("amp-stage") == amp && amp->XgetProxyOnlineStatus(); })) << logText();
+
+    // One proxy: its ID, the new name, online.
+    EXPECT_EQ (proxies.XgetProxyByDeviceID (macID), amp);
+    EXPECT_EQ (proxies.XgetProxyByName ("amp"), nullptr);
+    EXPECT_EQ (amp->XgetDeviceName(), "amp-stage");
+    EXPECT_EQ (dynamic_cast<XDanteDeviceID*> (amp->XgetDeviceIDSnapshot().get())->danteProductType, "Amp 4");
+    int keyed = 0;
+    proxies.XforEachKeyedProxy ([&keyed] (juce::int64, XDanteDeviceProxy&) { ++keyed; });
+    EXPECT_EQ (keyed, 1);
 }

@@ -766,6 +766,53 @@ TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAn
     }
 }
 
+TEST_F (XDanteProxyCommandsTest, ChangesQueuedForADeviceThatLeavesAreEachRefusedAndPutBack)
+{
+    activate();
+    takeEvents();
+
+    // The stand-in answers nothing and the clock stands still: the first subscription leaves and
+    // stays unanswered, the pacing keeps the other three waiting, whatever the machine's load.
+    fake.answering = false;
+    clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+    XDanteRefusals::XCollection push;
+
+    for (unsigned channel = 0; channel < 4; ++channel)
+        EXPECT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+    ASSERT_EQ (route->XgetOutstandingRequests(), 1);
+    ASSERT_EQ (route->XgetWaitingRequests(), 3);
+    ASSERT_TRUE (host->runUntil ([&] { fake.pump(); return fake.requests.size() == 1; }, 5000)) << "the first one is at the device";
+    ASSERT_EQ (route->XgetWaitingRequests(), 3);
+    EXPECT_EQ (proxy->receiveConnectionNames[3], "04@amp");
+
+    // The device leaves the network: each change it never took is refused, its value put back,
+    // nothing left pending, and the push still collecting names every one.
+    XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
+    drainMessageQueue();
+    EXPECT_EQ (route->XgetOutstandingRequests(), 0);
+    EXPECT_EQ (route->XgetWaitingRequests(), 0);
+    juce::StringArray told;
+
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        EXPECT_TRUE (proxy->receiveConnectionNames[(size_t) channel].isEmpty()) << channel;
+        EXPECT_EQ (proxy->channelPendingChanges[(size_t) channel], 0) << channel;
+        told.add ("\"fake-box\" Input " + juce::String (channel + 1) + ", subscription: the device left the network");
+    }
+
+    EXPECT_EQ (linesStartingWith (takeEvents(), "D@"), (std::vector<std::string> { "D@0", "D@1", "D@2", "D@3" }));
+    EXPECT_EQ (XDanteRefusals::XreasonText (DANTE_REFUSED_DEVICE_LEFT), "the device left the network");
+    const auto text = push.XtakeText();
+    EXPECT_EQ (text, XDanteRefusals::XheadingText() + "\n" + told.joinIntoString ("\n")) << text;
+    EXPECT_TRUE (boxes.requests.empty());
+
+    // Nothing is sent again by itself.
+    fake.requests.clear();
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+}
+
 //==============================================================================
 /** A router card of 512 channels a side behind the fake device: its record read through the
     stack, its proxy told what the record holds as the hub relays it, and a device block of the
