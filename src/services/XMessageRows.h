@@ -258,6 +258,20 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** The way online stopped before any unit was loaded: the design uses 3rd-party
+            protocols this computer lacks (%1: their uses, one per line). */
+        protocolsMissingForLoad,
+
+        /** An open's warning: the project uses 3rd-party protocols this computer lacks, its
+            bindings are kept (%1: their uses, one per line). */
+        protocolsMissingOnOpen,
+
+        /** "Protocol %1: device "%2", page "%3"": one use of a missing protocol on a page. */
+        protocolUsedOnPage,
+
+        /** "Protocol %1: control logic block "%2"": one use of a missing protocol in the control logic. */
+        protocolUsedInControlLogic,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -7,6 +7,7 @@
 #include "model/devices/XZorumDevice.h"
 #include "model/logic/XCTLModuleComponent.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "model/project/XMissingProtocols.h"
 #include "ids/XGenericParameterID.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "services/XLabelText.h"
@@ -517,6 +518,10 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         project->XsetName (file.getFileNameWithoutExtension());
         project->XpropagateParentModifiedState (true);
     }
+
+    // Bindings to protocols this computer lacks are kept for the computer that has them.
+    if (const auto missing = XMissingProtocols::XwarningOnOpen (*project); missing.isNotEmpty())
+        XMessageBox::XshowWarningMessage (missing);
 
     return project;
 }
