@@ -272,6 +272,16 @@ namespace XMessageRow
         /** "Protocol %1: control logic block "%2"": one use of a missing protocol in the control logic. */
         protocolUsedInControlLogic,
 
+        /** A refused open goes on: the file was written with definitions this computer lacks
+            (%1: each definition ID the program cannot build with where it is, one per line). */
+        definitionsMissingInFile,
+
+        /** "Definition ID %1: device "%2"": a definition this computer lacks, in a device. */
+        definitionMissingInDevice,
+
+        /** "Definition ID %1: in "%2"": a definition this computer lacks, in another part of the project. */
+        definitionMissingInPart,
+
         /** One past the last row: the table's size. */
         C_end
     };
