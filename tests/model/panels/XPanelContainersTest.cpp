@@ -10,6 +10,7 @@
 #include "model/panels/XDrawingComponents.h"
 #include "model/panels/XVarnelPanelContainers.h"
 #include "model/panels/XPanelImageFiles.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/project/XProjectWebServer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLiteral.h"
@@ -235,15 +236,31 @@ TEST_F (XPanelContainersTest, TheImageListNamesThePicturesTheDeviceReceives)
     XPelorandPanelImageConfig images;
     QueltoResultStatus status = QUELTO_RESULT_OK;
     juce::String message;
+    const auto before = elementText (*holder);
     holder->XgenerateImageList (images, status, message);
 
-    EXPECT_EQ (holder->backgroundImageName, "PanelImage_1.img");
-    EXPECT_EQ (withData->imageName, "PanelImage_2.img");
-    EXPECT_TRUE (withData->systemImage);
-    EXPECT_EQ (withoutData->imageName, "b.png");
-    EXPECT_EQ (unnamed->imageName, "PanelImage_3.img") << "an element without a name adds an empty picture";
+    // The document keeps its names and marks; the unit's names live with the list.
+    EXPECT_EQ (elementText (*holder), before);
+    EXPECT_EQ (holder->backgroundImageName, "back.png");
+    EXPECT_FALSE (withData->systemImage);
+    EXPECT_EQ (images.XgetImages().size(), 3);
+    EXPECT_EQ (images.XgetImageName (&holder->backgroundImageData), "PanelImage_1.img");
+    EXPECT_EQ (images.XgetImageName (&withData->imageData), "PanelImage_2.img");
+    EXPECT_EQ (images.XgetImageName (&unnamed->imageData), "PanelImage_3.img") << "an element without a name adds an empty picture";
+    EXPECT_EQ (images.XgetImageName (&withoutData->imageData), "");
     EXPECT_EQ (status, QUELTO_RESULT_WARNING);
     EXPECT_EQ (message, XLiteral::XgetLiteral (84) + "b.png\n");
+
+    // Written for the unit, the listed pictures carry the list's names and are the unit's.
+    {
+        const XPanelUnitImageNames::XScope unitNames (&images);
+        const auto forUnit = elementText (*holder);
+        EXPECT_TRUE (forUnit.contains ("BG_IMAGE=\"PanelImage_1.img\"")) << forUnit;
+        EXPECT_TRUE (forUnit.contains ("IMAGE=\"PanelImage_2.img\" IMAGE_DATA=\"2.") && forUnit.contains ("IMAGE=\"PanelImage_3.img\" SYS=\"TRUE\"")) << forUnit;
+        EXPECT_TRUE (forUnit.contains ("IMAGE=\"b.png\"")) << forUnit;
+    }
+
+    EXPECT_EQ (elementText (*holder), before);
 }
 
 TEST_F (XPanelContainersTest, OwnersTellWhetherVarnelControlsMayStandOnTheirPanels)
