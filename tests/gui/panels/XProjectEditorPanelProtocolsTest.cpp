@@ -96,14 +96,7 @@ protected:
         bridge->XsetName ("Projector bridge");
         logic->XaddChild (bridge.release());
 
-        // Saved, then opened and saved again as the office's program keeps it.
-        const auto draft = office.home.child ("draft/Hall.pjxml");
-        draft.getParentDirectory().createDirectory();
-        EXPECT_TRUE (designed->XsaveProjectXML (draft));
-        designed = XProjectFile::XopenProjectFile (draft);
-        const auto file = office.home.child ("Hall.pjxml");
-        EXPECT_TRUE (designed != nullptr && designed->XsaveProjectXML (file));
-        return file;
+        return office.keepAsSaved (*designed, "Hall.pjxml");
     }
 
     /** Opens the file here. */

@@ -11,7 +11,6 @@
 #include "model/project/XProjectWebServer.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
-#include "services/XOem.h"
 
 using namespace DeviceFixtures;
 using TravelFixtures::TestComputer;
@@ -22,19 +21,6 @@ class XPanelPictureNamesTest : public RecordingUnitTest
 {
 protected:
     static constexpr juce::uint64 masterUnit = 0x7501, touchUnit = 0x7502;
-
-    void SetUp() override
-    {
-        RecordingUnitTest::SetUp();
-        previousOEM = XOem::C_CurrentOEM;
-        XOem::C_CurrentOEM = QUELTO_OEM_ZYB;
-    }
-
-    void TearDown() override
-    {
-        XOem::C_CurrentOEM = previousOEM;
-        RecordingUnitTest::TearDown();
-    }
 
     static juce::MemoryBlock bytes (const char* text) { return { text, std::strlen (text) }; }
 
@@ -83,14 +69,7 @@ protected:
         decorate (*webPage, "Lobby");
         decorate (*dynamic_cast<XControlPanelContainer*> (touch->children[0]), "Touch");
 
-        // Saved, opened and saved again as the office's program keeps it.
-        const auto draft = office.home.child ("draft/Hall.pjxml");
-        draft.getParentDirectory().createDirectory();
-        EXPECT_TRUE (designed->XsaveProjectXML (draft));
-        designed = XProjectFile::XopenProjectFile (draft);
-        const auto file = office.home.child ("Hall.pjxml");
-        EXPECT_TRUE (designed != nullptr && designed->XsaveProjectXML (file));
-        return file;
+        return office.keepAsSaved (*designed, "Hall.pjxml");
     }
 
     /** What the units of an opened project receive from its compile and push: the touch panel's
@@ -192,7 +171,7 @@ protected:
     TestComputer office, site;
     XDeviceProxy* touchProxy = nullptr;
     XDeviceProxy* masterProxy = nullptr;
-    QueltoOemID previousOEM = QUELTO_OEM_QUELTO;
+    TravelFixtures::ScopedZYBEdition edition;
 };
 
 TEST_F (XPanelPictureNamesTest, CommissioningGivesTheUnitsTheirPictureNamesAndTheDocumentKeepsTheDesignersOnes)

@@ -6,7 +6,9 @@
 // them as a user copies it.
 
 #include "definitions/XDefinitionLibraryManager.h"
+#include "model/project/XProjectFile.h"
 #include "services/XLogger.h"
+#include "services/XOem.h"
 #include "services/XSystemSetting.h"
 #include "services/XTextTables.h"
 #include "support/TestDefinitions.h"
@@ -50,6 +52,21 @@ namespace TravelFixtures
             return XDefinitionLibraryManager::XloadDefinitionLibraries();
         }
 
+        /** The project saved, opened and saved again under the name in this computer's home,
+            as its program keeps a file; the file, or none when a step failed. */
+        juce::File keepAsSaved (XProjectContainer& project, const juce::String& name) const
+        {
+            const auto draft = home.child ("draft/" + name);
+            draft.getParentDirectory().createDirectory();
+
+            if (! project.XsaveProjectXML (draft))
+                return {};
+
+            auto reopened = XProjectFile::XopenProjectFile (draft);
+            const auto file = home.child (name);
+            return reopened != nullptr && reopened->XsaveProjectXML (file) ? file : juce::File();
+        }
+
         /** A copy of a file of another computer, in this computer's home. */
         juce::File copyHere (const juce::File& file) const
         {
@@ -61,6 +78,17 @@ namespace TravelFixtures
         ScopedTestFolder home;
         int language;
         juce::String protocols;
+    };
+
+    /** While it lives the program is the ZYB edition, whose files every edition's program opens. */
+    class ScopedZYBEdition
+    {
+    public:
+        ScopedZYBEdition() : previous (XOem::C_CurrentOEM) { XOem::C_CurrentOEM = QUELTO_OEM_ZYB; }
+        ~ScopedZYBEdition() { XOem::C_CurrentOEM = previous; }
+
+    private:
+        QueltoOemID previous;
     };
 
     /** A file's lines, without the attributes that say when it was written. */

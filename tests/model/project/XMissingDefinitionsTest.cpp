@@ -6,7 +6,6 @@
 #include "model/project/XMissingDefinitions.h"
 #include "model/project/XProjectFile.h"
 #include "services/XLiteral.h"
-#include "services/XOem.h"
 
 using namespace DeviceFixtures;
 using TravelFixtures::TestComputer;
@@ -16,16 +15,8 @@ using TravelFixtures::TestComputer;
 class XMissingDefinitionsTest : public RecordingUnitTest
 {
 protected:
-    void SetUp() override
-    {
-        RecordingUnitTest::SetUp();
-        previousOEM = XOem::C_CurrentOEM;
-        XOem::C_CurrentOEM = QUELTO_OEM_ZYB;
-    }
-
     void TearDown() override
     {
-        XOem::C_CurrentOEM = previousOEM;
         XTextTables::XsetCurrentLanguage (0);
         RecordingUnitTest::TearDown();
     }
@@ -61,7 +52,7 @@ protected:
     }
 
     TestComputer office, site { 6 };
-    QueltoOemID previousOEM = QUELTO_OEM_QUELTO;
+    TravelFixtures::ScopedZYBEdition edition;
 };
 
 TEST_F (XMissingDefinitionsTest, AFileWithModelsThisComputerLacksIsRefusedNamingEveryModelWithItsDevice)
