@@ -269,8 +269,16 @@ bool XControlButtonComponent::XupdatePropertyAttributes (QueltoPropertyID proper
         case 32: invert = (bool) value; changed = true; break;
         case 78: onText = text; changed = true; break;
         case 79: offText = text; changed = true; break;
-        case 80: onImageName = text; onImageChanged = onImageNameChosen = true; changed = true; break;
-        case 81: offImageName = text; offImageChanged = offImageNameChosen = true; changed = true; break;
+        case 80:
+            changed = XPanelImageFiles::XapplyImageRow (text, onImageName, onImageData, onImageChanged);
+            onImageNameChosen = onImageNameChosen || changed;
+            break;
+
+        case 81:
+            changed = XPanelImageFiles::XapplyImageRow (text, offImageName, offImageData, offImageChanged);
+            offImageNameChosen = offImageNameChosen || changed;
+            break;
+
         case 82: offColour = text == XUtility::C_defaultColourName ? juce::String() : text; changed = true; break;
 
         case 88:

@@ -334,17 +334,15 @@ bool XControlPanelContainer::xupdateBackgroundRow (QueltoPropertyID property, ju
 
     if (property == 155)
     {
-        backgroundImageName = text;
+        if (! XPanelImageFiles::XapplyImageRow (text, backgroundImageName, backgroundImageData, imageReloadPending))
+            return false;
+
         backgroundNameChosen = true;
 
         if (text.isEmpty())
         {
             backgroundImageData.reset();
             imageReloadPending = false;
-        }
-        else
-        {
-            imageReloadPending = true;
         }
     }
     else if (property == 154)

@@ -122,17 +122,15 @@ bool XDrawingImageComponent::XupdatePropertyAttributes (QueltoPropertyID propert
     if (property != 31)
         return false;
 
-    imageName = value.toString();
+    if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending))
+        return false;
+
     imageNameChosen = true;
 
     if (imageName.isEmpty())
     {
         imageData.reset();
         imageReloadPending = false;
-    }
-    else
-    {
-        imageReloadPending = true;
     }
 
     XpropagateParentModifiedState (true);
@@ -257,9 +255,10 @@ bool XDrawingPageButtonComponent::XupdatePropertyAttributes (QueltoPropertyID pr
         case 83: buttonLabel = value.toString(); break;
 
         case 84:
-            imageName = value.toString();
+            if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending))
+                return false;
+
             imageNameChosen = true;
-            imageReloadPending = true;
             break;
 
         default:

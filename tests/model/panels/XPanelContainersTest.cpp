@@ -199,20 +199,25 @@ TEST_F (XPanelContainersTest, PicturesComeFromThePictureFoldersUnlessTheUserChos
     EXPECT_FALSE (loaded->XloadBackgroundImageDataFromImageName (message));
     EXPECT_EQ (message, XLiteral::XgetLiteral (83));
 
-    // The same rule for the pictures of elements.
+    // The same rule for the pictures of elements; a picture the user picks is read at once.
     auto* image = addControl<XDrawingImageComponent> (112101);
     EXPECT_FALSE (image->XloadImageDataFromFile (secret.getFullPathName(), message));
     juce::var chosen (secret.getFullPathName());
-    image->XupdatePropertyAttributes (31, chosen);
-    EXPECT_TRUE (image->XloadImageDataFromFile (secret.getFullPathName(), message));
+    ASSERT_TRUE (image->XupdatePropertyAttributes (31, chosen));
     EXPECT_EQ (image->imageData.getSize(), 10u);
+    EXPECT_EQ (image->imageName, "secret.txt");
+    EXPECT_TRUE (image->XloadImageDataFromFile (secret.getFullPathName(), message));
 
+    // A pick over the limit is refused with the reason and changes nothing.
     auto* button = addControl<XControlButtonComponent> (112005);
     EXPECT_FALSE (button->XloadButtonImageDataFromFile (secret.getFullPathName(), message));
     juce::var offName (over.getFullPathName());
-    button->XupdatePropertyAttributes (81, offName);
-    EXPECT_FALSE (button->XloadButtonImageDataFromFile (over.getFullPathName(), message));
-    EXPECT_EQ (message, XLiteral::XgetLiteral (81) + "2097153");
+    boxes.requests.clear();
+    EXPECT_FALSE (button->XupdatePropertyAttributes (81, offName));
+    ASSERT_EQ (boxes.messages(), juce::StringArray (XLiteral::XgetLiteral (81) + "2097153"));
+    EXPECT_TRUE (button->offImageName.isEmpty());
+    EXPECT_TRUE (button->offImageData.isEmpty());
+    EXPECT_FALSE (button->offImageChanged);
 }
 
 TEST_F (XPanelContainersTest, TheImageListNamesThePicturesTheDeviceReceives)
