@@ -268,6 +268,29 @@ namespace XMessageRow
         /** Why a push left a subscription as the device has it: the unit of the source device (%1)
             has no Dante device name known. */
         danteSourceNameUnknown,
+        /** The way online stopped before any unit was loaded: the design uses 3rd-party
+            protocols this computer lacks (%1: their uses, one per line). */
+        protocolsMissingForLoad,
+
+        /** An open's warning: the project uses 3rd-party protocols this computer lacks, its
+            bindings are kept (%1: their uses, one per line). */
+        protocolsMissingOnOpen,
+
+        /** "Protocol %1: device "%2", page "%3"": one use of a missing protocol on a page. */
+        protocolUsedOnPage,
+
+        /** "Protocol %1: control logic block "%2"": one use of a missing protocol in the control logic. */
+        protocolUsedInControlLogic,
+
+        /** A refused open goes on: the file was written with definitions this computer lacks
+            (%1: each definition ID the program cannot build with where it is, one per line). */
+        definitionsMissingInFile,
+
+        /** "Definition ID %1: device "%2"": a definition this computer lacks, in a device. */
+        definitionMissingInDevice,
+
+        /** "Definition ID %1: in "%2"": a definition this computer lacks, in another part of the project. */
+        definitionMissingInPart,
 
         /** One past the last row: the table's size. */
         C_end

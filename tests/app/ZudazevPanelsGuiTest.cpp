@@ -827,7 +827,7 @@ TEST (ZudazevPanelsGui, AWallControllersLogoIsChosenAndClearedInThePropertySheet
 
     started.boxes.answer (1, logo.getFullPathName());
     mouse.click (box->selectButton);
-    ASSERT_TRUE (pumpUntil ([&] { return wall->logoName == logo.getFullPathName(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return wall->logoName == "logo.png"; })) << "the picked file's name, without its folder";
     ASSERT_EQ (wall->logoBitmap.getSize(), 1568u);
     EXPECT_EQ (static_cast<const juce::uint8*> (wall->logoBitmap.getData())[46 * 14 + 6], 0xFF); // row 46, columns 48-55
     EXPECT_TRUE (controller.projectContainer->modified);

@@ -241,8 +241,9 @@ bool XZorumDeviceGUIComponent::xupdateLogo (XZorumDevice& device, const juce::St
         XUtility::XloadPNGImageDataToBitmap (static_cast<const char*> (bytes.getData()), (int) bytes.getSize(), bitmap, 0, 0);
     }
 
+    // The picture travels as its bitmap: the name keeps no folder of this computer.
     device.logoBitmap = std::move (bitmap);
-    device.logoName = text;
+    device.logoName = juce::File::isAbsolutePath (text) ? juce::File (text).getFileName() : text;
 
     if (device.logoName.isEmpty())
     {

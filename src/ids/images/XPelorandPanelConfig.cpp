@@ -74,10 +74,24 @@ bool XPelorandMiniPanelConfig::XloadFromCacheFile()
 }
 
 //==============================================================================
+namespace XPanelImageConfigDetail
+{
+    juce::String unitImageName (int number)
+    {
+        return "PanelImage_" + juce::String (number) + ".img";
+    }
+}
+
 juce::String XPelorandPanelImageConfig::XsetNextImage (const juce::MemoryBlock* image)
 {
     images.add (image);
-    return "PanelImage_" + juce::String (images.size()) + ".img";
+    return XPanelImageConfigDetail::unitImageName (images.size());
+}
+
+juce::String XPelorandPanelImageConfig::XgetImageName (const juce::MemoryBlock* image) const
+{
+    const int index = images.indexOf (image);
+    return index < 0 ? juce::String() : XPanelImageConfigDetail::unitImageName (index + 1);
 }
 
 //==============================================================================

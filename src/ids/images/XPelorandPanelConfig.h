@@ -80,6 +80,9 @@ public:
     /** Appends the block and returns its name, "PanelImage_" + its number (from 1) + ".img". */
     juce::String XsetNextImage (const juce::MemoryBlock* image);
 
+    /** The name of the block in the list (as XsetNextImage gave it), or empty for one it does not hold. */
+    juce::String XgetImageName (const juce::MemoryBlock* image) const;
+
     const juce::Array<const juce::MemoryBlock*>& XgetImages() const noexcept { return images; }
 
     juce::uint64 deviceID = 0;

@@ -9,6 +9,7 @@
 #include "model/devices/XVarnelControlDevice.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "model/project/QueltoProjectComponent.h"
 #include "net/units/XPelorandPhysicalDevices.h"
@@ -424,7 +425,11 @@ bool XPelZidadidDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevic
                 return missing();
             }
 
-            pushed = xreadBackDeviceFile (3, touch ? "PELPANEL_TOUCH_DEVICE" : "PELPANEL_PC_DEVICE", touch, bytes, message);
+            {
+                // The unit's file names the pictures as its image list sends them.
+                const XPanelUnitImageNames::XScope unitNames (panelImageList.get());
+                pushed = xreadBackDeviceFile (3, touch ? "PELPANEL_TOUCH_DEVICE" : "PELPANEL_PC_DEVICE", touch, bytes, message);
+            }
 
             if (pushed)
             {

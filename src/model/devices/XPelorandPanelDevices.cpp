@@ -6,6 +6,7 @@
 #include "model/devices/XDeviceEditors.h"
 #include "model/panels/XControlPanelContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XLiteral.h"
@@ -292,7 +293,11 @@ bool XPelorandPCDevice::xpushPanels (int xmlType, bool touchPanelForm, const juc
 
     juce::MemoryBlock bytes;
     const auto readBack = XDeviceFileReadBack::XwriteAndReadBack (xmlType, [this, touchPanelForm] (juce::FileOutputStream* stream)
-                                                                  { return XupdateXML (stream, false, touchPanelForm, true); },
+                                                                  {
+                                                                      // The unit's file names the pictures as its image list sends them.
+                                                                      const XPanelUnitImageNames::XScope unitNames (panelImageConfig.get());
+                                                                      return XupdateXML (stream, false, touchPanelForm, true);
+                                                                  },
                                                                   bytes, logPrefix);
 
     if (readBack != XDeviceFileReadBack::Result::done)

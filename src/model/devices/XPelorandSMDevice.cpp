@@ -1,6 +1,7 @@
 #include "model/devices/XPelorandSMDevice.h"
 
 #include "model/core/XObjectFactory.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "model/project/QueltoProjectComponent.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
@@ -133,10 +134,15 @@ bool XPelorandSMDevice::XcompileDevice (juce::HashMap<short, long long>& deviceI
 
     const auto folder = XgetWebFolder();
 
-    if (! XgenericCompileWebPanels (project, deviceIDs, dspDeviceIDs, genericParameters, dspTypes, webServer->children, status, message, folder)
-        || ! XgenericCompileScheduler (schedules->children, status, message, folder)
-        || ! XgenericCompile3rdPartyControl (controls->children, deviceIDs, status, message, folder))
-        return false;
+    {
+        // The pages' scripts name the pictures as the unit receives them.
+        const XPanelUnitImageNames::XScope unitNames (panelImageList.get());
+
+        if (! XgenericCompileWebPanels (project, deviceIDs, dspDeviceIDs, genericParameters, dspTypes, webServer->children, status, message, folder)
+            || ! XgenericCompileScheduler (schedules->children, status, message, folder)
+            || ! XgenericCompile3rdPartyControl (controls->children, deviceIDs, status, message, folder))
+            return false;
+    }
 
     if (unit->XisUnitOnline())
         online = true;

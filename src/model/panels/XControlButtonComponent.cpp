@@ -1,6 +1,7 @@
 #include "model/panels/XControlButtonComponent.h"
 
 #include "model/panels/XPanelImageFiles.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XCopyText.h"
 #include "services/XLogger.h"
@@ -120,8 +121,8 @@ bool XControlButtonComponent::XloadButtonOnImageDataFromFile (const juce::String
 
 void XControlButtonComponent::XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
 {
-    XaddPanelImage (images, offImageData, offImageName, offImageInDeviceList, false, status, message);
-    XaddPanelImage (images, onImageData, onImageName, onImageInDeviceList, false, status, message);
+    XaddPanelImage (images, offImageData, offImageName, false, status, message);
+    XaddPanelImage (images, onImageData, onImageName, false, status, message);
 }
 
 //==============================================================================
@@ -189,15 +190,19 @@ bool XControlButtonComponent::XupdateXMLAttribute (juce::FileOutputStream* strea
     const bool image = XisImageKind (buttonType);
     const bool onImage = XhasOnImage (buttonType);
 
+    // What a unit receives names the pictures its image list sends under that list's names.
+    const auto offName = XPanelUnitImageNames::XnameOf (offImageData, offImageName);
+    const auto onName = XPanelUnitImageNames::XnameOf (onImageData, onImageName);
+
     return text (true, offText, C_buttonOffTextTag)
         && text (true, onText, C_buttonOnTextTag)
         && text (true, offColour, C_buttonOffColorTag)
-        && text (image, offImageName, C_buttonImageNameTag)
-        && text (onImage, onImageName, C_buttonOnImageNameTag)
-        && data (image, offImageName, offImageData, C_buttonImageDataTag)
-        && data (onImage, onImageName, onImageData, C_buttonOnImageDataTag)
-        && flag (image && offImageInDeviceList, C_buttonImgLocationTag)
-        && flag (onImage && onImageInDeviceList, C_buttonOnImgLocationTag)
+        && text (image, offName, C_buttonImageNameTag)
+        && text (onImage, onName, C_buttonOnImageNameTag)
+        && data (image, offName, offImageData, C_buttonImageDataTag)
+        && data (onImage, onName, onImageData, C_buttonOnImageDataTag)
+        && flag (image && XPanelUnitImageNames::XmarkOf (offImageData, offImageInDeviceList), C_buttonImgLocationTag)
+        && flag (onImage && XPanelUnitImageNames::XmarkOf (onImageData, onImageInDeviceList), C_buttonOnImgLocationTag)
         && (buttonType == 0 || XXMLUtility::XappendTagValue (stream, C_buffonTypeTag, juce::String (buttonType)))
         && text (panelFileForm, onText, C_buttonNameTag)
         && flag (invert, C_buttonReverseTag)
@@ -264,8 +269,16 @@ bool XControlButtonComponent::XupdatePropertyAttributes (QueltoPropertyID proper
         case 32: invert = (bool) value; changed = true; break;
         case 78: onText = text; changed = true; break;
         case 79: offText = text; changed = true; break;
-        case 80: onImageName = text; onImageChanged = onImageNameChosen = true; changed = true; break;
-        case 81: offImageName = text; offImageChanged = offImageNameChosen = true; changed = true; break;
+        case 80:
+            changed = XPanelImageFiles::XapplyImageRow (text, onImageName, onImageData, onImageChanged);
+            onImageNameChosen = onImageNameChosen || changed;
+            break;
+
+        case 81:
+            changed = XPanelImageFiles::XapplyImageRow (text, offImageName, offImageData, offImageChanged);
+            offImageNameChosen = offImageNameChosen || changed;
+            break;
+
         case 82: offColour = text == XUtility::C_defaultColourName ? juce::String() : text; changed = true; break;
 
         case 88:

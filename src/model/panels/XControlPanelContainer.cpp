@@ -5,6 +5,7 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "model/devices/XDeviceEditors.h"
 #include "model/panels/XPanelImageFiles.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/project/XProjectReferences.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
@@ -132,7 +133,8 @@ bool XControlPanelContainer::XupdateXMLAttribute (juce::FileOutputStream* stream
         return false;
 
     const bool hasPassword = password.isNotEmpty();
-    const bool dataFromResource = XResourceLibrary::XhasResource (backgroundImageName);
+    const auto imageName = XPanelUnitImageNames::XnameOf (backgroundImageData, backgroundImageName);
+    const bool dataFromResource = XResourceLibrary::XhasResource (imageName);
 
     return (! hasPassword || XXMLUtility::XappendEscapedTagValue (stream, passwordTag, password))
         && (! (hasPassword && autoLogout) || XXMLUtility::XappendTagValue (stream, autoLogoutTag, trueText))
@@ -140,10 +142,10 @@ bool XControlPanelContainer::XupdateXMLAttribute (juce::FileOutputStream* stream
         && (! timeoutHome || XXMLUtility::XappendTagValue (stream, timeoutHomeTag, trueText))
         && (timeoutTime == C_defaultTimeoutTime || XXMLUtility::XappendTagValue (stream, timeoutTimeTag, juce::String (timeoutTime)))
         && (backgroundColourName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundColourTag, backgroundColourName))
-        && (backgroundImageName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundImageTag, backgroundImageName))
+        && (imageName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundImageTag, imageName))
         && (dataFromResource || backgroundImageData.isEmpty()
             || XXMLUtility::XappendTagValue (stream, backgroundImageDataTag, backgroundImageData.toBase64Encoding()))
-        && (! systemImage || XXMLUtility::XappendTagValue (stream, systemImageTag, trueText));
+        && (! XPanelUnitImageNames::XmarkOf (backgroundImageData, systemImage) || XXMLUtility::XappendTagValue (stream, systemImageTag, trueText));
 }
 
 bool XControlPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
@@ -201,11 +203,9 @@ bool XControlPanelContainer::XcompilePanel (juce::HashMap<short, long long>& dev
 
 void XControlPanelContainer::XgenerateImageList (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
 {
+    // The unit's names stay with the list: the document keeps the designer's.
     if (backgroundImageName.isNotEmpty() && ! backgroundImageData.isEmpty() && ! imageReloadPending)
-    {
-        backgroundImageName = images.XsetNextImage (&backgroundImageData);
-        systemImage = true;
-    }
+        images.XsetNextImage (&backgroundImageData);
 
     for (auto* element : xgetElements())
         element->XaddPanelImages (images, status, message);
@@ -334,17 +334,15 @@ bool XControlPanelContainer::xupdateBackgroundRow (QueltoPropertyID property, ju
 
     if (property == 155)
     {
-        backgroundImageName = text;
+        if (! XPanelImageFiles::XapplyImageRow (text, backgroundImageName, backgroundImageData, imageReloadPending))
+            return false;
+
         backgroundNameChosen = true;
 
         if (text.isEmpty())
         {
             backgroundImageData.reset();
             imageReloadPending = false;
-        }
-        else
-        {
-            imageReloadPending = true;
         }
     }
     else if (property == 154)

@@ -3,13 +3,12 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "services/XLiteral.h"
 
-void XControlPanelElement::XaddPanelImage (XPelorandPanelImageConfig& images, juce::MemoryBlock& data, juce::String& name, bool& systemImage,
+void XControlPanelElement::XaddPanelImage (XPelorandPanelImageConfig& images, const juce::MemoryBlock& data, const juce::String& name,
                                            bool addEmpty, QueltoResultStatus& status, juce::String& message)
 {
     if (! data.isEmpty() || (addEmpty && name.isEmpty()))
     {
-        name = images.XsetNextImage (&data);
-        systemImage = true;
+        images.XsetNextImage (&data);
         return;
     }
 

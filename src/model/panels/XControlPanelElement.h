@@ -20,19 +20,20 @@ public:
         juce::ignoreUnused (deviceIDs, dspDeviceIDs, genericParameters, dspTypes);
     }
 
-    /** Adds the element's images to a device's image list, naming them as the list does; an
-        image named but without data raises the status to a warning and appends a line. */
+    /** Adds the element's images to a device's image list, which names them for the unit
+        (XPanelUnitImageNames); an image named but without data raises the status to a warning
+        and appends a line. */
     virtual void XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
     {
         juce::ignoreUnused (images, status, message);
     }
 
-    /** Puts one picture of an element into a device's image list: the picture takes the name
-        the list gives it and counts as a device image. A picture with a name but no data is not
+    /** Puts one picture of an element into a device's image list; the element keeps its name
+        and mark, the unit's name lives in the list. A picture with a name but no data is not
         put in; it raises the status to a warning and appends "Empty Image detected. Image
         name:", the name and a line feed instead. With addEmpty, a picture without a name is
         put in even when it holds no data (image elements and page buttons). */
-    static void XaddPanelImage (XPelorandPanelImageConfig& images, juce::MemoryBlock& data, juce::String& name, bool& systemImage,
+    static void XaddPanelImage (XPelorandPanelImageConfig& images, const juce::MemoryBlock& data, const juce::String& name,
                                 bool addEmpty, QueltoResultStatus& status, juce::String& message);
 
     /** Mini-panel controls write one record per bound parameter into a mini-panel table. */

@@ -2,6 +2,7 @@
 #include "model/panels/XControlDialComponent.h"
 #include "model/panels/XControlIndicatorComponents.h"
 #include "model/panels/XControlPresetComponents.h"
+#include "model/panels/XPanelUnitImageNames.h"
 
 #include "definitions/XParameterDefinition.h"
 #include "ids/XDSPBrimcastelParameterID.h"
@@ -374,10 +375,12 @@ bool XControlButtonComponent::XgenerateWebFiles (juce::FileOutputStream* page, j
     if (! XwriteWebControlFields (page, script, controlHash, pageIndex))
         return false;
 
+    const auto offName = XPanelUnitImageNames::XnameOf (offImageData, offImageName);
+
     if (XhasOnImage (buttonType))
-        XwriteWebText (script, ",\nimage:" + XwebString (offImageName) + ", onImage:" + XwebString (onImageName));
+        XwriteWebText (script, ",\nimage:" + XwebString (offName) + ", onImage:" + XwebString (XPanelUnitImageNames::XnameOf (onImageData, onImageName)));
     else if (buttonType == 7)
-        XwriteWebText (script, ",\nimage:" + XwebString (offImageName));
+        XwriteWebText (script, ",\nimage:" + XwebString (offName));
 
     const auto label = XwebString (XUtility::XconvertLabelStringToWebLabelString (offText));
 

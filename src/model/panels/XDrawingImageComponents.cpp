@@ -2,6 +2,7 @@
 
 #include "model/core/XDxfDocWriter.h"
 #include "model/panels/XPanelImageFiles.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -29,8 +30,10 @@ namespace XDrawingImageDetail
         systemImage = XXMLUtility::XreadFlag (element, "SYS");
     }
 
-    bool writePicture (juce::FileOutputStream* stream, const juce::String& name, const juce::MemoryBlock& data, bool systemImage)
+    bool writePicture (juce::FileOutputStream* stream, const juce::String& ownName, const juce::MemoryBlock& data, bool ownMark)
     {
+        const auto name = XPanelUnitImageNames::XnameOf (data, ownName);
+        const bool systemImage = XPanelUnitImageNames::XmarkOf (data, ownMark);
         return (name.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, XDrawingImageComponent::C_imageTag, name))
             && (! pictureWritesData (name, data) || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_imageDataTag, data.toBase64Encoding()))
             && (! systemImage || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_systemImageTag, "TRUE"));
@@ -119,17 +122,15 @@ bool XDrawingImageComponent::XupdatePropertyAttributes (QueltoPropertyID propert
     if (property != 31)
         return false;
 
-    imageName = value.toString();
+    if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending))
+        return false;
+
     imageNameChosen = true;
 
     if (imageName.isEmpty())
     {
         imageData.reset();
         imageReloadPending = false;
-    }
-    else
-    {
-        imageReloadPending = true;
     }
 
     XpropagateParentModifiedState (true);
@@ -152,7 +153,7 @@ bool XDrawingImageComponent::XloadImageDataFromName (juce::String& error)
 
 void XDrawingImageComponent::XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
 {
-    XaddPanelImage (images, imageData, imageName, systemImage, true, status, message);
+    XaddPanelImage (images, imageData, imageName, true, status, message);
 }
 
 bool XDrawingImageComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>*,
@@ -254,9 +255,10 @@ bool XDrawingPageButtonComponent::XupdatePropertyAttributes (QueltoPropertyID pr
         case 83: buttonLabel = value.toString(); break;
 
         case 84:
-            imageName = value.toString();
+            if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending))
+                return false;
+
             imageNameChosen = true;
-            imageReloadPending = true;
             break;
 
         default:
@@ -283,7 +285,7 @@ bool XDrawingPageButtonComponent::XloadImageDataFromName (juce::String& error)
 
 void XDrawingPageButtonComponent::XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
 {
-    XaddPanelImage (images, imageData, imageName, systemImage, true, status, message);
+    XaddPanelImage (images, imageData, imageName, true, status, message);
 }
 
 void XDrawingPageButtonComponent::XforEachReference (const XReferenceVisit& visit)

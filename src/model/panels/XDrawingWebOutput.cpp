@@ -1,5 +1,6 @@
 #include "model/panels/XDrawingComponents.h"
 
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
@@ -85,7 +86,7 @@ bool XDrawingImageComponent::XgenerateWebFiles (juce::FileOutputStream* page, ju
                                                 int&, int& objectCounter)
 {
     using namespace XDrawingWebText;
-    return writeObject (*this, page, script, objectCounter, "Image", "image:" + XwebString (imageName) + "\n", "Image",
+    return writeObject (*this, page, script, objectCounter, "Image", "image:" + XwebString (XPanelUnitImageNames::XnameOf (imageData, imageName)) + "\n", "Image",
                         part ("XImageObject", componentID, "_Obj"));
 }
 
@@ -107,7 +108,7 @@ bool XDrawingPageButtonComponent::XgenerateWebFiles (juce::FileOutputStream* pag
     juce::String fields;
 
     if (buttonType == 2)
-        fields << "image:" << XwebString (imageName) << ", ";
+        fields << "image:" << XwebString (XPanelUnitImageNames::XnameOf (imageData, imageName)) << ", ";
 
     fields << "objLabel:" << label (buttonLabel) << ", page:" << XwebString (XWebPanelFiles::XgetPageFileStem (pageName) + ".html") << "\n";
 

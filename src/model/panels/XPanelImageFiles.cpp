@@ -3,6 +3,7 @@
 #include "resources/XResourceLibrary.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
@@ -90,5 +91,46 @@ bool XPanelImageFiles::XloadImageByName (const juce::String& name, bool chosenBy
     }
 
     data = std::move (resource);
+    return true;
+}
+
+XPanelImageFiles::XPick XPanelImageFiles::XtakePickedImage (const juce::String& value, juce::String& name, juce::MemoryBlock& data)
+{
+    if (value.isEmpty() || ! juce::File::isAbsolutePath (value))
+        return XPick::notPicked;
+
+    const juce::File file (value);
+    juce::MemoryBlock bytes;
+    juce::String error;
+
+    if (! XloadImageFile (file, file.getFileName(), bytes, error))
+    {
+        XLogger::Xlog (XLOG_WARNING, "XPanelImageFiles::XtakePickedImage: Picked picture not taken: " + error);
+        XMessageBox::XshowWarningMessage (error);
+        return XPick::refused;
+    }
+
+    name = file.getFileName();
+    data = std::move (bytes);
+    return XPick::taken;
+}
+
+bool XPanelImageFiles::XapplyImageRow (const juce::String& value, juce::String& name, juce::MemoryBlock& data, bool& reloadPending)
+{
+    switch (XtakePickedImage (value, name, data))
+    {
+        case XPick::refused:
+            return false;
+
+        case XPick::taken:
+            reloadPending = false;
+            return true;
+
+        case XPick::notPicked:
+            break;
+    }
+
+    name = value;
+    reloadPending = true;
     return true;
 }

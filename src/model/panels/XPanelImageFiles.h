@@ -26,6 +26,27 @@ public:
         Not Found:" and the name. */
     static bool XloadImageFileByName (const juce::String& name, bool chosenByUser, juce::MemoryBlock& data, juce::String& error);
 
+    /** What a picture name given on the property sheet is. */
+    enum class XPick
+    {
+        notPicked,   // a name, not a path: it is loaded by name, as ever
+        taken,       // a picked file: its bytes are read and its file name alone is kept
+        refused      // a picked file that cannot be read: the picture stays as it was
+    };
+
+    /** A path (the file chooser's row gives the full path of the picked file): its bytes are
+        read at once into data and name becomes the file's name without its folder, so that no
+        folder of this computer travels with the document and no file of the same name
+        elsewhere ever replaces the picture (a name with bytes is not loaded again). A file that
+        cannot be read leaves both unchanged; the reason is logged and told. Any other value is
+        not a pick and changes nothing here. */
+    static XPick XtakePickedImage (const juce::String& value, juce::String& name, juce::MemoryBlock& data);
+
+    /** A picture row's new value into a picture: a pick with its bytes and nothing to reload,
+        any other value as the name the picture is then loaded by (reloadPending set). False,
+        with the picture as it was, when a pick was refused. */
+    static bool XapplyImageRow (const juce::String& value, juce::String& name, juce::MemoryBlock& data, bool& reloadPending);
+
     /** The whole chain the views and the panel run for a picture name: the current working
         folder, then the settings folder, then the embedded resource of the name. False with
         "No image name specified. Please retry." for no name, and with "Image File Not Found:"

@@ -5,6 +5,7 @@
 #include "model/dsp/XCompilableComponent.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/XCTLModuleComponent.h"
+#include "model/project/XMissingProtocols.h"
 #include "model/project/XProjectSchedules.h"
 #include "ids/XGenericParameterID.h"
 #include "ids/XVarnelDeviceID.h"
@@ -91,6 +92,11 @@ bool XProjectContainer::xcompileProject (juce::Array<XBaseDevice*>& devices, juc
             backupFlags.add (false);
         }
     }
+
+    // A unit's load replaces its protocols by those it is sent: none is loaded while a
+    // protocol the designs use is missing here.
+    if (! XMissingProtocols::XcheckBeforeLoad (*this, devices, included, message, status))
+        return false;
 
     juce::String schedulerHash, controlHash;
 

@@ -7,6 +7,8 @@
 #include "model/devices/XZorumDevice.h"
 #include "model/logic/XCTLModuleComponent.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "model/project/XMissingDefinitions.h"
+#include "model/project/XMissingProtocols.h"
 #include "ids/XGenericParameterID.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "services/XLabelText.h"
@@ -480,6 +482,12 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         loaded = xloadProjectDocument (*project, file, root.get(), shape, warnings);
     }
 
+    // A file from a newer program or library names what this computer cannot build: it is
+    // named, each with its device, rather than refused without a word.
+    if (auto* element = loaded ? nullptr : XXMLUtility::XfindFirstChild (root.get(), "PROJECT"))
+        if (const auto missing = XMissingDefinitions::XdescribeIn (*element); missing.isNotEmpty())
+            warnings << (warnings.isEmpty() ? "" : "\n") << missing;
+
     // A large project's document has tens of thousands of elements: the user does not wait for
     // them to be freed, nor does the next open wait for their memory to be gathered up.
     XBackgroundRelease::XreleaseReturningMemory (std::move (root));
@@ -517,6 +525,10 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         project->XsetName (file.getFileNameWithoutExtension());
         project->XpropagateParentModifiedState (true);
     }
+
+    // Bindings to protocols this computer lacks are kept for the computer that has them.
+    if (const auto missing = XMissingProtocols::XwarningOnOpen (*project); missing.isNotEmpty())
+        XMessageBox::XshowWarningMessage (missing);
 
     return project;
 }

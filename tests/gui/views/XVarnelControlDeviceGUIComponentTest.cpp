@@ -322,7 +322,7 @@ TEST_F (XVarnelControlDeviceGUIComponentTest, TheLogoIsTakenFromAnImageFileOrRef
         {
             EXPECT_TRUE (taken);
             EXPECT_TRUE (boxes.requests.empty());
-            EXPECT_EQ (wall->logoName, c.text);
+            EXPECT_EQ (wall->logoName, juce::File (c.text).getFileName()) << "the picked file's name, without its folder";
             ASSERT_EQ (wall->logoBitmap.getSize(), 1568u);
             c.check (wall->logoBitmap);
             EXPECT_TRUE (project->modified);

@@ -147,13 +147,21 @@ TEST_F (XPelorandPanelDevicesTest, ATouchPanelCollectsItsPagesImagesAndDropsThem
     EXPECT_TRUE (compile.run (*touch));
     ASSERT_NE (touch->panelImageConfig, nullptr);
     ASSERT_EQ (touch->panelImageConfig->XgetImages().size(), 2);
-    EXPECT_EQ (first->backgroundImageName, "PanelImage_1.img");
-    EXPECT_EQ (second->backgroundImageName, "PanelImage_2.img");
+    EXPECT_EQ (first->backgroundImageName, "hall.png");
+    EXPECT_EQ (second->backgroundImageName, "lobby.png");
 
     juce::Array<XPhysicalDevice*> units;
     juce::String message;
     EXPECT_TRUE (touch->XpushProjectToPhysicalDevice (units, false, false, message)) << message;
     EXPECT_EQ (recordOf (unit->XgetDeviceProxy()).commands.joinIntoString ("|"), "17 mode0 image image Lobby");
+
+    // The unit's file names the pictures as its image list sends them; the pages keep theirs.
+    auto* sent = dynamic_cast<XPelorandPanelConfig*> (recordOf (unit->XgetDeviceProxy()).lastValues[0].getObject());
+    ASSERT_NE (sent, nullptr);
+    const auto file = sent->XgetConfig().toString();
+    EXPECT_TRUE (file.contains ("BG_IMAGE=\"PanelImage_1.img\"") && file.contains ("BG_IMAGE=\"PanelImage_2.img\"")) << file;
+    EXPECT_FALSE (file.contains ("hall.png")) << file;
+    EXPECT_EQ (first->backgroundImageName, "hall.png");
     EXPECT_EQ (touch->panelImageConfig, nullptr);
 
     // A second push without a compile finds nothing to send.

@@ -10,6 +10,7 @@
 #include "model/panels/XDrawingComponents.h"
 #include "model/panels/XVarnelPanelContainers.h"
 #include "model/panels/XPanelImageFiles.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/project/XProjectWebServer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLiteral.h"
@@ -198,20 +199,25 @@ TEST_F (XPanelContainersTest, PicturesComeFromThePictureFoldersUnlessTheUserChos
     EXPECT_FALSE (loaded->XloadBackgroundImageDataFromImageName (message));
     EXPECT_EQ (message, XLiteral::XgetLiteral (83));
 
-    // The same rule for the pictures of elements.
+    // The same rule for the pictures of elements; a picture the user picks is read at once.
     auto* image = addControl<XDrawingImageComponent> (112101);
     EXPECT_FALSE (image->XloadImageDataFromFile (secret.getFullPathName(), message));
     juce::var chosen (secret.getFullPathName());
-    image->XupdatePropertyAttributes (31, chosen);
-    EXPECT_TRUE (image->XloadImageDataFromFile (secret.getFullPathName(), message));
+    ASSERT_TRUE (image->XupdatePropertyAttributes (31, chosen));
     EXPECT_EQ (image->imageData.getSize(), 10u);
+    EXPECT_EQ (image->imageName, "secret.txt");
+    EXPECT_TRUE (image->XloadImageDataFromFile (secret.getFullPathName(), message));
 
+    // A pick over the limit is refused with the reason and changes nothing.
     auto* button = addControl<XControlButtonComponent> (112005);
     EXPECT_FALSE (button->XloadButtonImageDataFromFile (secret.getFullPathName(), message));
     juce::var offName (over.getFullPathName());
-    button->XupdatePropertyAttributes (81, offName);
-    EXPECT_FALSE (button->XloadButtonImageDataFromFile (over.getFullPathName(), message));
-    EXPECT_EQ (message, XLiteral::XgetLiteral (81) + "2097153");
+    boxes.requests.clear();
+    EXPECT_FALSE (button->XupdatePropertyAttributes (81, offName));
+    ASSERT_EQ (boxes.messages(), juce::StringArray (XLiteral::XgetLiteral (81) + "2097153"));
+    EXPECT_TRUE (button->offImageName.isEmpty());
+    EXPECT_TRUE (button->offImageData.isEmpty());
+    EXPECT_FALSE (button->offImageChanged);
 }
 
 TEST_F (XPanelContainersTest, TheImageListNamesThePicturesTheDeviceReceives)
@@ -235,15 +241,31 @@ TEST_F (XPanelContainersTest, TheImageListNamesThePicturesTheDeviceReceives)
     XPelorandPanelImageConfig images;
     QueltoResultStatus status = QUELTO_RESULT_OK;
     juce::String message;
+    const auto before = elementText (*holder);
     holder->XgenerateImageList (images, status, message);
 
-    EXPECT_EQ (holder->backgroundImageName, "PanelImage_1.img");
-    EXPECT_EQ (withData->imageName, "PanelImage_2.img");
-    EXPECT_TRUE (withData->systemImage);
-    EXPECT_EQ (withoutData->imageName, "b.png");
-    EXPECT_EQ (unnamed->imageName, "PanelImage_3.img") << "an element without a name adds an empty picture";
+    // The document keeps its names and marks; the unit's names live with the list.
+    EXPECT_EQ (elementText (*holder), before);
+    EXPECT_EQ (holder->backgroundImageName, "back.png");
+    EXPECT_FALSE (withData->systemImage);
+    EXPECT_EQ (images.XgetImages().size(), 3);
+    EXPECT_EQ (images.XgetImageName (&holder->backgroundImageData), "PanelImage_1.img");
+    EXPECT_EQ (images.XgetImageName (&withData->imageData), "PanelImage_2.img");
+    EXPECT_EQ (images.XgetImageName (&unnamed->imageData), "PanelImage_3.img") << "an element without a name adds an empty picture";
+    EXPECT_EQ (images.XgetImageName (&withoutData->imageData), "");
     EXPECT_EQ (status, QUELTO_RESULT_WARNING);
     EXPECT_EQ (message, XLiteral::XgetLiteral (84) + "b.png\n");
+
+    // Written for the unit, the listed pictures carry the list's names and are the unit's.
+    {
+        const XPanelUnitImageNames::XScope unitNames (&images);
+        const auto forUnit = elementText (*holder);
+        EXPECT_TRUE (forUnit.contains ("BG_IMAGE=\"PanelImage_1.img\"")) << forUnit;
+        EXPECT_TRUE (forUnit.contains ("IMAGE=\"PanelImage_2.img\" IMAGE_DATA=\"2.") && forUnit.contains ("IMAGE=\"PanelImage_3.img\" SYS=\"TRUE\"")) << forUnit;
+        EXPECT_TRUE (forUnit.contains ("IMAGE=\"b.png\"")) << forUnit;
+    }
+
+    EXPECT_EQ (elementText (*holder), before);
 }
 
 TEST_F (XPanelContainersTest, OwnersTellWhetherVarnelControlsMayStandOnTheirPanels)

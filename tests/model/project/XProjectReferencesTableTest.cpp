@@ -5,6 +5,7 @@
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XControlPresetComponents.h"
 #include "model/panels/XDrawingComponents.h"
+#include "model/panels/XVarnelPanelContainers.h"
 #include "model/project/XProjectSchedules.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
