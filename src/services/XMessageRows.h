@@ -258,6 +258,11 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** Back in design mode with the units' run-time values: the devices and modules (%1: a
+            line "device: module, module" each) some of whose values no unit gave back, which
+            keep the project's values there. */
+        unitValuesNotGiven,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -139,6 +139,10 @@ public:
     virtual bool XpushProjectPreProcessing (QueltoResultStatus& status, juce::String& message);
     virtual bool XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message);
     virtual bool XpushProjectPostProcessing (QueltoResultStatus& status, juce::String& message);
+    /** The unit's run-time values into the design (going back to design mode with "Save").
+        Where the unit gave no value the design keeps its own; the device then adds a line
+        naming itself and those modules to message and raises status to a warning, and still
+        succeeds. False only when the values cannot be taken at all (message says why). */
     virtual bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message);
 
     /** Forgets a unit that goes away while the device is mapped to it. */

@@ -266,10 +266,21 @@ bool XDeviceSchematics::XvalidateAll (const Children& children, XBaseDevice* dev
     return XDeviceSchematicsDetail::all (children, [&] (XSchematicContainer& s) { return s.XvalidateSchematic (device, status, message); });
 }
 
-void XDeviceSchematics::XreadValuesFromUnit (const Children& children, juce::uint64 deviceID)
+bool XDeviceSchematics::XreadValuesFromUnit (const Children& children, juce::uint64 deviceID, const juce::String& deviceName,
+                                            QueltoResultStatus& status, juce::String& message)
 {
+    juce::StringArray notGiven;
+
     for (auto* schematic : XgetSchematics (children))
-        schematic->XsetCurrentValueFromPhysicalDevice (deviceID);
+        notGiven.addArray (schematic->XsetCurrentValueFromPhysicalDevice (deviceID));
+
+    if (! notGiven.isEmpty())
+    {
+        message << "\n" << deviceName << ": " << notGiven.joinIntoString (", ");
+        XraiseStatus (status, QUELTO_RESULT_WARNING);
+    }
+
+    return true;
 }
 
 bool XDeviceSchematics::XexportFirst (const Children& children, const juce::File& file)

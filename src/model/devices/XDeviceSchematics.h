@@ -90,8 +90,11 @@ public:
     /** Each schematic's validation with the device; false at the first failure. */
     static bool XvalidateAll (const Children& children, XBaseDevice* device, QueltoResultStatus& status, juce::String& message);
 
-    /** Each schematic takes the current values the unit reports. */
-    static void XreadValuesFromUnit (const Children& children, juce::uint64 deviceID);
+    /** Each schematic takes the current values the unit gave and keeps its own where the unit
+        gave none. When it gave none of some, the device's name and those modules go into
+        message as one line and status is raised to a warning; true all the same. */
+    static bool XreadValuesFromUnit (const Children& children, juce::uint64 deviceID, const juce::String& deviceName,
+                                     QueltoResultStatus& status, juce::String& message);
 
     /** The first child, when a schematic, into the file with its values. */
     static bool XexportFirst (const Children& children, const juce::File& file);

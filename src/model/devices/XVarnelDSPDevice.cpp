@@ -726,12 +726,10 @@ bool XVarnelDSPDevice::XvalidateDeviceForSave (QueltoResultStatus& status, juce:
     return XDeviceSchematics::XvalidateAll (children, this, status, message);
 }
 
-bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)
+bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message)
 {
-    if (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
-        XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
-
-    return true;
+    return ! (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
 //==============================================================================
