@@ -143,14 +143,26 @@ void XProjectEditorPanel::XtitleButtonActionHandler (int button)
         case QUELTO_TITLE_BUTTON_SWITCH:
             if (! online)
                 xgoOnline (true, true);
-            else if (! XisLoadRunning() || XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (leaveWhileLoadingRow)))
-                xgoOnline (false, true);
+            else
+                XleaveOnline();
             break;
 
         default:
             XEditorPanel::XtitleButtonActionHandler (button);
             break;
     }
+}
+
+bool XProjectEditorPanel::XleaveOnline()
+{
+    if (! online)
+        return true;
+
+    if (XisLoadRunning() && ! XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (leaveWhileLoadingRow)))
+        return false;
+
+    xgoOnline (false, true);
+    return ! online;
 }
 
 void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemID)

@@ -24,8 +24,8 @@ namespace ModuleValueProxies
         return values;
     }
 
-    /** The unit's proxy of the value of the key (made when missing). */
-    inline XDSPProxyHold proxyOf (XCompilableComponent& module, juce::int32 key, juce::uint64 unitID)
+    /** The address of the value of the key on the unit, its proxy key and control text made. */
+    inline XDSPQueltoParameterID addressOf (XCompilableComponent& module, juce::int32 key, juce::uint64 unitID)
     {
         auto* definition = module.XgetDSPModuleDefinition();
         auto* parameter = definition->XgetParameterDefinition (key & 0xff);
@@ -40,6 +40,14 @@ namespace ModuleValueProxies
         address.XsetDSPAuxID ((juce::uint8) (key >> 8));
         address.XsetDSPParamID ((juce::uint8) key);
         address.XregenerateProxyKey();
+        address.XupdateQueltoControlString();
+        return address;
+    }
+
+    /** The unit's proxy of the value of the key (made when missing). */
+    inline XDSPProxyHold proxyOf (XCompilableComponent& module, juce::int32 key, juce::uint64 unitID)
+    {
+        auto address = addressOf (module, key, unitID);
         return XDSPProxyManager::XgetInstance().XgetDSPProxy (unitID, &address);
     }
 
