@@ -263,6 +263,14 @@ namespace XMessageRow
             keep the project's values there. */
         unitValuesNotGiven,
 
+        /** A preset recalled online instead of the success: %1 the preset as the title bar
+            names it, %2 the units (one per line) that do not hold it as the project does now
+            and recalled nothing. */
+        presetNotOnUnits,
+
+        /** The preset manager's note while the project is online. */
+        presetChangesAtNextLoad,
+
         /** One past the last row: the table's size. */
         C_end
     };

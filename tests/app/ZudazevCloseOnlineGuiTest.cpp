@@ -55,9 +55,8 @@ namespace
             ASSERT_TRUE (site->started);
             unit = std::make_unique<SimVarnelUnit> (site->network, 0x001C2A0A0511ull, "GENERIC_VARNEL_DSP");
             running = std::make_unique<VarnelHeartbeats> (std::initializer_list<SimVarnelUnit*> { unit.get() });
-            ASSERT_TRUE (pumpUntil ([&] { return XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit->deviceID) != nullptr; }, 30000));
-            live = XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit->deviceID);
-            ASSERT_TRUE (pumpUntil ([&] { return live->XgetDeviceProxy()->XgetReadyStatus() != 0; }, 30000));
+            live = liveUnitOnceReady (unit->deviceID);
+            ASSERT_NE (live, nullptr);
 
             auto& controller = started.controller();
             controller.xnewProject();

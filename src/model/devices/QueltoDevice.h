@@ -211,6 +211,16 @@ public:
 
     /** Applies a preset online (the unit recalls it) or offline (to the design). */
     virtual bool XactivateDevicePreset (bool, juce::uint16, const juce::String&) { return true; }
+
+    /** Online, whether the mapped unit holds the preset as the project holds it now: a unit
+        holds the presets of its last load, so a preset changed since is not on it and a recall
+        there would apply other values. True without a unit of the device's family (nothing is
+        recalled there); false with the unit's name and address in unitName otherwise. */
+    virtual bool XunitHoldsPreset (juce::uint16 preset, const juce::String& presetName, juce::String& unitName)
+    {
+        juce::ignoreUnused (preset, presetName, unitName);
+        return true;
+    }
     virtual bool XhasPresetDefined (juce::uint16) { return false; }
     virtual bool Xhas3rdPartyConfigDefined() { return false; }
     virtual bool XsetCurrentValueToPreset (juce::uint16) { return false; }

@@ -899,3 +899,19 @@ bool XVarnelDSPDevice::XactivateDevicePreset (bool online, juce::uint16 preset, 
 {
     return xactivatePreset<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (online, preset, presetName);
 }
+
+bool XVarnelDSPDevice::XunitHoldsPreset (juce::uint16 preset, const juce::String&, juce::String& unitName)
+{
+    auto* unit = dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit);
+
+    if (unit == nullptr)
+        return true;
+
+    const auto compiled = xcompilePresetsNow (*unit);
+
+    if (XDeviceSchematics::XslotAsOnUnit (compiled.get(), preset, unit->XgetPhysicalDevicePresetName (preset), unit->XgetPhysicalDevicePresetHash (preset)))
+        return true;
+
+    unitName = unit->XgetNameAndAddress();
+    return false;
+}
