@@ -285,6 +285,7 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
             {
                 auto* dialog = XZidadidPresetManagerDialog::XgetInstance();
                 dialog->XsetupDialog (project, project->XgetPresetContainer());
+                dialog->XsetOnline (projectEditorPanel != nullptr && projectEditorPanel->online);
                 showDialog (dialog, 237, 5);
             }
             return true;

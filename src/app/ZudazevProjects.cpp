@@ -114,6 +114,14 @@ bool Zudazev::xcloseProject()
         return false;
     }
 
+    // Back to design mode first, the way the title bar's switch goes: a refusal (the user stays
+    // online, the offline step fails) keeps the project open and online. The offline steps that
+    // need no answer run there, while the services they reach still stand; the run-time values
+    // the user kept are then in the project for the save question.
+    if (projectEditorPanel != nullptr && ! projectEditorPanel->XleaveOnline())
+        return false;
+
+    // A save that did not happen (cancelled, failed) keeps the project open.
     if (projectContainer->modified)
     {
         switch (XMessageBox::XshowYesNoCancelMessage (XLiteral::XgetLiteral (saveQuestionRow)))
@@ -130,9 +138,6 @@ bool Zudazev::xcloseProject()
 
     if (projectEditorPanel != nullptr)
     {
-        if (projectEditorPanel->online)
-            projectEditorPanel->xgoOnline (false, true);
-
         // The panel and its editor go before the document they show.
         projectEditorPanel->XremovePanelListener (this);
         removeChildComponent (projectEditorPanel.get());

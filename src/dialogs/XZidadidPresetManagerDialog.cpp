@@ -418,6 +418,12 @@ XZidadidPresetManagerDialog::XZidadidPresetManagerDialog()
     doneButton.setButtonText (XLabelText::XgetLabel (PresetManagerText::doneRow));
     doneButton.addListener (this);
     addAndMakeVisible (doneButton);
+    onlineNote.setText (XLiteral::XgetLiteral (XMessageRow::presetChangesAtNextLoad), juce::dontSendNotification);
+    onlineNote.setFont (juce::Font (XLookAndFeel::C_fontSizeSmall));
+    onlineNote.setColour (juce::Label::textColourId, juce::Colours::darkred);
+    onlineNote.setJustificationType (juce::Justification::centredLeft);
+    onlineNote.setMinimumHorizontalScale (1.0f);
+    addChildComponent (onlineNote);
     setSize (670, 400);
 }
 
@@ -438,6 +444,11 @@ void XZidadidPresetManagerDialog::XsetupDialog (XProjectContainer* newProject, X
         C_managerScreen->XsetupScreen (newProject, newPresets);
 }
 
+void XZidadidPresetManagerDialog::XsetOnline (bool online)
+{
+    onlineNote.setVisible (online);
+}
+
 void XZidadidPresetManagerDialog::paint (juce::Graphics& g)
 {
     XpaintDialogBackground (g, *this, false);
@@ -448,6 +459,7 @@ void XZidadidPresetManagerDialog::resized()
     const int w = getWidth(), h = getHeight();
     C_managerScroll->setBounds (0, 0, w - 4, h - 54);
     doneButton.setBounds ((w - 74) / 2, h - 44, 70, 30);
+    onlineNote.setBounds (8, h - 50, (w - 74) / 2 - 16, 42);
 }
 
 void XZidadidPresetManagerDialog::buttonClicked (juce::Button* button)

@@ -85,6 +85,10 @@ public:
 
     void XsetupDialog (XProjectContainer* newProject, XProjectPresetContainer* newPresets);
 
+    /** While the project is online the dialog says that what it changes reaches the units only
+        at their next load (they keep the presets of their last one). */
+    void XsetOnline (bool online);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void buttonClicked (juce::Button* button) override;
@@ -92,6 +96,7 @@ public:
     XProjectContainer* project = nullptr;               // not owned
     XProjectPresetContainer* presetContainer = nullptr; // not owned
     juce::TextButton doneButton;
+    juce::Label onlineNote;
 
     static XZidadidPresetManagerDialog* C_Singleton;
     static XZidadidPresetManagerScreen* C_managerScreen;

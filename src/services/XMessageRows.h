@@ -291,6 +291,18 @@ namespace XMessageRow
 
         /** "Definition ID %1: in "%2"": a definition this computer lacks, in another part of the project. */
         definitionMissingInPart,
+        /** Back in design mode with the units' run-time values: the devices and modules (%1: a
+            line "device: module, module" each) some of whose values no unit gave back, which
+            keep the project's values there. */
+        unitValuesNotGiven,
+
+        /** A preset recalled online instead of the success: %1 the preset as the title bar
+            names it, %2 the units (one per line) that do not hold it as the project does now
+            and recalled nothing. */
+        presetNotOnUnits,
+
+        /** The preset manager's note while the project is online. */
+        presetChangesAtNextLoad,
 
         /** One past the last row: the table's size. */
         C_end

@@ -146,7 +146,8 @@ void XProjectEditor::XmodalDialogResultCallback (int dialogID, int)
         repaint();
 }
 
-bool XProjectEditor::XprojectActivatePreset (XBaseContainer* container, bool online, juce::uint16 presetID, const juce::String& presetName)
+bool XProjectEditor::XprojectActivatePreset (XBaseContainer* container, bool online, juce::uint16 presetID, const juce::String& presetName,
+                                             juce::StringArray* notOnUnits)
 {
     auto* project = dynamic_cast<XProjectContainer*> (container);
 
@@ -166,7 +167,20 @@ bool XProjectEditor::XprojectActivatePreset (XBaseContainer* container, bool onl
         else if (auto* varnel = dynamic_cast<XVarnelDSPDevice*> (child))
             dsp = varnel;
 
-        if (dsp != nullptr && ! dsp->XactivateDevicePreset (online, presetID, presetName))
+        if (dsp == nullptr)
+            continue;
+
+        // A unit keeps the presets of its last load: a preset changed since would recall other
+        // values there than the project names.
+        if (juce::String unit; online && ! dsp->XunitHoldsPreset (presetID, presetName, unit))
+        {
+            if (notOnUnits != nullptr)
+                notOnUnits->add (unit);
+
+            continue;
+        }
+
+        if (! dsp->XactivateDevicePreset (online, presetID, presetName))
             result = false;
     }
 

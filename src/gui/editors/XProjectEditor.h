@@ -22,6 +22,9 @@ public:
     void XmodalDialogResultCallback (int dialogID, int result) override;
 
     /** Recalls a preset on every DSP device of the project; false when one of them failed (the
-        others are still asked) or when the container is no project. */
-    static bool XprojectActivatePreset (XBaseContainer* project, bool online, juce::uint16 presetID, const juce::String& presetName);
+        others are still asked) or when the container is no project. Online, a unit that does
+        not hold the preset as the project holds it now (XDSPBaseDevice::XunitHoldsPreset)
+        recalls nothing, and its name and address go into notOnUnits when given. */
+    static bool XprojectActivatePreset (XBaseContainer* project, bool online, juce::uint16 presetID, const juce::String& presetName,
+                                        juce::StringArray* notOnUnits = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
+#include "services/XMessageRows.h"
 
 namespace
 {
@@ -143,14 +144,26 @@ void XProjectEditorPanel::XtitleButtonActionHandler (int button)
         case QUELTO_TITLE_BUTTON_SWITCH:
             if (! online)
                 xgoOnline (true, true);
-            else if (! XisLoadRunning() || XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (leaveWhileLoadingRow)))
-                xgoOnline (false, true);
+            else
+                XleaveOnline();
             break;
 
         default:
             XEditorPanel::XtitleButtonActionHandler (button);
             break;
     }
+}
+
+bool XProjectEditorPanel::XleaveOnline()
+{
+    if (! online)
+        return true;
+
+    if (XisLoadRunning() && ! XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (leaveWhileLoadingRow)))
+        return false;
+
+    xgoOnline (false, true);
+    return ! online;
 }
 
 void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemID)
@@ -177,8 +190,10 @@ void XProjectEditorPanel::xrecallPreset (int itemID)
     if (presets == nullptr)
         return;
 
+    juce::StringArray notOnUnits;
+
     if (preset != selectPresetEntry
-        && ! XProjectEditor::XprojectActivatePreset (edited, online, preset, presets->XgetPresetName (preset)))
+        && ! XProjectEditor::XprojectActivatePreset (edited, online, preset, presets->XgetPresetName (preset), &notOnUnits))
     {
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (online ? failedOnlineRow : failedDesignRow));
         return;
@@ -197,7 +212,13 @@ void XProjectEditorPanel::xrecallPreset (int itemID)
 
     XsetPanelComponentPresetHighlightState (preset);
 
-    if (preset != selectPresetEntry)
+    // The units that do not hold the preset as the project does recalled nothing: said instead
+    // of the success.
+    if (! notOnUnits.isEmpty())
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::presetNotOnUnits,
+                                                                   { "(" + juce::String (preset + 1) + ") - " + presets->XgetPresetName (preset),
+                                                                     notOnUnits.joinIntoString ("\n") }));
+    else if (preset != selectPresetEntry)
         XMessageBox::XshowInfoMessage (XLiteral::XgetLiteral (online ? appliedOnlineRow : appliedDesignRow));
 }
 

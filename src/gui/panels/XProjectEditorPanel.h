@@ -61,6 +61,13 @@ public:
         whether the units' run-time values are kept when askUser is set. */
     void xgoOnline (bool goOnline, bool askUser);
 
+    /** The one way back to design mode that the user asked for (the title bar's switch, closing
+        the project): while a load runs or waits, whether to leave it first ("No" stays; "Yes"
+        lets a running one finish in the background), then xgoOnline (false, true). True once the
+        window is in design mode (at once when it was), false when it stays online: the user
+        stayed (No, Cancel) or the offline step failed. */
+    bool XleaveOnline();
+
     /** The delayed step of going online: compile, checks and the device list. */
     void timerCallback() override;
 

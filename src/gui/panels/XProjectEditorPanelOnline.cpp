@@ -271,7 +271,7 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
     xclearDeviceMonitorList();
 
     bool newMode = false;
-    juce::String error;
+    juce::String error, notGiven;
     auto* project = xproject();
 
     if (project == nullptr)
@@ -297,7 +297,12 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
 
                 asked = true;
                 auto status = QUELTO_RESULT_OK;
-                failed = ! device->XretreveDataFromPhysicalDevice (status, error) || failed;
+                juce::String text;
+
+                if (! device->XretreveDataFromPhysicalDevice (status, text))
+                    failed = true, error << text;
+                else if (status >= QUELTO_RESULT_WARNING)
+                    notGiven << text;
             }
 
             if (asked)
@@ -306,6 +311,10 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
             newMode = failed;
         }
     }
+
+    // What kept the project's own values is told once; the step goes on with what the units gave.
+    if (notGiven.isNotEmpty())
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::unitValuesNotGiven, { notGiven.trim() }));
 
     if (newMode)
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (offlineErrorRow) + error);

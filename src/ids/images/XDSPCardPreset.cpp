@@ -42,8 +42,7 @@ bool XDSPCardPreset::XenablePreset (juce::uint16 slot, const juce::String& name,
     writeBigEndian (bytes + numberOffset, slot, 2);
     writeBigEndian (bytes + sizeOffset, 0, 4);
     bytes[noMuteOffset] = noMute ? 0xFF : 0x00;
-    XUtility::XfillCharArrayWithString (reinterpret_cast<char*> (bytes + nameOffset), C_nameSize, name);
-    return true;
+    return XsetSlotName (slot, name);
 }
 
 bool XDSPCardPreset::XhasPreset (juce::uint16 slot)
@@ -114,6 +113,15 @@ juce::String XDSPCardPreset::XgetPresetName (juce::uint16 slot)
 
     return XUtility::XcreateStringFromCharArray (reinterpret_cast<const char*> (slotBuffer[slot].get() + XDSPCardPresetDetail::nameOffset),
                                                  C_nameSize);
+}
+
+bool XDSPCardPreset::XsetSlotName (juce::uint16 slot, const juce::String& name)
+{
+    if (! xisValidSlot (slot, "XsetSlotName", className) || slotBuffer[slot] == nullptr)
+        return false;
+
+    XUtility::XfillCharArrayWithString (reinterpret_cast<char*> (slotBuffer[slot].get() + XDSPCardPresetDetail::nameOffset), C_nameSize, name);
+    return true;
 }
 
 bool XDSPCardPreset::XwriteToCacheFile()

@@ -17,6 +17,7 @@ public:
     /** MD5 of the header and the data; empty for a slot without data. */
     juce::String XgenerateHash (juce::uint16 slot) override;
     juce::String XgetPresetName (juce::uint16 slot) override;
+    bool XsetSlotName (juce::uint16 slot, const juce::String& name) override;
     /** The records of the file, one per slot; a record naming a slot beyond the count or more
         than 1 MiB of data is skipped, a cut one ends the load. */
     bool XloadFromCacheFile() override;

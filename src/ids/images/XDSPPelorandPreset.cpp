@@ -16,9 +16,8 @@ bool XDSPPelorandPreset::XenablePreset (juce::uint16 slot, const juce::String& n
 
     auto* bytes = slotBuffer[slot].get();
     bytes[0] = 0x00;
-    XUtility::XfillCharArrayWithString (reinterpret_cast<char*> (bytes + 1), C_nameSize, name);
     bytes[65] = noMute ? 0xFF : 0x00;
-    return true;
+    return XsetSlotName (slot, name);
 }
 
 bool XDSPPelorandPreset::XhasPreset (juce::uint16 slot)
@@ -87,6 +86,15 @@ juce::String XDSPPelorandPreset::XgetPresetName (juce::uint16 slot)
         return {};
 
     return XUtility::XcreateStringFromCharArray (reinterpret_cast<const char*> (slotBuffer[slot].get() + 1), C_nameSize);
+}
+
+bool XDSPPelorandPreset::XsetSlotName (juce::uint16 slot, const juce::String& name)
+{
+    if (! xisValidSlot (slot, "XsetSlotName", className) || slotBuffer[slot] == nullptr)
+        return false;
+
+    XUtility::XfillCharArrayWithString (reinterpret_cast<char*> (slotBuffer[slot].get() + 1), C_nameSize, name);
+    return true;
 }
 
 bool XDSPPelorandPreset::XwriteToCacheFile()

@@ -16,6 +16,7 @@ public:
     bool XhasPreset (juce::uint16 slot) override;
     juce::String XgenerateHash (juce::uint16 slot) override;
     juce::String XgetPresetName (juce::uint16 slot) override;
+    bool XsetSlotName (juce::uint16 slot, const juce::String& name) override;
     /** Every slot of the file whose marker says it holds a preset; the others end empty. */
     bool XloadFromCacheFile() override;
     /** Every slot in order, slot size bytes each (0xFF for an empty slot). */

@@ -43,6 +43,10 @@ public:
     /** The preset's name (empty for a slot without a preset). */
     virtual juce::String XgetPresetName (juce::uint16 slot) = 0;
 
+    /** Writes another name into the header of a slot that has a buffer, nothing else (its hash
+        is then to be generated again); false for a slot without one. */
+    virtual bool XsetSlotName (juce::uint16 slot, const juce::String& name) = 0;
+
     /** Loads the device's cache file; false for device ID 0 or a missing or unreadable file (the
         image then stays as it was). */
     virtual bool XloadFromCacheFile() = 0;

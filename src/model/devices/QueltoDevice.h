@@ -139,6 +139,10 @@ public:
     virtual bool XpushProjectPreProcessing (QueltoResultStatus& status, juce::String& message);
     virtual bool XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message);
     virtual bool XpushProjectPostProcessing (QueltoResultStatus& status, juce::String& message);
+    /** The unit's run-time values into the design (going back to design mode with "Save").
+        Where the unit gave no value the design keeps its own; the device then adds a line
+        naming itself and those modules to message and raises status to a warning, and still
+        succeeds. False only when the values cannot be taken at all (message says why). */
     virtual bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message);
 
     /** Forgets a unit that goes away while the device is mapped to it. */
@@ -209,6 +213,16 @@ public:
 
     /** Applies a preset online (the unit recalls it) or offline (to the design). */
     virtual bool XactivateDevicePreset (bool, juce::uint16, const juce::String&) { return true; }
+
+    /** Online, whether the mapped unit holds the preset as the project holds it now: a unit
+        holds the presets of its last load, so a preset changed since is not on it and a recall
+        there would apply other values. True without a unit of the device's family (nothing is
+        recalled there); false with the unit's name and address in unitName otherwise. */
+    virtual bool XunitHoldsPreset (juce::uint16 preset, const juce::String& presetName, juce::String& unitName)
+    {
+        juce::ignoreUnused (preset, presetName, unitName);
+        return true;
+    }
     virtual bool XhasPresetDefined (juce::uint16) { return false; }
     virtual bool Xhas3rdPartyConfigDefined() { return false; }
     virtual bool XsetCurrentValueToPreset (juce::uint16) { return false; }

@@ -226,3 +226,29 @@ bool XBrimcastelDSPDevice::XactivateDevicePreset (bool online, juce::uint16 pres
 {
     return xactivatePreset<XBrimcastelDSPPhysicalDevice, XBrimcastelDSPDeviceProxy> (online, preset, presetName);
 }
+
+bool XBrimcastelDSPDevice::XunitHoldsPreset (juce::uint16 preset, const juce::String& presetName, juce::String& unitName)
+{
+    auto* unit = dynamic_cast<XBrimcastelDSPPhysicalDevice*> (mappedUnit);
+    auto* proxy = unit != nullptr ? dynamic_cast<XBrimcastelDSPDeviceProxy*> (unit->XgetDeviceProxy()) : nullptr;
+    std::map<juce::String, juce::String> loaded;
+
+    if (proxy == nullptr || ! proxy->XgetLoadedPresets (loaded))
+        return true;
+
+    // Looked up under the name as a load writes it (a long one cut alike). A preset that holds
+    // no value of this device is not in a load, and there is nothing of it to recall.
+    const auto compiled = xcompilePresetsNow (*unit);
+
+    if (auto* presets = dynamic_cast<XDSPBrimcastelPreset*> (compiled.get()); presets != nullptr && presetName.isNotEmpty())
+    {
+        const auto& text = presets->XgetPresetText (preset);
+        const auto found = loaded.find (presets->XgetPresetName (preset));
+
+        if (found != loaded.end() ? found->second == text : text.isEmpty())
+            return true;
+    }
+
+    unitName = unit->XgetNameAndAddress();
+    return false;
+}

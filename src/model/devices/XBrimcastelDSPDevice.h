@@ -36,6 +36,12 @@ public:
     /** Online through the Brimcastel unit's proxy (command 21); offline the schematics apply it. */
     bool XactivateDevicePreset (bool online, juce::uint16 preset, const juce::String& presetName) override;
 
+    /** The unit recalls by name: its last load from this program must hold a preset of that
+        name with the values the project holds for it now (a renamed preset is not on the unit,
+        nor one made again under an old name with other values). Without such a load in this
+        run nothing is known of the unit's presets, and the recall goes by name as it always did. */
+    bool XunitHoldsPreset (juce::uint16 preset, const juce::String& presetName, juce::String& unitName) override;
+
     XBrimcastelWebServerContainer* XgetWebServerContainer() const;
 
     /** The device's own web folder (web/<component ID>/ of the data folder). */

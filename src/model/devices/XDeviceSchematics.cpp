@@ -9,6 +9,7 @@
 #include "model/dsp/XDSPModuleComponent.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "model/core/XNamedComponent.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
@@ -266,10 +267,32 @@ bool XDeviceSchematics::XvalidateAll (const Children& children, XBaseDevice* dev
     return XDeviceSchematicsDetail::all (children, [&] (XSchematicContainer& s) { return s.XvalidateSchematic (device, status, message); });
 }
 
-void XDeviceSchematics::XreadValuesFromUnit (const Children& children, juce::uint64 deviceID)
+bool XDeviceSchematics::XreadValuesFromUnit (const Children& children, juce::uint64 deviceID, const juce::String& deviceName,
+                                            QueltoResultStatus& status, juce::String& message)
 {
+    juce::StringArray notGiven;
+
     for (auto* schematic : XgetSchematics (children))
-        schematic->XsetCurrentValueFromPhysicalDevice (deviceID);
+        notGiven.addArray (schematic->XsetCurrentValueFromPhysicalDevice (deviceID));
+
+    if (! notGiven.isEmpty())
+    {
+        message << "\n" << deviceName << ": " << notGiven.joinIntoString (", ");
+        XraiseStatus (status, QUELTO_RESULT_WARNING);
+    }
+
+    return true;
+}
+
+bool XDeviceSchematics::XslotAsOnUnit (XDSPQueltoPreset* compiled, juce::uint16 slot, const juce::String& nameOnUnit, const juce::String& hashOnUnit)
+{
+    if (compiled == nullptr)
+        return false;
+
+    if (nameOnUnit.isNotEmpty())
+        compiled->XsetSlotName (slot, nameOnUnit);
+
+    return compiled->XgenerateHash (slot) == hashOnUnit;
 }
 
 bool XDeviceSchematics::XexportFirst (const Children& children, const juce::File& file)
@@ -464,6 +487,32 @@ bool XSchematicDesignDevice::XactivateDevicePreset (bool online, juce::uint16 pr
 
     XDeviceSchematics::XapplyOfflinePreset (xcontainer().children, preset);
     return true;
+}
+
+bool XSchematicDesignDevice::XunitHoldsPreset (juce::uint16 preset, const juce::String&, juce::String& unitName)
+{
+    auto& device = xdevice();
+    auto* unit = dynamic_cast<XPelorandDSPPhysicalDevice*> (device.mappedUnit);
+
+    if (! xholdsDesign() || unit == nullptr)
+        return true;
+
+    // The images a load would take, compiled now into images of their own.
+    XDSPQueltoNetlist::Ptr netlist;
+    XDSPQueltoPreset::Ptr presets;
+    XDSPQueltoSchematic::Ptr schematic;
+    XDSPQuelto3rdPartyControlConfig::Ptr config;
+    auto status = QUELTO_RESULT_OK;
+    juce::String message;
+
+    if (XPelorandDSPDevice::XcompileDesign (device, xcontainer().children, xdeviceName(), unit, device.mappedDeviceID, netlist, presets,
+                                            schematic, config, status, message)
+        && XDeviceSchematics::XslotAsOnUnit (presets.get(), preset, unit->XgetPhysicalDevicePresetName (preset),
+                                             unit->XgetPhysicalDevicePresetHash (preset)))
+        return true;
+
+    unitName = unit->XgetNameAndAddress();
+    return false;
 }
 
 bool XSchematicDesignDevice::XhasPresetDefined (juce::uint16 preset)

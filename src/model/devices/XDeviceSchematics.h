@@ -7,6 +7,7 @@
 class RUZ;
 class XConnectivityComponent;
 class XDeviceProcessorDefinition;
+class XDSPQueltoPreset;
 class XDeviceUnitFields;
 class XPelorandDeviceDefinition;
 class XSchematicContainer;
@@ -87,11 +88,20 @@ public:
                             juce::uint32& count);
     static bool XremoveConfig (const Children& children, int index, juce::uint16 moduleID, XUniqueName& names, juce::uint32& count);
 
+    /** Whether a unit that recalls presets by number recalls the slot as the project holds
+        it now: the slot compiled now, under the name the unit holds it by (a rename alone
+        changes nothing such a recall applies; an empty name leaves the project's), hashes as
+        the unit reports its slot. False without a compiled image. */
+    static bool XslotAsOnUnit (XDSPQueltoPreset* compiled, juce::uint16 slot, const juce::String& nameOnUnit, const juce::String& hashOnUnit);
+
     /** Each schematic's validation with the device; false at the first failure. */
     static bool XvalidateAll (const Children& children, XBaseDevice* device, QueltoResultStatus& status, juce::String& message);
 
-    /** Each schematic takes the current values the unit reports. */
-    static void XreadValuesFromUnit (const Children& children, juce::uint64 deviceID);
+    /** Each schematic takes the current values the unit gave and keeps its own where the unit
+        gave none. When it gave none of some, the device's name and those modules go into
+        message as one line and status is raised to a warning; true all the same. */
+    static bool XreadValuesFromUnit (const Children& children, juce::uint64 deviceID, const juce::String& deviceName,
+                                     QueltoResultStatus& status, juce::String& message);
 
     /** The first child, when a schematic, into the file with its values. */
     static bool XexportFirst (const Children& children, const juce::File& file);
@@ -132,6 +142,10 @@ public:
 
     /** Online a Pelorand DSP unit recalls the preset (true without one); offline the schematics apply it. */
     bool XactivateDevicePreset (bool online, juce::uint16 preset, const juce::String& presetName) override;
+
+    /** The mapped Pelorand DSP unit recalls by number: the preset's slot compiled now must be
+        the unit's (XslotAsOnUnit). */
+    bool XunitHoldsPreset (juce::uint16 preset, const juce::String& presetName, juce::String& unitName) override;
     bool XhasPresetDefined (juce::uint16 preset) override;
     bool Xhas3rdPartyConfigDefined() override;
     bool XsetCurrentValueToPreset (juce::uint16 preset) override;

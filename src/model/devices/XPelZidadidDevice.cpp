@@ -193,12 +193,10 @@ bool XPelZidadidDevice::XvalidateDeviceForSave (QueltoResultStatus& status, juce
     return ! XisDSPDevice() || XDeviceSchematics::XvalidateAll (children, this, status, message);
 }
 
-bool XPelZidadidDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)
+bool XPelZidadidDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message)
 {
-    if (XisDSPDevice() && dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
-        XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
-
-    return true;
+    return ! (XisDSPDevice() && dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
 //==============================================================================

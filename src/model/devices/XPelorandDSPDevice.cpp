@@ -95,12 +95,10 @@ bool XPelorandDSPDevice::XvalidateDeviceForSave (QueltoResultStatus& status, juc
     return XDeviceSchematics::XvalidateAll (children, this, status, message);
 }
 
-bool XPelorandDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)
+bool XPelorandDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message)
 {
-    if (dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
-        XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
-
-    return true;
+    return ! (dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
 //==============================================================================

@@ -726,12 +726,10 @@ bool XVarnelDSPDevice::XvalidateDeviceForSave (QueltoResultStatus& status, juce:
     return XDeviceSchematics::XvalidateAll (children, this, status, message);
 }
 
-bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)
+bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message)
 {
-    if (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
-        XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
-
-    return true;
+    return ! (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
 //==============================================================================
@@ -900,4 +898,20 @@ bool XVarnelDSPDevice::XimportSchematic (const juce::File& file, juce::String& m
 bool XVarnelDSPDevice::XactivateDevicePreset (bool online, juce::uint16 preset, const juce::String& presetName)
 {
     return xactivatePreset<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (online, preset, presetName);
+}
+
+bool XVarnelDSPDevice::XunitHoldsPreset (juce::uint16 preset, const juce::String&, juce::String& unitName)
+{
+    auto* unit = dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit);
+
+    if (unit == nullptr)
+        return true;
+
+    const auto compiled = xcompilePresetsNow (*unit);
+
+    if (XDeviceSchematics::XslotAsOnUnit (compiled.get(), preset, unit->XgetPhysicalDevicePresetName (preset), unit->XgetPhysicalDevicePresetHash (preset)))
+        return true;
+
+    unitName = unit->XgetNameAndAddress();
+    return false;
 }

@@ -159,6 +159,10 @@ public:
     /** Online the unit recalls the preset (command 21); offline the schematics apply it. */
     bool XactivateDevicePreset (bool online, juce::uint16 preset, const juce::String& presetName) override;
 
+    /** The mapped Varnel DSP unit recalls by number: the preset's slot compiled now must be
+        the unit's (XDeviceSchematics::XslotAsOnUnit). */
+    bool XunitHoldsPreset (juce::uint16 preset, const juce::String& presetName, juce::String& unitName) override;
+
     bool XhasScheduleOption() override { return scheduleOption; }
     bool XhasControllerOption() override { return controllerOption; }
 
@@ -226,9 +230,14 @@ protected:
     virtual void xmakeFamilyImages();
 
     /** Fills the images for the mapped unit and compiles the design into them (dropped on
-        failure). */
+        failure). For a push, the served control devices' pages go into the file the push
+        leaves to the unit's proxy; otherwise they are left out. */
     bool xcompileImages (XProjectContainer& project, XPhysicalDevice* unit, juce::HashMap<short, long long>& dspDeviceIDs,
-                         juce::String& touchPanelHash, QueltoResultStatus& status, juce::String& message);
+                         juce::String& touchPanelHash, QueltoResultStatus& status, juce::String& message, bool forPush = true);
+
+    /** The presets a load to the unit would take, compiled now into an image of their own (null
+        when the compile fails): the images the device holds for a push stay as they are. */
+    XDSPQueltoPreset::Ptr xcompilePresetsNow (XPhysicalDevice& unit);
 
     /** The network GPIO tables and, for the project controller, the protocols and Lua drivers
         of the project's control logic, into a card netlist. */

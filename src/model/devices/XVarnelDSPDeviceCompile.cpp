@@ -94,6 +94,29 @@ bool XVarnelDSPDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::H
     return true;
 }
 
+XDSPQueltoPreset::Ptr XVarnelDSPDevice::xcompilePresetsNow (XPhysicalDevice& unit)
+{
+    const auto netlist = netlistImage;
+    const auto presets = presetImage;
+    const auto schematic = schematicImage;
+    const auto config = thirdPartyConfigImage;
+
+    juce::HashMap<short, long long> noGroups;
+    juce::String touchPanelHash, message;
+    auto status = QUELTO_RESULT_OK;
+    XDSPQueltoPreset::Ptr compiled;
+
+    if (auto* project = xgetProjectForCompile (status);
+        project != nullptr && xcompileImages (*project, &unit, noGroups, touchPanelHash, status, message, false))
+        compiled = presetImage;
+
+    netlistImage = netlist;
+    presetImage = presets;
+    schematicImage = schematic;
+    thirdPartyConfigImage = config;
+    return compiled;
+}
+
 void XVarnelDSPDevice::xmakeFamilyImages()
 {
     netlistImage = new XDSPVarnelNetlist();
@@ -101,7 +124,7 @@ void XVarnelDSPDevice::xmakeFamilyImages()
 }
 
 bool XVarnelDSPDevice::xcompileImages (XProjectContainer& project, XPhysicalDevice* unit, juce::HashMap<short, long long>& dspDeviceIDs,
-                                       juce::String& touchPanelHash, QueltoResultStatus& status, juce::String& message)
+                                       juce::String& touchPanelHash, QueltoResultStatus& status, juce::String& message, bool forPush)
 {
     auto* device = XgetDeviceDefinition();
     auto* presetList = project.XgetPresetContainer();
@@ -138,10 +161,12 @@ bool XVarnelDSPDevice::xcompileImages (XProjectContainer& project, XPhysicalDevi
 
     auto* logic = project.XgetControlSchematic();
     juce::uint32 parameters = 0, meters = 0;
+    juce::Array<XBaseDevice*> noControlDevices;
 
     if ((controllerOption && logic != nullptr && ! logic->XgenerateNetlistParam (parameters, meters, netlistImage.get(), status, message, name))
         || ! XgenericCompileDSPDevice (this, children, name, unit, netlistImage.get(), presetImage.get(), schematicImage.get(),
-                                       thirdPartyConfigImage.get(), associatedControlDevices, touchPanelHash, status, message))
+                                       thirdPartyConfigImage.get(), forPush ? associatedControlDevices : noControlDevices, touchPanelHash,
+                                       status, message))
     {
         xdropImages();
         return false;

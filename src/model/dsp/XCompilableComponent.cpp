@@ -269,14 +269,14 @@ bool XCompilableComponent::XsetCurrentValueToParamCopyBuffer()
 }
 
 //==============================================================================
-void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID)
+int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID)
 {
     auto* dsp = XgetDSPModuleDefinition();
 
     if (dsp == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Module definition not found");
-        return;
+        return 0;
     }
 
     const int groups = juce::jmax (1, inputChannelCount);
@@ -299,6 +299,8 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
         previous = std::move (currentValues);
         currentValues = XModulePreset::XcreatePreset (this, XModulePreset::C_currentValueID);
     }
+
+    int notGiven = 0;
 
     auto tail = [this] (int channel, int parameter)
     {
@@ -336,7 +338,11 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
                 const auto key = XQueltoModuleValue::XmakeParamKey (moduleType, (juce::uint8) channel, (juce::uint8) a, (juce::uint8) p);
                 juce::var candidate = parameter->defaultValue;
 
-                // Meters are never taken from the unit; a parameter without a proxy keeps its default.
+                // Only a value the unit gave replaces the module's: a parameter it holds no value
+                // of (no proxy, or one that never had the unit's) keeps what the user set. Meters
+                // are never taken from the unit.
+                bool given = false;
+
                 if (readDevice && moduleType != 1)
                 {
                     address.XsetProcessType (XdetermineVarnelProcessType ((QueltoValueDataType) parameter->valueType));
@@ -350,7 +356,10 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
 
                     // The manager's lock is held for the lookup only; the value is read under the proxy's.
                     if (auto proxy = XDSPProxyManager::XgetInstance().XfindDSPProxy (deviceID, &address))
-                        candidate = proxy->XgetCachedValue();
+                        given = proxy->XgetUnitGivenValue (candidate);
+
+                    if (! given)
+                        ++notGiven;
                 }
 
                 if (refresh)
@@ -365,7 +374,7 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
                         if (! currentValues->XsetValue (key, candidate))
                             XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error resetting current value :" + tail (channel, p));
                     }
-                    else if (deviceMode)
+                    else if (readDevice && given)
                     {
                         if (! currentValues->XsetValue (key, candidate))
                             XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error settinbg current value from proxy :" + tail (channel, p));
@@ -390,7 +399,7 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
     }
 
     if (refresh)
-        return;
+        return notGiven;
 
     // Values the list does not generate (non-current-value parameters, such as a channel's
     // trigger settings) belong to their channel, not to the list: they stay while their channel does.
@@ -421,5 +430,7 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
     for (auto& preset : presets)
         if (preset != nullptr)
             preset->XcleanupPresetValueSet (currentValues.get());
+
+    return notGiven;
 }
 

@@ -124,8 +124,10 @@ public:
     /** Builds or refreshes the current-value set from the definition: one value for every
         instance of every parameter by its duplicate policy. A rebuild (the shape changed)
         keeps the values still valid and trims every preset to the new keys. No listener is
-        told. */
-    void xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID);
+        told. Read from a unit (fromDevice with its ID, no reset), a value takes the unit's only
+        where the unit gave one (XDSPProxy::XhasUnitGivenValue) and keeps its own elsewhere; the
+        result is the number of values the unit gave none of (meters, never read, not counted). */
+    int xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID);
 
     /** Puts a new empty preset into the slot (0 to 199), freeing the one there. */
     void xcreateEmptyPreset (juce::uint16 slot);

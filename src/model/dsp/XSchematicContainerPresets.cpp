@@ -72,10 +72,15 @@ bool XSchematicContainer::XsetCurrentValueToPreset (juce::uint16 slot)
     return true;
 }
 
-void XSchematicContainer::XsetCurrentValueFromPhysicalDevice (juce::uint64 deviceID)
+juce::StringArray XSchematicContainer::XsetCurrentValueFromPhysicalDevice (juce::uint64 deviceID)
 {
+    juce::StringArray notGiven;
+
     for (auto* component : xpresetComponents())
-        component->xreGenerateCurrentValueList (false, true, deviceID);
+        if (component->xreGenerateCurrentValueList (false, true, deviceID) > 0)
+            notGiven.add (component->name);
+
+    return notGiven;
 }
 
 bool XSchematicContainer::XcopyPresetValues (juce::uint16 source, juce::uint16 target)

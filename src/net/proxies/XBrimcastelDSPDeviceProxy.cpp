@@ -404,7 +404,14 @@ void XBrimcastelDSPDeviceProxy::xstepDone()
     XupdateDeviceIDLocalProgress (true, true, {}, 0.0);
 }
 
-bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist*, XDSPQueltoPreset*, XDSPQueltoSchematic*,
+bool XBrimcastelDSPDeviceProxy::XgetLoadedPresets (std::map<juce::String, juce::String>& presets)
+{
+    const juce::ScopedLock sl (designLock);
+    presets = loadedPresets;
+    return presetsLoaded;
+}
+
+bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist*, XDSPQueltoPreset* presets, XDSPQueltoSchematic*,
                                                                    XDSPQuelto3rdPartyControlConfig*, XPelorandWebFileListConfig* files,
                                                                    XPelorandPanelImageConfig* images, bool, const juce::String&,
                                                                    const juce::String&, bool)
@@ -489,6 +496,18 @@ bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNet
     {
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic: error loading files to device!");
         return false;
+    }
+
+    // What the unit now recalls by name: the presets of this load.
+    if (auto* loaded = dynamic_cast<XDSPBrimcastelPreset*> (presets))
+    {
+        loadedPresets.clear();
+
+        for (juce::uint16 slot = 0; slot < XDSPQueltoPreset::C_maxSlots; ++slot)
+            if (loaded->XhasPreset (slot))
+                loadedPresets[loaded->XgetPresetName (slot)] = loaded->XgetPresetText (slot);
+
+        presetsLoaded = true;
     }
 
     XsetProxyReadyStatus (1);

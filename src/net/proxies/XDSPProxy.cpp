@@ -169,6 +169,23 @@ juce::var XDSPProxy::XgetCachedValue() const
     return cachedValue;
 }
 
+bool XDSPProxy::XhasUnitGivenValue() const
+{
+    const juce::ScopedLock sl (proxyLock);
+    return xunitGaveValue();
+}
+
+bool XDSPProxy::XgetUnitGivenValue (juce::var& value) const
+{
+    const juce::ScopedLock sl (proxyLock);
+
+    if (! xunitGaveValue())
+        return false;
+
+    value = cachedValue;
+    return true;
+}
+
 void XDSPProxy::XsetValueValid()
 {
     if (! valueValid.exchange (true))

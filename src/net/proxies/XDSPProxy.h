@@ -77,6 +77,17 @@ public:
     juce::var XgetCachedValue() const;
     bool XisValueValid() const noexcept { return valueValid.load(); }
 
+    /** Whether the unit gave this parameter its value: the unit reported it, answered a read of
+        it or took the program's write of it (unitValueKnown), and nothing has made that value
+        unknown since. The one rule by which a unit's value replaces the project's: going back
+        to design mode with "Save" and the design export from a unit take the values it holds
+        and keep their own where it is false. */
+    bool XhasUnitGivenValue() const;
+
+    /** The value as the program holds it, when XhasUnitGivenValue (both under one hold of the
+        proxy's lock); false, value untouched, otherwise. */
+    bool XgetUnitGivenValue (juce::var& value) const;
+
     /** Marks the value as confirmed by the unit; the first time announces a change. */
     void XsetValueValid();
 
@@ -180,6 +191,9 @@ protected:
 
 private:
     bool xstartPoolCommand (XProxyCommandType command);
+
+    /** XhasUnitGivenValue's rule, with the proxy lock held. */
+    bool xunitGaveValue() const { return unitValueKnown; }
 
     static inline std::atomic<juce::uint64> C_valueMarks { 0 };
     std::atomic<juce::uint64> pushedValueMark { 0 };

@@ -12,6 +12,8 @@
 #include "net/proxies/XValueReadGate.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 
+#include <map>
+
 class XPelorandWebFileListConfig;
 class XPelorandPanelImageConfig;
 
@@ -326,6 +328,11 @@ public:
     XHeldDSPProxies& XgetHeldDSPProxies() noexcept { return heldDSPProxies; }
     bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
 
+    /** The presets the unit took with its last load from this program that went well, by
+        name (the unit recalls them by name): the value text of each. False, nothing known,
+        before such a load in this run. */
+    bool XgetLoadedPresets (std::map<juce::String, juce::String>& presets);
+
     /** The design images; read or change them only while holding XgetDesignLock(). */
     XDSPBrimcastelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
     XDSPQueltoSchematic& XgetSchematicCache() noexcept { return *schematicCache; }
@@ -361,6 +368,10 @@ private:
     /** Null until first used (XgetThirdPartyConfigCache). */
     juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> thirdPartyConfigCache;
     juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presetCache;
+
+    /** XgetLoadedPresets (design lock). */
+    std::map<juce::String, juce::String> loadedPresets;
+    bool presetsLoaded = false;
 
     XHeldDSPProxies heldDSPProxies;
     XOnlineActionRetry onlineRetry;

@@ -282,6 +282,11 @@ juce::String XPelorandDSPPhysicalDevice::XgetPhysicalDevicePresetHash (int prese
     return xpresetHash<XPelorandDeviceID> (dspProxy(), preset);
 }
 
+juce::String XPelorandDSPPhysicalDevice::XgetPhysicalDevicePresetName (int preset)
+{
+    return xpresetName (XgetDeviceProxy(), preset, &XPelorandDSPDeviceProxy::XgetPresetImage);
+}
+
 bool XPelorandDSPPhysicalDevice::XrecallDevicePreset (juce::uint16 preset, const juce::String& presetName)
 {
     return XrecallDevicePreset (XgetDeviceProxy(), preset, presetName);

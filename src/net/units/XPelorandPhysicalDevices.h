@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ids/XQueltoNetworkConfig.h"
+#include "ids/images/XDSPQueltoPreset.h"
 #include "ids/images/XVarnelFirmware.h"
 #include "net/units/QueltoPhysicalDevice.h"
 
@@ -179,6 +180,20 @@ protected:
         });
     }
 
+    /** The name of the preset in the proxy's images of the unit's presets (cache() gives them,
+        read under the proxy's design lock) when the proxy is a ProxyType; empty else. */
+    template <typename ProxyType, typename Presets>
+    static juce::String xpresetName (XDeviceProxy* proxy, int preset, Presets& (ProxyType::*cache)() noexcept)
+    {
+        auto* family = dynamic_cast<ProxyType*> (proxy);
+
+        if (family == nullptr || ! juce::isPositiveAndBelow (preset, (int) XDSPQueltoPreset::C_maxSlots))
+            return {};
+
+        const juce::ScopedLock design (family->XgetDesignLock());
+        return (family->*cache)().XgetPresetName ((juce::uint16) preset);
+    }
+
     /** The proxy's Dante-port value when the unit has no Dante device of its own. */
     template <typename T, typename FromDante, typename FromUnit>
     T xfromDantePort (T without, FromDante&& fromDante, FromUnit&& fromUnit);
@@ -208,6 +223,10 @@ public:
 
     /** Empty for a preset the unit never reported. */
     virtual juce::String XgetPhysicalDevicePresetHash (int preset);
+
+    /** The name the unit holds the preset under, as the proxy last read the unit's presets;
+        empty when it holds none there or no DSP proxy of the family read them. */
+    virtual juce::String XgetPhysicalDevicePresetName (int preset);
 
     /** Asks the unit's DSP proxy to recall the preset (command 21); false without one or when
         no processor thread takes it. */

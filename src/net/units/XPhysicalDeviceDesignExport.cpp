@@ -60,8 +60,14 @@ namespace
             if (! schematic->XloadContainerXMLFromDataBuffer (static_cast<unsigned char*> (bytes.getData()), (unsigned int) bytes.getSize()))
                 return fail ("Error updating schamatic with current value. operation aborted!");
 
+            // The values the unit gave; where it gave none, the value of the schematic it stored
+            // stays (not the definition's default).
             const auto deviceID = XPhysicalDevice::XreadIdentity<XDeviceID> (proxy, juce::uint64 (0), [] (XDeviceID& r) { return r.deviceID; });
-            schematic->XsetCurrentValueFromPhysicalDevice (deviceID);
+
+            if (const auto kept = schematic->XsetCurrentValueFromPhysicalDevice (deviceID); ! kept.isEmpty())
+                XLogger::Xlog (XLOG_WARNING, prefix + "no current value from the unit for some values of " + kept.joinIntoString (", ")
+                                                 + "; the stored schematic's are kept");
+
             return true;
         }
 

@@ -33,6 +33,11 @@ juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDevicePresetHash (int preset)
     return xpresetHash<XVarnelDeviceID> (dspProxy(), preset);
 }
 
+juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDevicePresetName (int preset)
+{
+    return xpresetName (XgetDeviceProxy(), preset, &XVarnelDSPDeviceProxy::XgetPresetCache);
+}
+
 juce::int32 XVarnelDSPPhysicalDevice::XgetPhysicalDeviceSamplingRate()
 {
     return XreadIdentity<XVarnelDeviceID> (dspProxy(), (juce::int32) 0, [] (XVarnelDeviceID& r) { return r.samplingRate; });

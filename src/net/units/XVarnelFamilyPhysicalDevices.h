@@ -51,6 +51,10 @@ public:
 
     /** Empty for a preset the unit never reported. */
     virtual juce::String XgetPhysicalDevicePresetHash (int preset);
+
+    /** The name the unit holds the preset under, as the proxy last read the unit's presets;
+        empty when it holds none there or no DSP proxy of the family read them. */
+    virtual juce::String XgetPhysicalDevicePresetName (int preset);
     virtual juce::String XgetPhysicalTavlinConfigFileHash();
 
     /** 0 48 kHz, 1 96 kHz, 2 192 kHz. */

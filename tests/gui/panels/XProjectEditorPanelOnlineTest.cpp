@@ -6,17 +6,25 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XProjectEditorPanel.h"
 #include "ids/XDanteDeviceID.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
+#include "model/dsp/XDSPModuleComponent.h"
+#include "model/dsp/ModuleValueProxies.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/dante/XDanteRefusals.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "support/TestPrograms.h"
 
 using namespace TitledPanelFixtures;
+using ModuleValueProxies::proxiesOf;
+using ModuleValueProxies::valuesOf;
 
 namespace
 {
@@ -31,6 +39,30 @@ namespace
             return false;
         }
     };
+
+    constexpr QueltoObjectID levelModuleID = 5, polarityModuleID = 7, compressorModuleID = 9;
+
+    /** A module of the definition, labelled, in the device's first schematic. */
+    XDSPModuleComponent* addModule (XBaseContainer& device, QueltoObjectID id, const juce::String& label)
+    {
+        auto* schematic = device.children.isEmpty() ? nullptr : dynamic_cast<XSchematicContainer*> (device.children[0]);
+        auto made = schematic != nullptr ? XObjectFactory::XcreateOwned<XDSPModuleComponent> (id, schematic) : nullptr;
+
+        if (made == nullptr)
+            return nullptr;
+
+        made->XreConstructIOPointsFromDefinition();
+        made->XsetName (label);
+        auto* module = made.get();
+        return schematic->XaddChild (made.release()) ? module : nullptr;
+    }
+
+    /** Every current value of the module moved off its default (a toggle flipped, a number up by 7). */
+    void setOffDefaults (XCompilableComponent& module)
+    {
+        for (auto& [key, value] : ModuleValueProxies::valuesOf (module))
+            module.XgetCurrentValues()->XsetValue (key, value.isBool() ? juce::var (! (bool) value) : juce::var ((int) value + 7));
+    }
 }
 
 class XProjectEditorPanelOnlineTest : public TitledPanelTest
@@ -632,6 +664,78 @@ TEST_F (XProjectEditorPanelOnlineTest, GoingBackToDesignModeAsksWhetherTheUnitsV
         EXPECT_EQ (panel->operatingMode, QUELTO_GUI_DESIGN_MODE);
         EXPECT_FALSE (sideNoticesShown());
         removeDevice (m.device);
+    }
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, SavingTheUnitsValuesKeepsTheProjectsWhereNoUnitGaveOneAndSaysWhich)
+{
+    // A Level the unit holds no value of (no proxy) and a Compressor whose proxies never had
+    // one keep what the user set; the Polarity the unit reported takes the unit's value.
+    const juce::String families[] = { "Varnel", "Pelorand" };
+    juce::uint64 id = 0x7a00;
+
+    for (const auto& family : families)
+    {
+        SCOPED_TRACE (family);
+        XBaseContainer* device = nullptr;
+
+        if (family == "Varnel")
+        {
+            device = mapped (++id, "Stage").device;
+        }
+        else
+        {
+            auto* pelorand = placeDevice<XPelorandDSPDevice> (*project, DeviceFixtures::pelorandDSPDefinitionID, "Stage");
+            addRecordingUnit<XPelorandDSPPhysicalDevice, XPelorandDSPDeviceProxy> (++id, "Stage unit");
+            ASSERT_TRUE (pelorand->XmapPhysicalDevice ((juce::int64) id));
+            device = pelorand;
+        }
+
+        auto* level = addModule (*device, levelModuleID, "Level 1");
+        auto* compressor = addModule (*device, compressorModuleID, "Comp 1");
+        auto* polarity = addModule (*device, polarityModuleID, "Pol 1");
+        ASSERT_TRUE (level != nullptr && compressor != nullptr && polarity != nullptr);
+
+        for (auto* module : { level, compressor, polarity })
+            setOffDefaults (*module);
+
+        const auto levelSet = valuesOf (*level), compressorSet = valuesOf (*compressor);
+        ASSERT_EQ (levelSet.size(), 3u);
+        ASSERT_EQ (compressorSet.size(), 6u);
+
+        boxes.answer (XZidadidGoOnlineDialog::C_ok);
+        switchOnline();
+        ASSERT_TRUE (listAnswered());
+        ready (XPhysicalDeviceManager::XgetInstance()->XgetDevice (id));
+        ASSERT_FALSE (panel->monitoring);
+
+        const auto compressorProxies = proxiesOf (*compressor, id);
+        auto polarityProxies = proxiesOf (*polarity, id);
+        ASSERT_EQ (polarityProxies.size(), 1u);
+        juce::var reported (true);
+        polarityProxies[0]->XupdateUIObject (reported);
+        project->XpropagateChildModifiedState (false);
+
+        boxes.requests.clear();
+        boxes.answer (1);   // Save
+        panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+
+        EXPECT_FALSE (panel->online);
+        EXPECT_TRUE (project->modified);
+        EXPECT_EQ (valuesOf (*level), levelSet);
+        EXPECT_EQ (valuesOf (*compressor), compressorSet);
+        EXPECT_TRUE ((bool) valuesOf (*polarity).begin()->second);
+
+        // Told once, which device and modules kept their values; the step still succeeded.
+        ASSERT_EQ (boxes.requests.size(), 2u) << boxes.messages().joinIntoString ("\n---\n");
+        const auto& told = boxes.requests[1];
+        EXPECT_EQ (told.kind, XMessageBoxRequest::Kind::warning);
+        EXPECT_TRUE (told.message.startsWith ("The units gave no run-time values back for some settings of these modules, which keep the "
+                                              "values of the project:\nStage: ")) << told.message;
+        EXPECT_TRUE (told.message.contains ("Level 1") && told.message.contains ("Comp 1")) << told.message;
+        EXPECT_FALSE (told.message.contains ("Pol 1")) << told.message;
+        EXPECT_EQ (panel->operatingMode, QUELTO_GUI_DESIGN_MODE);
+        removeDevice (dynamic_cast<XBaseDevice*> (device));
     }
 }
 

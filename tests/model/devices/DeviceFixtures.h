@@ -6,12 +6,15 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/project/ProjectFixtures.h"
+#include "ids/XBrimcastelDeviceID.h"
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "support/LiveUnits.h"
+
+class XBrimcastelDeviceProxy;
 
 namespace DeviceFixtures
 {
@@ -82,6 +85,8 @@ namespace DeviceFixtures
             return new XVarnelDeviceID();
         else if constexpr (std::is_base_of_v<XPelorandDeviceProxy, ProxyBase>)
             return new XPelorandDeviceID();
+        else if constexpr (std::is_base_of_v<XBrimcastelDeviceProxy, ProxyBase>)
+            return new XBrimcastelDeviceID();
         else
             return new XDeviceID();
     }

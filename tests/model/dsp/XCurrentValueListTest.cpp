@@ -1,5 +1,6 @@
 #include "model/dsp/DSPFixtures.h"
 
+#include "model/dsp/ModuleValueProxies.h"
 #include "net/proxies/XDSPProxyManager.h"
 
 using namespace DSPFixtures;
@@ -131,7 +132,7 @@ TEST_F (XCurrentValueListTest, DefinitionsWithBuiltInParametersWithoutTheirResou
     EXPECT_GE (countLog ("XCompilableComponent::XimportCurrentValueFromResource: Cannot Parse XML from resource:NoSuchSet_Param_xml *** Error : "), 1);
 }
 
-TEST_F (XCurrentValueListTest, RefreshFromTheUnitTakesTheProxiesValuesButNeverMeters)
+TEST_F (XCurrentValueListTest, RefreshFromTheUnitTakesTheValuesTheUnitGaveAndKeepsTheOthers)
 {
     constexpr juce::uint64 unit = 0x0011223344556677ull;
     auto* module = add (policyID, 2, 1);
@@ -139,34 +140,31 @@ TEST_F (XCurrentValueListTest, RefreshFromTheUnitTakesTheProxiesValuesButNeverMe
     module->XgetCurrentValues()->XsetValue (0, 1, 0, 2, juce::var (9.0));
 
     // A proxy for the address the refresh forms: the parameter key fields, the module's
-    // component ID, the unit and the process type of the value type.
-    const auto proxyFor = [&] (juce::uint8 moduleType, juce::uint8 channel, juce::uint8 parameter, const juce::var& value)
+    // component ID, the unit and the process type of the value type. Not given: made (the
+    // manager keeps it), never told the unit's value.
+    const auto proxyFor = [&] (juce::uint8 moduleType, juce::uint8 channel, juce::uint8 parameter, const juce::var& value, bool given = true)
     {
-        XDSPQueltoParameterID address;
-        address.XsetModuleDefinitionName ("Policies");
-        address.XsetDSPType (QUELTO_DSP_VARNEL);
-        address.XsetDevicePhysicalID (unit);
-        address.XsetModulePermID (module->componentID);
-        address.XsetDSPModType (moduleType);
-        address.XsetDSPChannelID (channel);
-        address.XsetDSPParamID (parameter);
-        address.XregenerateProxyKey();
-        auto proxy = XDSPProxyManager::XgetInstance().XgetDSPProxy (unit, &address);
+        auto proxy = ModuleValueProxies::proxyOf (*module, XQueltoModuleValue::XmakeParamKey (moduleType, channel, 0, parameter), unit);
         juce::var reported (value);
-        proxy->XupdateUIObject (reported);
+
+        if (given)
+            proxy->XupdateUIObject (reported);
     };
 
     proxyFor (0, 0, 2, juce::var (0.75));      // Channel, channel 0
     proxyFor (1, 1, 6, juce::var (-20));       // the meter of channel 1
+    proxyFor (0, 255, 1, juce::var (0), false); // Module: a proxy the unit never gave a value
 
     module->XgetCurrentValues()->XsetValue (1, 1, 0, 6, juce::var (3));
-    module->xreGenerateCurrentValueList (false, true, unit);
+    module->XgetCurrentValues()->XsetValue (0, 255, 0, 1, juce::var (12));
+    const int notGiven = module->xreGenerateCurrentValueList (false, true, unit);
 
     auto& values = *module->XgetCurrentValues();
     EXPECT_EQ ((double) valueOf (values, 0, 0, 2), 0.75);
-    EXPECT_EQ ((double) valueOf (values, 1, 0, 2), 0.5);                  // no proxy: the default
-    EXPECT_EQ ((int) valueOf (values, 1, 0, 6, 1), 0);                     // a meter keeps its default
-    EXPECT_EQ ((int) valueOf (values, 255, 0, 1), 11);
+    EXPECT_EQ ((double) valueOf (values, 1, 0, 2), 9.0);                  // no proxy: the module's own value
+    EXPECT_EQ ((int) valueOf (values, 1, 0, 6, 1), 3);                     // a meter is never taken from the unit
+    EXPECT_EQ ((int) valueOf (values, 255, 0, 1), 12);                     // a proxy without the unit's value: kept
+    EXPECT_EQ (notGiven, (int) values.XgetValues().size() - 1 - 2);        // all but the one given and the two meters
 
     // A reset takes the defaults, whatever the unit holds.
     module->xreGenerateCurrentValueList (true, true, unit);

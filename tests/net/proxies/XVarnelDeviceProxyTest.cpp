@@ -880,6 +880,7 @@ TEST_F (XVarnelDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughAnOnline
 TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)
 {
     unit->setValue ("/Sys/Clock", varnelClockText (0));
+    unit->presetTableFollowsUploads = false;   // the unit loses the presets it is given
 
     struct Case { const char* name; std::function<void (TestDesign&)> change; const char* logged; bool anythingSent; };
     const Case cases[] = {

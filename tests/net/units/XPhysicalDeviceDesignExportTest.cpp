@@ -1,6 +1,7 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
+#include "model/dsp/ModuleValueProxies.h"
 #include "model/dsp/XDSPCompilableComponent.h"
 #include "model/dsp/XDSPPhysicalIOCardComponent.h"
 #include "model/dsp/XModulePreset.h"
@@ -258,6 +259,48 @@ TEST_F (XPhysicalDeviceDesignExportTest, AVarnelUnitsPresetPairsAreStoredAndCard
     }
 
     definition->hardcodedCards = wasHardcoded;
+}
+
+TEST_F (XPhysicalDeviceDesignExportTest, TheCurrentValuesAreTheUnitsWhereItGaveThemAndTheStoredSchematicsElsewhere)
+{
+    auto* unit = addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (varnelUnitID);
+    auto* device = placeDevice<XVarnelDSPDevice> (*project, 702100, "Rack");
+    ASSERT_NE (device, nullptr);
+    auto* gain = addLevel (*device, "Gain");
+    auto stored = ModuleValueProxies::valuesOf (*gain);
+    ASSERT_EQ (stored.size(), 3u);
+
+    // Gain (channel 0), Mute (channel 0), Master Gain, as the unit's stored schematic holds them.
+    const auto gainKey = XQueltoModuleValue::XmakeParamKey (0, 0, 0, 0), muteKey = XQueltoModuleValue::XmakeParamKey (0, 0, 0, 1),
+               masterKey = XQueltoModuleValue::XmakeParamKey (0, 255, 0, 2);
+    gain->XgetCurrentValues()->XsetValue (gainKey, juce::var (-50));
+    gain->XgetCurrentValues()->XsetValue (muteKey, juce::var (true));
+    gain->XgetCurrentValues()->XsetValue (masterKey, juce::var (-30));
+    const auto design = schematicBytes (*device);
+    auto* proxy = dynamic_cast<XVarnelDSPDeviceProxy*> (unit->XgetDeviceProxy());
+    {
+        const juce::ScopedLock lock (proxy->XgetDesignLock());
+        holdSchematic (proxy->XgetSchematicCache(), design);
+    }
+
+    // The unit gave the gain; the mute's proxy never had a value of the unit's; the master gain has none.
+    juce::var given (-20);
+    ModuleValueProxies::proxyOf (*gain, gainKey, varnelUnitID)->XupdateUIObject (given);
+    auto muteProxy = ModuleValueProxies::proxyOf (*gain, muteKey, varnelUnitID);
+
+    const auto file = folder.get().getChildFile ("values.xml");
+    const bool exportedOk = unit->XexportDeviceSchamaticAndPresetToFile (file);
+    muteProxy = {};
+    ASSERT_TRUE (exportedOk) << logLines().joinIntoString ("\n");
+    auto reloaded = reload (file);
+    auto* module = moduleOf (*reloaded, gain->componentID);
+    ASSERT_NE (module, nullptr);
+    const auto exported = ModuleValueProxies::valuesOf (*module);
+    EXPECT_EQ (exported.at (gainKey), juce::var (-20));
+    EXPECT_EQ (exported.at (muteKey), juce::var (true));
+    EXPECT_EQ (exported.at (masterKey), juce::var (-30));
+    EXPECT_EQ (countLog ("XVarnelDSPPhysicalDevice::XexportDeviceSchamaticAndPresetToFile: no current value from the unit for some values of "), 1);
+    XDSPProxyManager::XdeleteInstance();
 }
 
 TEST_F (XPhysicalDeviceDesignExportTest, WithoutItsFamilysDSPProxyOrASchematicNothingIsWritten)

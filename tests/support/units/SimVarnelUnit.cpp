@@ -331,6 +331,35 @@ namespace SimVarnelUnitDetail
         return readPairs (preset.substr (headerSize, size), pairs);
     }
 
+    /** The number (bytes 0-1), data size (2-5), name (7-38) and hash text (39-70) of a stored
+        preset's header, as the preset table reports them; false for bytes shorter than it. */
+    bool presetHeader (const std::string& preset, int& slot, unsigned long& size, std::string& name, std::string& hash)
+    {
+        if (preset.size() < 80)
+            return false;
+
+        const auto number = [&preset] (size_t from, size_t count)
+        {
+            unsigned long value = 0;
+
+            for (size_t i = from; i < from + count; ++i)
+                value = (value << 8) | (unsigned char) preset[i];
+
+            return value;
+        };
+        const auto text = [&preset] (size_t from, size_t width)
+        {
+            const auto bytes = preset.substr (from, width);
+            return bytes.substr (0, bytes.find ('\0'));
+        };
+
+        slot = (int) number (0, 2);
+        size = number (2, 4);
+        name = text (7, 32);
+        hash = text (39, 32);
+        return true;
+    }
+
     /** The path and range of a file target "path[start end total]". */
     bool splitRange (const std::string& target, std::string& path, unsigned long& start, unsigned long& end, unsigned long& total)
     {
@@ -813,6 +842,16 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
             {
                 blobs[target] = segment.data;
                 std::vector<Segment> design;
+                Preset stored;
+
+                // A stored preset's header is the unit's record of it: the preset table follows.
+                if (presetTableFollowsUploads && target.rfind ("/Dev/Preset/", 0) == 0
+                    && SimVarnelUnitDetail::presetHeader (segment.data, stored.slot, stored.size, stored.name, stored.hash))
+                {
+                    presets.erase (std::remove_if (presets.begin(), presets.end(), [&] (const Preset& p) { return p.slot == stored.slot; }),
+                                   presets.end());
+                    presets.push_back (stored);
+                }
 
                 // The unit runs the new design with its values; the old design's are gone.
                 if (target == "/Dev/Netlist" && designValues (segment.data, design))

@@ -114,9 +114,12 @@ public:
     std::string file (const std::string& path);
     /** The unit stores every later write of this file with its first byte changed (a faulty flash). */
     void damageStoredFile (const std::string& path);
-    /** The preset table answered for /Dev/PresetInfo: slot, size, name, hash. */
+    /** The preset table answered for /Dev/PresetInfo: slot, size, name, hash. An upload of a
+        preset ("/Dev/Preset/N") replaces its slot's row by what its header says, unless
+        presetTableFollowsUploads is off (a unit that loses the presets it was given). */
     struct Preset { int slot; unsigned long size; std::string name, hash; };
     void setPresetTable (const std::vector<Preset>& presets);
+    std::atomic<bool> presetTableFollowsUploads { true };
 
     /** The targets subscribed on the update connections, in order. */
     std::vector<std::string> subscriptions();

@@ -11,6 +11,7 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XSystemSetting.h"
+#include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 #include "support/units/SimUnitNetwork.h"
 #include "support/units/SimVarnelUnit.h"
@@ -99,6 +100,20 @@ struct SimulatedSite
     bool started = false;
     juce::uint8 previousVarnelMode = 0;
 };
+
+/** The program's live unit of a simulated one, once the program lists it and its proxy has
+    answered; null when that does not come within the time. */
+inline XPhysicalDevice* liveUnitOnceReady (unsigned long long deviceID, int timeoutMs = 30000)
+{
+    XPhysicalDevice* live = nullptr;
+    const bool ready = pumpUntil ([&]
+    {
+        live = XPhysicalDeviceManager::XgetInstance()->XgetDevice (deviceID);
+        return live != nullptr && live->XgetDeviceProxy() != nullptr && live->XgetDeviceProxy()->XgetReadyStatus() != 0;
+    }, timeoutMs);
+
+    return ready ? live : nullptr;
+}
 
 /** Varnel units heard once a second, as running units are: the program takes a unit it no
     longer hears for offline, and a unit heard once only goes offline in the middle of a test. */
