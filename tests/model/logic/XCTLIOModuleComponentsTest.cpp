@@ -19,7 +19,7 @@ protected:
         return open (300, [this] (XCTLIOModuleComponent&) { return XDSPProxyHold (&proxy); });
     }
 
-    RecordingProxy proxy;
+    LogicFixtures::RecordingProxy proxy;
 };
 
 TEST_F (XCTLIOModuleComponentsTest, LogicBridgeSendsTheRawRangeEndsAndFollowsTheDevice)
