@@ -138,7 +138,7 @@ TEST_F (XProjectReferencesImagesTest, AControllersPanelFilesLeaveOutABindingToNo
     juce::Array<XPhysicalDevice*> units;
     juce::String pushed;
     ASSERT_TRUE (desk->XpushProjectToPhysicalDevice (units, false, true, pushed)) << pushed;
-    auto* sent = dynamic_cast<XPelorandPanelConfig*> (recordOf (deskUnit->XgetDeviceProxy()).lastValues[0].getObject());
+    auto* sent = dynamic_cast<XPelorandPanelConfig*> (DeviceFixtures::recordOf (deskUnit->XgetDeviceProxy()).lastValues[0].getObject());
     ASSERT_NE (sent, nullptr);
     const auto sentText = sent->XgetConfig().toString();
     EXPECT_EQ (countOf (sentText, "<DSP_CONTROL"), 1) << sentText;
