@@ -258,6 +258,10 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** A schedule's start set to a time its date does not have (the clocks go forward that
+            night): %1 the time of day the schedule keeps, %2 the date, %3 that day's start. */
+        scheduleTimeMissingThatDay,
+
         /** One past the last row: the table's size. */
         C_end
     };
