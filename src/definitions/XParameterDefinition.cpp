@@ -1,5 +1,6 @@
 #include "definitions/XParameterDefinition.h"
 
+#include "services/XCLocale.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -135,7 +136,7 @@ juce::String XParameterDefinition::XconvertRawValueToDisplayString (juce::int32 
         if (auto* text = stringMap[(juce::int64) raw])
             return *text;
 
-    return juce::String::formatted (displayFormat, (double) raw / std::pow (10.0, (double) precision));
+    return XCLocale::Xformatted (displayFormat.toRawUTF8(), (double) raw / std::pow (10.0, (double) precision));
 }
 
 double XParameterDefinition::XconvertDSPtoDoubleDisplayValueWithCorrectDecimal (juce::int32 raw) const

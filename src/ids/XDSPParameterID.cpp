@@ -1,5 +1,6 @@
 #include "ids/XDSPParameterID.h"
 
+#include "services/XCLocale.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XDSPParameterID::C_emptyText;
@@ -53,9 +54,9 @@ juce::String XDSPParameterID::xformatByDecimals (int decimals, int raw)
 {
     switch (decimals)
     {
-        case 1:  return juce::String::formatted ("%.1f", raw / 10.0);
-        case 2:  return juce::String::formatted ("%.2f", raw / 100.0);
-        case 3:  return juce::String::formatted ("%.3f", raw / 1000.0);
+        case 1:  return XCLocale::Xformatted ("%.1f", raw / 10.0);
+        case 2:  return XCLocale::Xformatted ("%.2f", raw / 100.0);
+        case 3:  return XCLocale::Xformatted ("%.3f", raw / 1000.0);
         default: return juce::String (raw);
     }
 }

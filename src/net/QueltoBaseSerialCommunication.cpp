@@ -1,6 +1,7 @@
 #include "net/QueltoBaseSerialCommunication.h"
 
 #include "net/QueltoBaseNetwork.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 #include <cerrno>
@@ -205,6 +206,8 @@ juce::String XSerialPortInputStream::readNextLine()
 
 void XSerialPortInputStream::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace QueltoBaseSerialCommunicationDetail;
 
     while (port != nullptr && port->getDescriptor() != -1 && ! threadShouldExit())
@@ -296,6 +299,8 @@ void XSerialPortOutputStream::xfail (int error)
 
 void XSerialPortOutputStream::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace QueltoBaseSerialCommunicationDetail;
     unsigned char chunk[C_chunkSize];
 

@@ -1,6 +1,7 @@
 #include "net/XNetworkTimerManager.h"
 
 #include "net/QueltoBaseNetwork.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 #include <iostream>
@@ -115,6 +116,8 @@ void XNetworkTimerManager::timerCallback()
 
 void XNetworkTimerManager::run()
 {
+    const XCLocaleScope cLocale;
+
     timerStopped = false;
 
     while (! threadShouldExit())
@@ -242,6 +245,8 @@ bool XNetworkThreadCleanupManager::xstopAndDelete (juce::Thread* thread, int lim
 
 void XNetworkThreadCleanupManager::run()
 {
+    const XCLocaleScope cLocale;
+
     while (! threadShouldExit())
     {
         juce::Thread* thread = nullptr;

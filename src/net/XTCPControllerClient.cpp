@@ -1,5 +1,6 @@
 #include "net/XTCPControllerClient.h"
 
+#include "services/XCLocale.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
@@ -26,6 +27,8 @@ int XTCPControllerClientConnection::xreadNextIPFramingMessage (unsigned char* me
 
 void XTCPControllerClientConnection::run()
 {
+    const XCLocaleScope cLocale;
+
     if (socket == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XTCPControllerClientConnection->run: Not able to run background processing Thread on TCP port "

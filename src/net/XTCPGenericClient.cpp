@@ -1,6 +1,7 @@
 #include "net/XTCPGenericClient.h"
 
 #include "definitions/XGenericProtocolDescription.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 XTCPGenericClientConnection::XTCPGenericClientConnection (const juce::String& ip, int port, const XGenericProtocolDescription* protocol)
@@ -318,6 +319,8 @@ void XTCPGenericClientConnection::xsocketReconnected()
 
 void XTCPGenericClientConnection::run()
 {
+    const XCLocaleScope cLocale;
+
     if (socket == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection->run: Not able to run background processing Thread on TCP port "

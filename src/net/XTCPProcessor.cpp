@@ -1,5 +1,6 @@
 #include "net/XTCPProcessor.h"
 
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 namespace XTCPProcessorDetail
@@ -354,6 +355,8 @@ XTCPPelorandProcessor::~XTCPPelorandProcessor()
 
 void XTCPPelorandProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace XTCPProcessorDetail;
 
     if (socket == nullptr)
@@ -480,6 +483,8 @@ XTCPVarnelProcessor::~XTCPVarnelProcessor()
 
 void XTCPVarnelProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace XTCPProcessorDetail;
 
     if (socket == nullptr)
@@ -600,6 +605,8 @@ XTCPControllerProcessor::~XTCPControllerProcessor()
 
 void XTCPControllerProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     if (socket == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, className + "->run: Cannot Start TCP Server Thread. Socket is null");

@@ -1,5 +1,6 @@
 #include "net/XTCPServer.h"
 
+#include "services/XCLocale.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
@@ -97,6 +98,8 @@ int XTCPServer::xlivingProcessorCount() const
 
 void XTCPServer::run()
 {
+    const XCLocaleScope cLocale;
+
     const auto portText = juce::String (port);
 
     if (listenerSocket == nullptr)

@@ -1,6 +1,7 @@
 #include "net/XTCPVarnelClient.h"
 
 #include "net/protocols/XVarnelMessage.h"
+#include "services/XCLocale.h"
 
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
@@ -374,6 +375,8 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
 
 void XTCPVarnelClientConnection::run()
 {
+    const XCLocaleScope cLocale;
+
     {
         // A caller may close the connection (a reply out of step) the moment the thread starts.
         const juce::ScopedLock lock (connectionLock);

@@ -1,6 +1,7 @@
 #include "net/XUDPProtocolServers.h"
 
 #include "definitions/XGenericProtocolDescription.h"
+#include "services/XCLocale.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -46,6 +47,8 @@ XUDPPelorandServer::~XUDPPelorandServer()
 
 void XUDPPelorandServer::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace XUDPProtocolServersDetail;
     juce::HeapBlock<unsigned char> frame (C_maximumDatagram, true);
 
@@ -109,6 +112,8 @@ XUDPVarnelServer::~XUDPVarnelServer()
 
 void XUDPVarnelServer::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace XUDPProtocolServersDetail;
     constexpr int size = (int) C_maximumDatagram;
     juce::HeapBlock<unsigned char> buffer (size, true);
@@ -191,6 +196,8 @@ XUDPIP232Server::~XUDPIP232Server()
 
 void XUDPIP232Server::run()
 {
+    const XCLocaleScope cLocale;
+
     unsigned char reply[100] = {};
 
     xrunReceiveLoop ("XUDPIP232Server", [&]
@@ -221,6 +228,8 @@ XUDPControllerServer::~XUDPControllerServer()
 
 void XUDPControllerServer::run()
 {
+    const XCLocaleScope cLocale;
+
     // Room for the largest datagram IPv4 carries, so that none is ever cut.
     std::vector<unsigned char> buffer ((size_t) C_largestDatagram);
     auto* message = buffer.data();
@@ -457,6 +466,8 @@ void XUDPGenericServer::xreadNextStartStopFramingMessage()
 
 void XUDPGenericServer::run()
 {
+    const XCLocaleScope cLocale;
+
     heldBytes = 0;
 
     xrunReceiveLoop ("XUDPGenericServer", [this]

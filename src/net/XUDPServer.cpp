@@ -1,5 +1,6 @@
 #include "net/XUDPServer.h"
 
+#include "services/XCLocale.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
@@ -54,6 +55,8 @@ bool XUDPProcessor::xtryAssign (XNetworkProtocol messageProtocol, const unsigned
 
 void XUDPProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     stopped = false;
 
     while (! threadShouldExit() && ! stopped)

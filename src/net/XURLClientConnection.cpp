@@ -1,7 +1,8 @@
 #include "net/XURLClientConnection.h"
 
-#include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
+#include "services/XCLocale.h"
+#include "services/XListenerCalls.h"
 #include "services/XUtility.h"
 
 #include <algorithm>
@@ -156,6 +157,8 @@ bool XURLClientConnection::XparseReplyJSON (const juce::MemoryBlock& reply, juce
 
 void XURLClientConnection::run()
 {
+    const XCLocaleScope cLocale;
+
     while (! threadShouldExit())
     {
         PendingRequest request;

@@ -1,9 +1,10 @@
 #include "net/XURLCurlClientConnection.h"
 
-#include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "net/XCertificateChangeQuestion.h"
 #include "net/XCertificatePinStore.h"
+#include "services/XCLocale.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XURLFetcher.h"
 
@@ -433,6 +434,8 @@ void XURLCurlClientConnection::XstopAsyncRequest()
 
 void XURLCurlClientConnection::run()
 {
+    const XCLocaleScope cLocale;
+
     using namespace XURLCurlClientConnectionDetail;
 
     const auto started = juce::Time::getMillisecondCounter();

@@ -1,5 +1,7 @@
 #include "services/XBackgroundRelease.h"
 
+#include "services/XCLocale.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -37,7 +39,7 @@ namespace XBackgroundReleaseDetail
                 }
 
                 if (! thread.joinable())
-                    thread = std::thread ([this] { run(); });
+                    thread = XCLocale::XstartThread ([this] { run(); });
 
                 releases.push_back (std::move (release));
             }

@@ -303,6 +303,9 @@ namespace XMessageRow
 
         /** The preset manager's note while the project is online. */
         presetChangesAtNextLoad,
+        /** A schedule's start set to a time its date does not have (the clocks go forward that
+            night): %1 the time of day the schedule keeps, %2 the date, %3 that day's start. */
+        scheduleTimeMissingThatDay,
 
         /** One past the last row: the table's size. */
         C_end

@@ -1,5 +1,6 @@
 #include "services/XSoftwareLoader.h"
 
+#include "services/XCLocale.h"
 #include "services/XURLFetcher.h"
 #include "services/XUtility.h"
 
@@ -27,6 +28,8 @@ bool XSoftwareLoader::XaddSoftwareToLoader (const juce::String& url, const juce:
 
 void XSoftwareLoader::run()
 {
+    const XCLocaleScope cLocale;
+
     for (;;)
     {
         juce::String url, folder;

@@ -1,5 +1,6 @@
 #include "services/XTextTables.h"
 
+#include "services/XCLocale.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XTextTableLoader.h"
@@ -88,7 +89,7 @@ bool XTextTables::XloadTextTables()
 }
 
 XTextTables::XBackgroundLoad::XBackgroundLoad()
-    : thread ([] { XloadTextTables(); })
+    : thread (XCLocale::XstartThread ([] { XloadTextTables(); }))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "services/XURLFileLoader.h"
 
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XURLFetcher.h"
 #include "services/XUtility.h"
@@ -36,6 +37,8 @@ bool XURLFileLoader::XisLoading (const juce::String& localFileName) const
 
 void XURLFileLoader::run()
 {
+    const XCLocaleScope cLocale;
+
     for (;;)
     {
         Entry entry;

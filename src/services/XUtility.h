@@ -136,8 +136,13 @@ public:
     static bool XisDoubleNumberString (const juce::String& text);
     /** Single-line 7-bit text: no byte at or above 0x80 and no CR or LF. */
     static bool XisASCIIHexData (const juce::MemoryBlock& block);
-    /** Whether a "%Y-%m-%d %H:%M:%S" clock text is within 30 s of the computer's clock. */
+    /** Whether a "%Y-%m-%d %H:%M:%S" local clock text is within 30 s of the computer's clock,
+        ahead set when it is further ahead. The instants the text names are compared: a text of
+        the hour the clocks repeat names two, and is within when either is ("ahead" when both
+        are ahead); a text the clocks skip (or no clock text) is compared by its fields. */
     static bool XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead);
+    /** The same against the clock reading given (milliseconds since 1970). */
+    static bool XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead, juce::int64 nowMs);
     /** Whether the version text actual is at least required (major, minor, build as numbers). */
     static bool XcheckDeviceVersion (const juce::String& required, const juce::String& actual);
     static void XbreakDanteConnectionName (const juce::String& connection, juce::String& device, juce::String& channel);

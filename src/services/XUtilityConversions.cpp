@@ -1,5 +1,7 @@
 #include "services/XUtility.h"
 
+#include "services/XCLocale.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -224,7 +226,7 @@ double XUtility::XatofText (const juce::String& text)
 
     // The C library's reader: the framework's overflows on a long exponent ("1e45645678956").
     const auto digits = juce::String (start, p).toStdString();
-    return std::strtod (digits.c_str(), nullptr);
+    return XCLocale::XreadDouble (digits.c_str());
 }
 
 juce::StringArray XUtility::XsplitTokens (const juce::String& text, bool quotes)

@@ -2,6 +2,11 @@
 
 #include "services/XLiteral.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
 namespace XUtilityValidationDetail
 {
     constexpr int zeroAddressMessageRow = 351;
@@ -95,6 +100,43 @@ namespace XUtilityValidationDetail
     juce::String clockText (juce::int64 millis)
     {
         return juce::Time (millis).formatted (XUtility::C_timeFormat);
+    }
+
+    /** The instants, in seconds since 1970, that a local clock text names: none for a text
+        that is not one (or that the clocks skip), two for one of the hour they repeat. */
+    std::vector<std::time_t> instantsOfClockText (const juce::String& time)
+    {
+        const auto text = time.toStdString();
+        std::tm fields {};
+        int used = 0;
+
+        if (text.size() != 19 || std::sscanf (text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &fields.tm_year, &fields.tm_mon, &fields.tm_mday,
+                                              &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &used) != 6 || used != 19)
+            return {};
+
+        fields.tm_year -= 1900;
+        fields.tm_mon -= 1;
+        std::vector<std::time_t> instants;
+
+        // Read as standard time and as daylight time: each reading that gives the text back is
+        // an instant it names.
+        for (const int daylight : { 0, 1 })
+        {
+            auto reading = fields;
+            reading.tm_isdst = daylight;
+            const auto instant = std::mktime (&reading);
+            std::tm back {};
+
+            if (instant == (std::time_t) -1 || localtime_r (&instant, &back) == nullptr)
+                continue;
+
+            if (back.tm_year == fields.tm_year && back.tm_mon == fields.tm_mon && back.tm_mday == fields.tm_mday
+                && back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min && back.tm_sec == fields.tm_sec
+                && std::find (instants.begin(), instants.end(), instant) == instants.end())
+                instants.push_back (instant);
+        }
+
+        return instants;
     }
 }
 
@@ -192,14 +234,36 @@ bool XUtility::XisASCIIHexData (const juce::MemoryBlock& block)
 
 bool XUtility::XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead)
 {
-    using XUtilityValidationDetail::clockText;
+    return XvalidateTimeWithSystemClock (time, ahead, juce::Time::currentTimeMillis());
+}
 
-    const auto now = juce::Time::currentTimeMillis();
-    const auto upper = clockText (now + 30000);
-    const auto lower = clockText (now - 30000);
+bool XUtility::XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead, juce::int64 nowMs)
+{
+    using namespace XUtilityValidationDetail;
 
-    ahead = time.compare (upper) > 0;
-    return lower.compare (time) < 0 && time.compare (upper) < 0;
+    // The bounds to the second, as the texts of now - 30 s and now + 30 s give them.
+    const auto upper = nowMs + 30000, lower = nowMs - 30000;
+    const auto instants = instantsOfClockText (time);
+
+    if (instants.empty())
+    {
+        const auto upperText = clockText (upper), lowerText = clockText (lower);
+        ahead = time.compare (upperText) > 0;
+        return lowerText.compare (time) < 0 && time.compare (upperText) < 0;
+    }
+
+    const auto secondOf = [] (juce::int64 ms) { return (std::time_t) (ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000)); };
+    bool within = false;
+    ahead = true;
+
+    for (const auto instant : instants)
+    {
+        within = within || (secondOf (lower) < instant && instant < secondOf (upper));
+        ahead = ahead && instant > secondOf (upper);
+    }
+
+    ahead = ahead && ! within;
+    return within;
 }
 
 bool XUtility::XcheckDeviceVersion (const juce::String& required, const juce::String& actual)

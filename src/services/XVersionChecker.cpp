@@ -1,5 +1,6 @@
 #include "services/XVersionChecker.h"
 
+#include "services/XCLocale.h"
 #include "services/XDSPDesignInfo.h"
 #include "services/XDeviceFirmwareInfo.h"
 #include "services/XLogger.h"
@@ -31,6 +32,8 @@ void XVersionChecker::XshutDown (XVersionCheckerListener* listener)
 
 void XVersionChecker::run()
 {
+    const XCLocaleScope cLocale;
+
     try
     {
         xrunPass();

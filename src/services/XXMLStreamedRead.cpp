@@ -1,5 +1,6 @@
 #include "services/XXMLStreamedRead.h"
 
+#include "services/XCLocale.h"
 #include "services/XXMLStreamedParse.h"
 
 #include <atomic>
@@ -31,7 +32,7 @@ public:
         : bytes (std::move (b)), sourceName (name),
           parse (bytes.getData(), bytes.getSize(), std::move (visit), tag, *this)
     {
-        thread = std::thread ([this] { run(); });
+        thread = XCLocale::XstartThread ([this] { run(); });
     }
 
     ~Reader()

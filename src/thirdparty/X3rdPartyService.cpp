@@ -2,6 +2,7 @@
 
 #include "net/XTCPClient.h"
 #include "net/XUDPClient.h"
+#include "services/XCLocale.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
@@ -106,6 +107,8 @@ void X3rdPartyService::XsetClients (XTCPClient* tcp, XUDPClient* udp)
 
 void X3rdPartyService::run()
 {
+    const XCLocaleScope cLocale;
+
     stopFlag = false;
 
     try

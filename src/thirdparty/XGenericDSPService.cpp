@@ -5,6 +5,7 @@
 #include "net/XTCPGenericClient.h"
 #include "net/XUDPClient.h"
 #include "net/XUDPProtocolServers.h"
+#include "services/XCLocale.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -512,6 +513,8 @@ void XGenericDSPService::xcleanup()
 //==============================================================================
 void XGenericDSPService::run()
 {
+    const XCLocaleScope cLocale;
+
     stopFlag = false;
 
     try

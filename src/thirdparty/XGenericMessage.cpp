@@ -3,6 +3,7 @@
 #include "definitions/XGenericLookupTables.h"
 #include "definitions/XGenericMessageDescription.h"
 #include "ids/XGenericParameterID.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XNumberScales.h"
 #include "services/XUtility.h"
@@ -648,7 +649,7 @@ bool XGenericMessage::xwriteField (int index, const XGenericFieldDescription& fi
             if (isSafeFormat (field.STR_FORMAT, letters))
             {
                 char text[128];
-                std::snprintf (text, sizeof (text), field.STR_FORMAT.toRawUTF8(), number);
+                XCLocale::Xprint (text, sizeof (text), field.STR_FORMAT.toRawUTF8(), number);
                 return juce::String (text);
             }
 

@@ -4,6 +4,7 @@
 #include "net/XUDPClient.h"
 #include "net/XUDPProtocolServers.h"
 #include "net/proxies/XProxyClock.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -122,6 +123,8 @@ void XIP232Service::XremoveDeviceServiceListener (XIP232DeviceServiceListener* l
 //==============================================================================
 void XIP232Service::run()
 {
+    const XCLocaleScope cLocale;
+
     stopFlag = false;
 
     try

@@ -8,6 +8,7 @@
 #include "net/XUDPProtocolServers.h"
 #include "net/XURLClientConnection.h"
 #include "net/proxies/XDSPProxy.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
@@ -902,6 +903,8 @@ void XLuaDeviceDriverProcessor::xcleanupAllServersAndClients()
 //==============================================================================
 void XLuaDeviceDriverProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     try
     {
         while (! threadShouldExit() && ! stopping)

@@ -1,5 +1,6 @@
 #include "thirdparty/XLuaSandbox.h"
 
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -506,7 +507,7 @@ bool XLuaSandbox::XgetValueText (lua_State* L, int index, juce::String& text)
             }
             else
             {
-                const int length = std::snprintf (digits, sizeof (digits), LUA_NUMBER_FMT, (LUAI_UACNUMBER) lua_tonumber (L, index));
+                const int length = XCLocale::Xprint (digits, sizeof (digits), LUA_NUMBER_FMT, (LUAI_UACNUMBER) lua_tonumber (L, index));
 
                 if (digits[std::strspn (digits, "-0123456789")] == '\0' && length + 2 < (int) sizeof (digits))
                     std::strcat (digits, ".0");

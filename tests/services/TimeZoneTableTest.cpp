@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/XTimeZone.h"
+#include "support/TestTimeZone.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -29,35 +30,6 @@ namespace
 
         return (sign == '+' ? 1L : -1L) * (hours * 3600L + minutes * 60L);
     }
-
-    /** Sets TZ for the tests and puts the old value back afterwards. */
-    class ScopedTimeZoneVariable
-    {
-    public:
-        ScopedTimeZoneVariable()
-        {
-            if (auto* old = std::getenv ("TZ"))
-                saved = old;
-        }
-
-        ~ScopedTimeZoneVariable()
-        {
-            if (saved.has_value())
-                setenv ("TZ", saved->c_str(), 1);
-            else
-                unsetenv ("TZ");
-            tzset();
-        }
-
-        void set (const juce::String& rule)
-        {
-            setenv ("TZ", rule.toRawUTF8(), 1);
-            tzset();
-        }
-
-    private:
-        std::optional<std::string> saved;
-    };
 
     struct TimeZoneSample { bool daylight; long offset; std::string zone; };
 
@@ -126,7 +98,7 @@ TEST (XTimeZone, ListsTheHundredZonesWithTheirMarksAndRules)
 
 TEST (XTimeZone, EveryRuleReadsThroughTheCLibraryAsItsDisplayNameSays)
 {
-    ScopedTimeZoneVariable tz;
+    ScopedTimeZone tz;
 
     for (int row = 1; row < XTimeZone::C_numberOfRows; ++row)
     {

@@ -1,5 +1,6 @@
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestTimeZone.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_graphics/juce_graphics.h>
@@ -113,6 +114,51 @@ TEST (XUtilityValidation, ClockAgainstTheComputer)
     EXPECT_TRUE (ahead);
     EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock (text (-40), ahead));
     EXPECT_FALSE (ahead);
+}
+
+TEST (XUtilityValidation, AUnitEqualToTheComputerIsWithinAroundBothNightsTheClocksChange)
+{
+    // Chicago: back from 02:00 CDT to 01:00 CST on 2 November 2025 (07:00 UTC), forward from
+    // 02:00 CST to 03:00 CDT on 8 March 2026 (08:00 UTC).
+    const ScopedTimeZone chicago ("America/Chicago");
+    const juce::int64 back = 1762066800000, forward = 1772956800000;
+    const auto text = [] (juce::int64 ms) { return juce::Time (ms).formatted (XUtility::C_timeFormat); };
+    ASSERT_EQ (text (back - 10000), "2025-11-02 01:59:50");
+    ASSERT_EQ (text (back + 10000), "2025-11-02 01:00:10");
+    ASSERT_EQ (text (forward + 10000), "2026-03-08 03:00:10");
+
+    struct Case { juce::int64 now; int offsetSeconds; bool within, ahead; const char* what; };
+    const Case cases[] = {
+        { back - 10000, 0, true, false, "10 s before the clocks go back" },
+        { back + 10000, 0, true, false, "10 s after, in the repeated hour" },
+        { back + 1800000, 0, true, false, "30 min into the repeated hour" },
+        { back + 1800000, 10, true, false, "10 s ahead in the repeated hour" },
+        // 40 s ahead of the second 01:30: its first reading is an hour behind, so not ahead.
+        { back + 1800000, 40, false, false, "40 s ahead in the repeated hour" },
+        { back + 1800000, -40, false, false, "40 s behind in the repeated hour" },
+        { back + 3600000 + 1800000, 40, false, true, "40 s ahead after the repeated hour" },
+        { forward - 10000, 0, true, false, "10 s before the clocks go forward" },
+        { forward + 10000, 0, true, false, "10 s after the clocks go forward" },
+        { forward + 10000, 40, false, true, "40 s ahead after the clocks go forward" },
+        { forward - 10000, -40, false, false, "40 s behind before the clocks go forward" },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool ahead = ! c.ahead;
+        EXPECT_EQ (XUtility::XvalidateTimeWithSystemClock (text (c.now + c.offsetSeconds * 1000), ahead, c.now), c.within) << c.what;
+        EXPECT_EQ (ahead, c.ahead) << c.what;
+    }
+
+    // A text the clocks skip is compared by its fields, as before: 02:30 lies between the
+    // texts of 01:59:40 and 03:00:40; a text that is no clock reading is never within.
+    bool ahead = true;
+    EXPECT_TRUE (XUtility::XvalidateTimeWithSystemClock ("2026-03-08 02:30:00", ahead, forward + 10000));
+    EXPECT_FALSE (ahead);
+    EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock ("", ahead, forward + 10000));
+    EXPECT_FALSE (ahead);
+    EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock ("garbage", ahead, forward + 10000));
+    EXPECT_TRUE (ahead);   // after "2026..." in the order of texts, as before
 }
 
 TEST (XUtilityValidation, DeviceVersions)

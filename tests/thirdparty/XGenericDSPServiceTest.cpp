@@ -3,6 +3,7 @@
 #include "ids/XGenericParameterID.h"
 #include "net/NetTestSupport.h"
 #include "net/XTCPGenericClient.h"
+#include "support/TestLocales.h"
 #include "support/units/SimGenericDevice.h"
 #include "thirdparty/XGenericDSPService.h"
 
@@ -240,6 +241,48 @@ TEST_F (XGenericDSPServiceTest, CommandsRepliesAndPushedValuesReachTheListeners)
     EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Error reading back message. Aborted!"), 1);
     EXPECT_TRUE (waitUntil ([&] { return ! device.push ("VAL01=1\r"); }));
     EXPECT_EQ (listener.snapshot().size(), 2u);
+}
+
+TEST_F (XGenericDSPServiceTest, DecimalTextsAreSentAndReadWithAPointUnderEachUsersLocale)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device;
+    const juce::String key ("<FIELD ID=\"1\" FIELD_D_TYPE=\"33\" WIDTH=\"2\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\"/>");
+    const juce::String equals ("<FIELD ID=\"2\" FIELD_D_TYPE=\"30\" WIDTH=\"1\" DEFINED_V=\"=\" VALIDATE=\"TRUE\"/>");
+    auto& amp = protocol ("<DEFINITION TRANSPORT=\"0\" REMOTE_PORT=\"" + juce::String (device.tcpPort) + "\" TCP_KEEP=\"TRUE\" FRAME_TYPE=\"2\""
+                          " STOP_BYTES=\"0d\" PROCESS_MESSAGE_ID_LIST=\"12\">"
+                          "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"2\" NAME=\"Channel\" DEFAULT=\"1\"/>"
+                          "<MSG ID=\"10\" NAME=\"Set\"><FIELD ID=\"0\" FIELD_D_TYPE=\"30\" WIDTH=\"3\" DEFINED_V=\"SET\"/>" + key + equals
+                        + "<FIELD ID=\"3\" FIELD_D_TYPE=\"34\" WIDTH=\"5\" STR_FORMAT=\"%5.2f\" IS_VALUE=\"TRUE\"/>"
+                          "<FIELD ID=\"4\" FIELD_D_TYPE=\"0\" WIDTH=\"1\" DEFINED_V=\"0d\"/></MSG>"
+                          "<MSG ID=\"12\" NAME=\"Value\"><FIELD ID=\"0\" FIELD_D_TYPE=\"30\" WIDTH=\"3\" DEFINED_V=\"VAL\" VALIDATE=\"TRUE\"/>" + key + equals
+                        + "<FIELD ID=\"3\" FIELD_D_TYPE=\"34\" VALUE_NUM_DEC=\"1\" IS_VALUE=\"TRUE\" TERM_BYTE=\"0d\" READ_TERM=\"TRUE\"/>"
+                          "<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"1\" VALUE_FIELD=\"3\" CREATE_PROXY_IF_NEEDED=\"TRUE\"/></MSG></DEFINITION>");
+    juce::String error;
+    ASSERT_TRUE (registerDevice (amp, error)) << error;
+
+    // The whole exchange under the user's locale: 12.5 leaves as "12.50"; "12.5" pushed by the
+    // device is read on the link's own thread as 12.5, 125 at one decimal.
+    size_t updates = 0;
+
+    for (const auto* name : TestLocales::C_userLocales)
+    {
+        const TestLocales::ScopedProcessLocale locale (name);
+        ASSERT_TRUE (locale.problem().isEmpty()) << locale.problem();
+
+        auto channel = parameterFor (1);
+        channel->DSP_DECIMAL = 1;
+        juce::var value (125);
+        const auto before = device.received().size();
+        ASSERT_TRUE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[10], nullptr, channel.get(), nullptr, value));
+        ASSERT_TRUE (waitUntil ([&] { return device.received().size() == before + 1; })) << name;
+        EXPECT_EQ (device.received().back().bytes, "SET01=12.50\r") << name;
+
+        ASSERT_TRUE (device.push ("VAL02=12.5\r"));
+        ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().size() == updates + 1; })) << name;
+        EXPECT_EQ (listener.snapshot().back().value, "125") << name;
+        ++updates;
+    }
 }
 
 TEST_F (XGenericDSPServiceTest, ALongStatusReplyIsTakenWholeAndOnePastTheLimitIsRefusedNamingIt)

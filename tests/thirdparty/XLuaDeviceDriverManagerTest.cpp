@@ -2,6 +2,7 @@
 
 #include "net/proxies/XDSPGenericProxy.h"
 #include "services/XLogger.h"
+#include "support/TestLocales.h"
 
 #include <atomic>
 
@@ -334,6 +335,30 @@ TEST_F (XLuaDeviceDriverManagerTest, ZidadidLogFollowsTheTestingAndLoggingModes)
         processor->XclearZidadidLog();
         processor->XcallUIUpdatedCallback (c.code, "");
         EXPECT_EQ (processor->XgetZidadidLog(), c.console) << c.code;
+    }
+}
+
+TEST_F (XLuaDeviceDriverManagerTest, ScriptsSpellNumbersTheCWayOnTheDriverThreadUnderEachUsersLocale)
+{
+    // The driver's start runs on its own thread; the process follows the user's locale all along.
+    const juce::String script = "function LuaDriverInitialization (id, ip, params)\n"
+                                "  XZidadidLog (id, tostring (12.5) .. '|' .. string.format ('%.2f', 12.5) .. '|' .. 12.5 .. '|'\n"
+                                "                   .. tostring (tonumber ('12,5')) .. '|' .. tostring (tonumber ('12.5')) .. '|')\n"
+                                "  XZidadidLog (id, 4.5)\n"
+                                "end\n";
+
+    for (const auto* name : TestLocales::C_userLocales)
+    {
+        const TestLocales::ScopedProcessLocale locale (name);
+        ASSERT_TRUE (locale.problem().isEmpty()) << locale.problem();
+
+        XLuaDeviceDriverManager::C_debugMode = true;
+        auto* processor = start (script);
+        ASSERT_NE (processor, nullptr);
+        EXPECT_TRUE (processor->XgetZidadidLog().contains ("\n12.5|12.50|12.5|nil|12.5|4.5---")) << name << ": " << processor->XgetZidadidLog();
+
+        XLuaDeviceDriverManager::XclearAllLuaDeviceDriverProcessing();
+        ASSERT_TRUE (pumpUntil ([] { return XLuaDeviceDriverProcessor::XgetLiveCount() == 0; }, 30000));
     }
 }
 

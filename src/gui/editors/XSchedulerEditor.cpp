@@ -98,6 +98,22 @@ namespace
         }
     }
 
+    /** The ID a part of an entry's start shows: its hour and minute are the time of day the
+        user chose, which the start keeps even on the night that time does not exist. */
+    int startPartID (const XProjectScheduleComponent& entry, int part)
+    {
+        const int minutes = entry.XgetTimeOfDay();
+        return part == 3 ? minutes / 60 + 1 : (part == 4 ? minutes % 60 + 1 : partID (entry.startTime, part));
+    }
+
+    /** Whether the start lies away from the entry's time of day (moved by the night the clocks
+        go forward), and on which local date. */
+    std::pair<bool, juce::String> startMoved (const XProjectScheduleComponent& entry)
+    {
+        const juce::Time t (entry.startTime);
+        return { t.getHours() * 60 + t.getMinutes() != entry.XgetTimeOfDay(), t.formatted ("%Y-%m-%d") };
+    }
+
     /** The time with one part replaced by the chosen ID, seconds cleared, in local time. A day
         past the end of the month rolls into the next, as the user picked it. */
     juce::int64 withPart (juce::int64 millis, int part, int id)
@@ -199,7 +215,7 @@ void XSchedulerTable::xsetComboFromEntry (XComboBoxTableComponent& cell, int col
     bool enabled = true;
 
     if (column >= 5 && column <= 9)
-        id = partID (entry.startTime, column - 5);
+        id = startPartID (entry, column - 5);
     else if (column == 10)
         id = entry.recurringType + 1;
     else
@@ -288,10 +304,33 @@ bool XSchedulerTable::XupdateComboBoxValue (int row, int column, int itemID)
     {
         entry->XsetRecurringType (itemID - 1);
     }
+    else if (column < 10)
+    {
+        // The date from the start, the hour and minute from the time of day chosen: a start
+        // the clocks moved on one date does not carry that move to the next.
+        const juce::Time start (entry->startTime);
+        int parts[] = { start.getYear(), start.getMonth(), start.getDayOfMonth(), entry->XgetTimeOfDay() / 60, entry->XgetTimeOfDay() % 60 };
+        const int part = column - 5;
+        parts[part] = part == 0 || part == 2 ? itemID : itemID - 1;
+        const auto before = startMoved (*entry);
+
+        // Said once, as the start lands on a time that date does not have.
+        if (entry->XsetStart (parts[0], parts[1], parts[2], parts[3] * 60 + parts[4]))
+        {
+            const auto after = startMoved (*entry);
+
+            if (! before.first || before.second != after.second)
+            {
+                const juce::Time moved (entry->startTime);
+                XMessageBox::XshowInfoMessage (XLiteral::XformatLiteral (XMessageRow::scheduleTimeMissingThatDay,
+                                                                         { XProjectScheduleComponent::XtimeOfDayText (entry->XgetTimeOfDay()), after.second,
+                                                                           XProjectScheduleComponent::XtimeOfDayText (moved.getHours() * 60 + moved.getMinutes()) }));
+            }
+        }
+    }
     else
     {
-        auto& field = column < 10 ? entry->startTime : entry->endTime;
-        field = withPart (field, column < 10 ? column - 5 : column - 11, itemID);
+        entry->endTime = withPart (entry->endTime, column - 11, itemID);
         entry->XpropagateParentModifiedState (true);
     }
 

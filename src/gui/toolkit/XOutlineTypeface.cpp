@@ -1,6 +1,7 @@
 #include "gui/toolkit/XOutlineTypeface.h"
 
 #include "gui/toolkit/XFontScanCache.h"
+#include "services/XCLocale.h"
 #include "services/XLabelText.h"
 
 #include <ft2build.h>
@@ -800,7 +801,7 @@ XOutlineTypeface::XBackgroundScan::XBackgroundScan()
 {
     // The list is made once, by whichever thread asks first; another that asks meanwhile
     // waits for it.
-    thread = std::thread ([] { XOutlineTypefaceDetail::FaceList::get().saveCache(); });
+    thread = XCLocale::XstartThread ([] { XOutlineTypefaceDetail::FaceList::get().saveCache(); });
 }
 
 XOutlineTypeface::XBackgroundScan::~XBackgroundScan()

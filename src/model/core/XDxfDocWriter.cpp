@@ -2,6 +2,7 @@
 
 #include "model/core/XDocumentContainer.h"
 #include "resources/XResourceLibrary.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XStagedWrite.h"
 #include "services/XUtility.h"
@@ -65,7 +66,7 @@ bool XDxfDocWriter::XwriteInt (juce::OutputStream* stream, int value)
 bool XDxfDocWriter::XwriteFloat (juce::OutputStream* stream, float value)
 {
     char buffer[64];
-    const int length = std::snprintf (buffer, sizeof (buffer), "%g", (double) value);
+    const int length = XCLocale::Xprint (buffer, sizeof (buffer), "%g", (double) value);
     return length > 0 && XDxfDocWriterDetail::writeLineAndBytes (stream, buffer, (size_t) length);
 }
 

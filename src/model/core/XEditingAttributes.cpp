@@ -1,5 +1,6 @@
 #include "model/core/XEditingAttributes.h"
 
+#include "services/XCLocale.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -40,7 +41,7 @@ bool XComponentEditingAttributes::XupdateXMLAttribute (juce::FileOutputStream* s
     if (scale < 1.0)
     {
         char text[32];
-        std::snprintf (text, sizeof (text), "%g", scale);
+        XCLocale::Xprint (text, sizeof (text), "%g", scale);
 
         if (! XXMLUtility::XappendTagValue (stream, C_editorScaleTag, text))
             return false;

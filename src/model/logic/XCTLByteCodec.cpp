@@ -1,5 +1,7 @@
 #include "model/logic/XCTLByteCodec.h"
 
+#include "services/XCLocale.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -232,13 +234,13 @@ juce::MemoryBlock XCTLByteCodec::XformatNumberText (double x, int decimals, int 
 
     const auto format = juce::String (leftJustify ? "%-" : "%") + (width > 0 ? juce::String (width) : juce::String())
                       + "." + juce::String (decimals) + "f";
-    const auto needed = std::snprintf (nullptr, 0, format.toRawUTF8(), x);
+    const auto needed = XCLocale::Xprint (nullptr, 0, format.toRawUTF8(), x);
 
     if (needed <= 0)
         return {};
 
     juce::HeapBlock<char> text ((size_t) needed + 1);
-    std::snprintf (text.get(), (size_t) needed + 1, format.toRawUTF8(), x);
+    XCLocale::Xprint (text.get(), (size_t) needed + 1, format.toRawUTF8(), x);
     return juce::MemoryBlock (text.get(), (size_t) needed);
 }
 

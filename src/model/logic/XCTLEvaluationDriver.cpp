@@ -3,6 +3,7 @@
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/XCTLByteCodec.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 XCTLEvaluationDriver::XCTLEvaluationDriver (XChangeCallback callback)
@@ -301,6 +302,8 @@ bool XCTLEvaluationDriver::xrunPassLocked()
 
 void XCTLEvaluationDriver::run()
 {
+    const XCLocaleScope cLocale;
+
     bool wanted = true;
 
     while (! threadShouldExit())

@@ -1,6 +1,7 @@
 #include "model/panels/XControlDialComponent.h"
 
 #include "definitions/XParameterDefinition.h"
+#include "services/XCLocale.h"
 #include "services/XCopyText.h"
 #include "services/XLogger.h"
 #include "services/XNumberScales.h"
@@ -39,7 +40,7 @@ namespace XControlDialDetail
 
     juce::String fixed (double value, int decimals)
     {
-        return juce::String::formatted ("%.*f", juce::jlimit (0, 20, decimals), value);
+        return XCLocale::Xformatted ("%.*f", juce::jlimit (0, 20, decimals), value);
     }
 }
 

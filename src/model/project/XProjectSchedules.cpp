@@ -47,6 +47,42 @@ namespace XProjectSchedulesTime
     {
         return juce::String::formatted ("%04d-%02d-%02d", f.year, f.month, f.day);
     }
+
+    juce::String timeText (int minutes)
+    {
+        return juce::String::formatted ("%02d:%02d", minutes / 60, minutes % 60);
+    }
+
+    /** "HH:MM" of a time of day, or C_startsTimeOfDay for any other text. */
+    int readTimeText (const juce::String& text)
+    {
+        const auto digit = [&text] (int i) { return juce::CharacterFunctions::isDigit (text[i]) ? (int) (text[i] - '0') : -100; };
+
+        if (text.length() != 5 || text[2] != ':')
+            return XProjectScheduleComponent::C_startsTimeOfDay;
+
+        const int hour = digit (0) * 10 + digit (1), minute = digit (3) * 10 + digit (4);
+        return juce::isPositiveAndBelow (hour, 24) && juce::isPositiveAndBelow (minute, 60) ? hour * 60 + minute
+                                                                                           : XProjectScheduleComponent::C_startsTimeOfDay;
+    }
+
+    /** The instant of a local date at a time of day, as the local-time conversion gives it: a
+        time the clocks skip that night comes out moved by the gap. */
+    juce::int64 localInstant (int year, int month, int day, int minutes)
+    {
+        return juce::Time (year, month, day, minutes / 60, minutes % 60, 0, 0, true).toMilliseconds();
+    }
+
+    /** The time of day kept beside the start, when it is the one the start was made of on the
+        start's date (a start changed otherwise, or read in another time zone, has its own). */
+    bool keptTimeExplainsStart (int timeOfDay, juce::int64 start)
+    {
+        if (timeOfDay < 0)
+            return false;
+
+        const auto date = localFields (start);
+        return localInstant (date.year, date.month - 1, date.day, timeOfDay) == start;
+    }
 }
 
 //==============================================================================
@@ -72,6 +108,7 @@ void XProjectScheduleComponent::XobjectClone (XBaseObject* target, bool deep)
 
     entry->presetID = presetID;
     entry->startTime = startTime;
+    entry->timeOfDay = timeOfDay;
     entry->recurringType = recurringType;
     entry->endTime = endTime;
 }
@@ -89,6 +126,19 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
     startTime = XXMLUtility::XreadText (element, "DATETIME").getLargeIntValue();
     recurringType = XXMLUtility::XreadInt (element, "TYPE");
     endTime = XXMLUtility::XreadText (element, "END_DATE").getLargeIntValue();
+    timeOfDay = C_startsTimeOfDay;
+
+    // The time of day chosen, where the start had to move from it; without it (every older
+    // file) the start's local time, as always.
+    if (element != nullptr && element->hasAttribute ("TIME_OF_DAY"))
+    {
+        const auto text = element->getStringAttribute ("TIME_OF_DAY");
+        timeOfDay = XProjectSchedulesTime::readTimeText (text);
+
+        if (timeOfDay == C_startsTimeOfDay)
+            XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XloadXMLAttribute: Invalid time of day \"" + XLogger::XoutsideText (text)
+                                           + "\" in schedule " + XLogger::XoutsideText (name) + ": the start's own time is taken");
+    }
 
     // An entry without a valid preset is written without its times and type; one whose preset
     // number cannot be read would lose them, so it is refused.
@@ -128,10 +178,40 @@ bool XProjectScheduleComponent::XupdateXMLAttribute (juce::FileOutputStream* str
     if (presetID == XProjectPreset::C_invalidPresetID)
         return true;
 
+    const auto time = XgetTimeOfDay();
+    const auto start = XProjectSchedulesTime::localFields (startTime);
+
     return XXMLUtility::XappendTagValue (stream, " PRESET_ID=\"", (int) presetID)
         && XXMLUtility::XappendTagValue (stream, " DATETIME=\"", startTime)
         && XXMLUtility::XappendTagValue (stream, " END_DATE=\"", endTime)
-        && XXMLUtility::XappendTagValue (stream, " TYPE=\"", recurringType);
+        && XXMLUtility::XappendTagValue (stream, " TYPE=\"", recurringType)
+        && (time == start.hour * 60 + start.minute
+            || XXMLUtility::XappendAttribute (stream, "TIME_OF_DAY", XProjectSchedulesTime::timeText (time)));
+}
+
+int XProjectScheduleComponent::XgetTimeOfDay() const
+{
+    if (XProjectSchedulesTime::keptTimeExplainsStart (timeOfDay, startTime))
+        return timeOfDay;
+
+    const auto start = XProjectSchedulesTime::localFields (startTime);
+    return start.hour * 60 + start.minute;
+}
+
+juce::String XProjectScheduleComponent::XtimeOfDayText (int minutes)
+{
+    return XProjectSchedulesTime::timeText (minutes);
+}
+
+bool XProjectScheduleComponent::XsetStart (int year, int month, int day, int minutes)
+{
+    minutes = juce::jlimit (0, 24 * 60 - 1, minutes);
+    startTime = XProjectSchedulesTime::localInstant (year, month, day, minutes);
+    timeOfDay = minutes;
+    XpropagateParentModifiedState (true);
+
+    const auto start = XProjectSchedulesTime::localFields (startTime);
+    return start.hour * 60 + start.minute != minutes;
 }
 
 bool XProjectScheduleComponent::XsetRecurringType (QueltoScheduleRecurringType type)
@@ -167,7 +247,7 @@ juce::String XProjectScheduleComponent::XgetScheduleConfigLine() const
          + XXMLUtility::XattributeText ("PRESET", juce::String ((int) presetID))
          + XXMLUtility::XattributeText ("START_DATE", dateText (start))
          + XXMLUtility::XattributeText ("END_DATE", dateText (end))
-         + XXMLUtility::XattributeText ("TIME", juce::String::formatted ("%02d:%02d", start.hour, start.minute))
+         + XXMLUtility::XattributeText ("TIME", timeText (XgetTimeOfDay()))
          + XXMLUtility::XattributeText ("MONTH", juce::String (start.month))
          + XXMLUtility::XattributeText ("DAY", juce::String (start.day))
          + XXMLUtility::XattributeText ("DAY_OF_WEEK", juce::String (start.weekday))

@@ -39,10 +39,31 @@ public:
 
     static bool XisValidRecurringType (QueltoScheduleRecurringType type) noexcept { return type >= 0 && type < C_recurringTypeCount; }
 
+    /** The entry's time of day in minutes after midnight: the hour and minute the user chose,
+        which is the start's local time except on the night the clocks go forward, when that
+        time does not exist on the start's date and the start is the instant the local-time
+        conversion moved it to (02:30 becomes 03:30 that day). The schedule line and the table
+        take it; every other day keeps it. */
+    int XgetTimeOfDay() const;
+
+    /** Sets the start to the local date (month 0-11; a day past the month's end rolls over)
+        at the time of day given in minutes after midnight. True when that time does not exist
+        on that date, so that the start moved and the time of day is kept beside it. */
+    bool XsetStart (int year, int month, int day, int minutes);
+
+    /** A time of day in minutes after midnight as the files and schedule lines write it, "HH:MM". */
+    static juce::String XtimeOfDayText (int minutes);
+
     juce::uint16 presetID = 1000;
     juce::int64 startTime = 0;
     juce::int64 endTime = 0;
     QueltoScheduleRecurringType recurringType = 0;
+
+    /** The time of day chosen, in minutes after midnight, or C_startsTimeOfDay: the start's
+        own local time. Saved (TIME_OF_DAY="HH:MM") only while it differs from the start's local
+        time, so every other entry saves as before and older programs read the start as it is. */
+    int timeOfDay = C_startsTimeOfDay;
+    static constexpr int C_startsTimeOfDay = -1;
 
     static constexpr int C_recurringTypeCount = 5;
     static const juce::String C_recurringName[C_recurringTypeCount];

@@ -7,6 +7,7 @@
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteRouteProcessor.h"
 #include "net/dante/XDanteText.h"
+#include "services/XCLocale.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
@@ -281,6 +282,8 @@ void XDanteBrowseProcessor::XrunOnProcessingThread (std::function<void()> work)
 //==============================================================================
 void XDanteBrowseProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     C_threadID = juce::Thread::getCurrentThreadId();
     lastPassMs = XCTLClock::XnowMs();
 

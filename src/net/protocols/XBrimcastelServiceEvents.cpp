@@ -5,6 +5,7 @@
 #include "net/XTCPClient.h"
 #include "net/protocols/XBrimcastelEventStream.h"
 #include "net/protocols/XBrimcastelMessage.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
@@ -30,6 +31,8 @@ void XBrimcastelService::XsetServiceSource (std::unique_ptr<XBrimcastelServiceSo
 
 void XBrimcastelService::run()
 {
+    const XCLocaleScope cLocale;
+
     try
     {
         for (int sleeps = 0; ! threadShouldExit();)
@@ -187,6 +190,8 @@ public:
 
     void run() override
     {
+        const XCLocaleScope cLocale;
+
         service.xdoUnitWork (unit, *this);
     }
 

@@ -1,6 +1,7 @@
 #include "net/protocols/XBrimcastelServiceList.h"
 
 #include "net/protocols/XBrimcastelAnnouncement.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ std::vector<juce::NetworkServiceDiscovery::Service> XBrimcastelServiceList::Xget
 
 void XBrimcastelServiceList::run()
 {
+    const XCLocaleScope cLocale;
+
     juce::HeapBlock<char> buffer ((size_t) C_maximumDatagram);
 
     while (! threadShouldExit())

@@ -6,6 +6,7 @@
 #include "net/XTCPServer.h"
 #include "net/XUDPClient.h"
 #include "net/XUDPProtocolServers.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
@@ -148,6 +149,8 @@ int XPelorandService::XgetServerPort (int index) const
 //==============================================================================
 void XPelorandService::run()
 {
+    const XCLocaleScope cLocale;
+
     stopRequested = false;
 
     try

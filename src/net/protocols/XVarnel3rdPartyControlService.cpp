@@ -2,6 +2,7 @@
 
 #include "net/XTCPProcessor.h"
 #include "net/XTCPServer.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 const juce::String XVarnel3rdPartyControlService::C_broadcastAddress ("255.255.255.255");
@@ -40,6 +41,8 @@ bool XVarnel3rdPartyControlService::XopenServer (int& port)
 
 void XVarnel3rdPartyControlService::run()
 {
+    const XCLocaleScope cLocale;
+
     stopRequested = false;
 
     try

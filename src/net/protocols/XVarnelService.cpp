@@ -5,6 +5,7 @@
 #include "net/XTCPVarnelClient.h"
 #include "net/XUDPClient.h"
 #include "net/XUDPProtocolServers.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -44,6 +45,8 @@ XVarnelResetProcessor::~XVarnelResetProcessor()
 
 void XVarnelResetProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     // The "Ok" of the reset request leaves first.
     for (int waited = 0; waited < delayMs && ! threadShouldExit(); waited += 50)
         wait (50);
@@ -241,6 +244,8 @@ int XVarnelService::XgetServerPort() const
 //==============================================================================
 void XVarnelService::run()
 {
+    const XCLocaleScope cLocale;
+
     stopRequested = false;
 
     try
@@ -691,6 +696,8 @@ public:
 
     void run() override
     {
+        const XCLocaleScope cLocale;
+
         service.xrequestIdentity (unit, *this);
     }
 

@@ -4,6 +4,7 @@
 #include "net/QueltoBaseNetwork.h"
 #include "net/XTCPClient.h"
 #include "net/XUDPClient.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "thirdparty/X3rdPartyService.h"
@@ -79,9 +80,9 @@ juce::MemoryBlock XDSP3rdPartyProxy::XbuildWriteMessage (const XDSP3rdPartyParam
                 const int decimals = parameter.XgetDecimals();
 
                 if (decimals >= 1 && decimals <= 4)
-                    std::snprintf (text, sizeof (text), "%0*.*f", length, decimals, (double) value / std::pow (10.0, decimals));
+                    XCLocale::Xprint (text, sizeof (text), "%0*.*f", length, decimals, (double) value / std::pow (10.0, decimals));
                 else
-                    std::snprintf (text, sizeof (text), "%0*d", length, (int) value);
+                    XCLocale::Xprint (text, sizeof (text), "%0*d", length, (int) value);
 
                 for (int i = 0; i < length; ++i)
                     at[i] = (juce::uint8) (i < (int) sizeof (text) ? text[i] : 0);
@@ -266,6 +267,8 @@ XDSP3rdPartyTestProcessor::~XDSP3rdPartyTestProcessor()
 
 void XDSP3rdPartyTestProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     XResult result;
 
     if (testType == C_3rdPartyTestRead)

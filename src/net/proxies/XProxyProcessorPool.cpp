@@ -1,6 +1,7 @@
 #include "net/proxies/XProxyProcessorPool.h"
 
 #include "net/QueltoBaseNetwork.h"
+#include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 std::atomic<XProxyProcessorPool*> XProxyProcessorPool::C_Singleton { nullptr };
@@ -63,6 +64,8 @@ void XProxyProcessor::xhandOver (XBaseProxy* target, XProxyCommandType commandNu
 
 void XProxyProcessor::run()
 {
+    const XCLocaleScope cLocale;
+
     for (;;)
     {
         XBaseProxy* target = nullptr;

@@ -1,8 +1,12 @@
 #include "gui/editors/DocumentEditorFixtures.h"
 #include "gui/editors/XSchedulerEditor.h"
 
+#include "model/project/ProjectFixtures.h"
+#include "model/project/XProjectFile.h"
 #include "model/project/XProjectPresets.h"
 #include "model/project/XProjectSchedules.h"
+#include "services/XLiteral.h"
+#include "support/TestTimeZone.h"
 
 using namespace DocumentEditorFixtures;
 
@@ -124,6 +128,76 @@ TEST_F (XSchedulerEditorTest, DateChoicesRebuildTheTimeAndTheRecurrenceOpensTheE
     EXPECT_EQ (combo (rowOf (entry), 5).first, 0);
     EXPECT_FALSE (table->XupdateComboBoxValue (7, 5, 2030));
     EXPECT_FALSE (table->XupdateComboBoxValue (rowOf (entry), 4, 2030));
+}
+
+TEST_F (XSchedulerEditorTest, ATimeOfDayTheClocksSkipOnOneNightIsKeptThroughSaveReopenAndCompile)
+{
+    // The clocks go forward from 02:00 to 03:00 on 29 March 2026.
+    const ScopedTimeZone berlin ("Europe/Berlin");
+    const auto local = [] (juce::int64 ms) { return juce::Time (ms).formatted ("%Y-%m-%d %H:%M"); };
+    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
+    {
+        for (const auto& [column, id] : choices)
+            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
+    };
+
+    // A daily entry at 02:30 on the 28th, moved onto the 29th: only that day's start moves, it
+    // keeps 02:30, and the table says so once.
+    auto* daily = dropPreset (morning);
+    choose (daily, { { 8, 9 }, { 9, 31 }, { 5, 2026 }, { 6, 3 }, { 7, 28 }, { 8, 3 }, { 10, 2 } });
+    EXPECT_EQ (local (daily->startTime), "2026-03-28 02:30");
+    EXPECT_TRUE (boxes.messages().isEmpty());
+
+    choose (daily, { { 7, 29 } });
+    EXPECT_EQ (local (daily->startTime), "2026-03-29 03:30");
+    EXPECT_EQ (combo (rowOf (daily), 8).first, 3);    // 02
+    EXPECT_EQ (combo (rowOf (daily), 9).first, 31);   // 30
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::scheduleTimeMissingThatDay,
+                                                                             { "02:30", "2026-03-29", "03:30" })));
+    choose (daily, { { 9, 31 } });
+    EXPECT_EQ (boxes.messages().size(), 1);
+
+    // A weekly entry whose hour 02 is picked on the 29th.
+    auto* weekly = dropPreset (morning);
+    choose (weekly, { { 8, 9 }, { 9, 31 }, { 5, 2026 }, { 6, 3 }, { 7, 29 }, { 10, 3 }, { 8, 3 } });
+    EXPECT_EQ (local (weekly->startTime), "2026-03-29 03:30");
+    EXPECT_EQ (boxes.messages().size(), 2);
+
+    // Taken to the next day, the daily entry is at 02:30 again; back on the 29th it moves again.
+    choose (daily, { { 7, 30 } });
+    EXPECT_EQ (local (daily->startTime), "2026-03-30 02:30");
+    choose (daily, { { 7, 29 } });
+    EXPECT_EQ (boxes.messages().size(), 3);
+
+    // An entry on a date that has its time is written as it always was.
+    auto* ordinary = dropPreset (morning);
+    choose (ordinary, { { 8, 9 }, { 9, 16 }, { 5, 2026 }, { 6, 4 }, { 7, 10 }, { 10, 2 } });
+    EXPECT_EQ (local (ordinary->startTime), "2026-04-10 08:15");
+
+    // The project takes its name from its file's: the same name for both saves.
+    const auto file = folder.child ("Name.xml");
+    ASSERT_TRUE (project->XsaveProjectXML (file));
+    const auto text = file.loadFileAsString();
+    const juce::String kept (" TIME_OF_DAY=\"02:30\">");
+    EXPECT_EQ (text.length() - text.replace (kept, "").length(), 2 * kept.length()) << text;
+    EXPECT_TRUE (text.contains (" PRESET_ID=\"4\" DATETIME=\"" + juce::String (ordinary->startTime) + "\" END_DATE=\"" + juce::String (ordinary->endTime)
+                                + "\" TYPE=\"1\">"));
+
+    // Reopened: the same entries, saved byte for byte as before, and compiled at 02:30.
+    auto reopened = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (reopened, nullptr);
+    const auto again = folder.child ("again").getChildFile ("Name.xml");
+    ASSERT_TRUE (again.getParentDirectory().createDirectory());
+    ASSERT_TRUE (reopened->XsaveProjectXML (again));
+    EXPECT_EQ (again.loadFileAsString(), text);
+
+    ProjectFixtures::ProjectCompile compiled;
+    ASSERT_TRUE (compiled.compile (*reopened)) << compiled.message;
+    const auto lines = juce::StringArray::fromLines (folder.child (XProjectContainer::C_schedulerFileName).loadFileAsString());
+    const auto all = lines.joinIntoString ("\n");
+    EXPECT_TRUE (all.contains ("<SCHEDULE TYPE=\"Daily\" PRESET=\"4\" START_DATE=\"2026-03-29\" END_DATE=\"2026-03-29\" TIME=\"02:30\" MONTH=\"3\" DAY=\"29\" DAY_OF_WEEK=\"0\">")) << all;
+    EXPECT_TRUE (all.contains ("<SCHEDULE TYPE=\"Weekly\" PRESET=\"4\" START_DATE=\"2026-03-29\" END_DATE=\"2026-03-30\" TIME=\"02:30\" MONTH=\"3\" DAY=\"29\" DAY_OF_WEEK=\"0\">")) << all;
+    EXPECT_TRUE (all.contains ("<SCHEDULE TYPE=\"Daily\" PRESET=\"4\" START_DATE=\"2026-04-10\" END_DATE=\"2026-04-11\" TIME=\"08:15\" MONTH=\"4\" DAY=\"10\" DAY_OF_WEEK=\"5\">")) << all;
 }
 
 TEST_F (XSchedulerEditorTest, SortedByDateAChangedStartMovesItsRow)

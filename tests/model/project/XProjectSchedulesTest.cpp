@@ -1,4 +1,5 @@
 #include "model/project/ProjectFixtures.h"
+#include "support/TestTimeZone.h"
 
 using namespace ProjectFixtures;
 
@@ -64,6 +65,51 @@ TEST_F (XProjectSchedulesTest, ScheduleLinesTakeTheirFieldsFromTheStartAndTheEnd
     auto element = parse ("<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"S\" PRESET_ID=\"1\" TYPE=\"1\" END_DATE=\"86400000\"/>");
     ASSERT_TRUE (entry->XloadXML (element.get()));
     EXPECT_TRUE (entry->XgetScheduleConfigLine().contains ("START_DATE=\"" + localDate (0) + "\" END_DATE=\"" + localDate (86400000) + "\""));
+}
+
+TEST_F (XProjectSchedulesTest, TheTimeOfDayKeptBesideAMovedStartIsReadOnlyWhereItMadeThatStart)
+{
+    // 29 March 2026 03:30 in Berlin is where 02:30 goes that night (the clocks skip 02:00-03:00).
+    const ScopedTimeZone berlin ("Europe/Berlin");
+    const auto moved = localMillis (2026, 3, 29, 2, 30);
+    ASSERT_EQ (moved, localMillis (2026, 3, 29, 3, 30));
+    const auto start = juce::String (moved);
+
+    struct Case { juce::String attribute; const char* time; const char* written; int errors; };
+    const Case cases[] = {
+        { "", "03:30", "", 0 },                                          // an older file: as always
+        { " TIME_OF_DAY=\"02:30\"", "02:30", " TIME_OF_DAY=\"02:30\"", 0 },
+        { " TIME_OF_DAY=\"05:00\"", "03:30", "", 0 },                  // did not make this start (another zone, an edit)
+        { " TIME_OF_DAY=\"03:30\"", "03:30", "", 0 },                  // the start's own: not written
+        { " TIME_OF_DAY=\"25:00\"", "03:30", "", 1 },
+        { " TIME_OF_DAY=\"2:30\"", "03:30", "", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto errorsBefore = countLog ("Invalid time of day");
+        auto element = parse ("<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"S\" PRESET_ID=\"1\" DATETIME=\"" + start + "\" END_DATE=\"" + start
+                              + "\" TYPE=\"1\"" + c.attribute + "/>");
+        auto entry = make<XProjectScheduleComponent> (78103);
+        ASSERT_TRUE (entry->XloadXML (element.get())) << c.attribute;
+        EXPECT_TRUE (entry->XgetScheduleConfigLine().contains ("START_DATE=\"2026-03-29\" END_DATE=\"2026-03-29\" TIME=\"" + juce::String (c.time) + "\""))
+            << c.attribute << ": " << entry->XgetScheduleConfigLine();
+        EXPECT_TRUE (elementText (*entry).endsWith (" TYPE=\"1\"" + juce::String (c.written) + ">\n</SCHEDULE_OBJECT>")) << c.attribute << ": " << elementText (*entry);
+        EXPECT_EQ (countLog ("Invalid time of day") - errorsBefore, c.errors) << c.attribute;
+
+        // A copy keeps it.
+        auto copy = make<XProjectScheduleComponent> (78103);
+        entry->XobjectClone (copy.get(), true);
+        EXPECT_EQ (copy->XgetTimeOfDay(), entry->XgetTimeOfDay()) << c.attribute;
+    }
+
+    // A start set on another date takes its time there as chosen.
+    auto entry = make<XProjectScheduleComponent> (78103);
+    EXPECT_TRUE (entry->XsetStart (2026, 2, 29, 150));
+    EXPECT_EQ (entry->startTime, moved);
+    EXPECT_EQ (entry->XgetTimeOfDay(), 150);
+    EXPECT_FALSE (entry->XsetStart (2026, 2, 30, 150));
+    EXPECT_EQ (entry->startTime, localMillis (2026, 3, 30, 2, 30));
 }
 
 TEST_F (XProjectSchedulesTest, RecurrenceChangesGiveAOneDaySpanOnlyWhenLeavingOneTime)

@@ -5,9 +5,11 @@
 #include "net/proxies/XDSP3rdPartyProxy.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyClock.h"
+#include "support/TestLocales.h"
 #include "support/TestStreamAcceptor.h"
 
 #include <mutex>
+#include <utility>
 #include <optional>
 
 namespace XDSP3rdPartyProxyTestDetail
@@ -25,6 +27,47 @@ namespace XDSP3rdPartyProxyTestDetail
         p->WRITE_VALUE_LENGTH = length;
         return p;
     }
+
+    /** A parameter written to the UDP peer on the port and never read. */
+    std::unique_ptr<XDSP3rdPartyParameterID> udpWriteParameter (int port, int decimals)
+    {
+        auto parameter = parameterWith ("1 0 0 0 0 2", 1, 2, 4, decimals);
+        parameter->IP = "127.0.0.1";
+        parameter->PORT = port;
+        parameter->TRANSPORT = 1;
+        parameter->XregenerateProxyKey();
+        bool changed = false;
+        parameter->XsetReadEnable (false, changed);
+        return parameter;
+    }
+
+    /** The 3rd-party service's clients for a test. stop() ends the commands still running
+        first, before the test's parameters and proxies go. */
+    struct ServiceClients
+    {
+        ServiceClients()
+        {
+            udp.XstartClient();
+            X3rdPartyService::XsetClients (&tcp, &udp);
+        }
+
+        ~ServiceClients() { stop(); }
+
+        void stop()
+        {
+            if (std::exchange (stopped, true))
+                return;
+
+            XProxyProcessorPool::XdeleteInstance();
+            X3rdPartyService::XsetClients (nullptr, nullptr);
+            tcp.XstopClient();
+            udp.XstopClient();
+        }
+
+        XUDPClient udp;
+        XTCPClient tcp;
+        bool stopped = false;
+    };
 
     juce::String bytesOf (const juce::MemoryBlock& block)
     {
@@ -99,21 +142,13 @@ TEST_F (XDSP3rdPartyProxyTest, TheValueTakesItsFormatsPlaceInTheWriteImage)
 TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPeer)
 {
     XProxyClock::XScopedManualClock clock;
-    XUDPClient udp;
-    udp.XstartClient();
-    XTCPClient tcp;
-    X3rdPartyService::XsetClients (&tcp, &udp);
+    ServiceClients clients;
 
     juce::DatagramSocket peer (false);
     ASSERT_TRUE (peer.bindToPort (0, "127.0.0.1"));
 
-    auto parameter = parameterWith ("1 0 0 0 0 2", 1, 2, 4);
-    parameter->IP = "127.0.0.1";
-    parameter->PORT = peer.getBoundPort();
-    parameter->TRANSPORT = 1;
-    parameter->XregenerateProxyKey();
+    auto parameter = udpWriteParameter (peer.getBoundPort(), 0);
     bool changed = false;
-    parameter->XsetReadEnable (false, changed);
 
     auto proxy = XDSPProxyManager::XgetInstance().XgetDSPProxy (parameter->XgetDevicePhysicalID(), parameter.get());
     ASSERT_TRUE (proxy);
@@ -131,10 +166,35 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
     EXPECT_TRUE (reader.XperformRemoteCommand (C_proxyCommandDSPRead, {}));   // 101 answers true; the log tells
     EXPECT_EQ (logCount ("Does not support NON-TCP Read."), 1);
 
-    XProxyProcessorPool::XdeleteInstance();
-    X3rdPartyService::XsetClients (nullptr, nullptr);
-    tcp.XstopClient();
-    udp.XstopClient();
+    clients.stop();
+}
+
+TEST_F (XDSP3rdPartyProxyTest, ADecimalValueTextLeavesThePoolThreadWithAPointUnderEachUsersLocale)
+{
+    XProxyClock::XScopedManualClock clock;
+    ServiceClients clients;
+
+    juce::DatagramSocket peer (false);
+    ASSERT_TRUE (peer.bindToPort (0, "127.0.0.1"));
+
+    auto parameter = udpWriteParameter (peer.getBoundPort(), 1);
+    auto proxy = XDSPProxyManager::XgetInstance().XgetDSPProxy (parameter->XgetDevicePhysicalID(), parameter.get());
+    ASSERT_TRUE (proxy);
+
+    // The process follows the user's locale for the whole write; the text is "42.5", "42.6".
+    struct Case { const char* locale; int value; const char* sent; };
+    const Case cases[] = { { "de_DE.UTF-8", 425, "1 52 50 46 53 2" }, { "fr_FR.UTF-8", 426, "1 52 50 46 54 2" } };
+
+    for (const auto& c : cases)
+    {
+        const TestLocales::ScopedProcessLocale locale (c.locale);
+        ASSERT_TRUE (locale.problem().isEmpty()) << locale.problem();
+        juce::var value (c.value);
+        proxy->XupdateNetwork (value, false);
+        EXPECT_EQ (writtenDatagram (clock, peer), c.sent) << c.locale;
+    }
+
+    clients.stop();
 }
 
 TEST_F (XDSP3rdPartyProxyTest, UnitsWhoseAddressesDifferInTheSecondOctetEachHaveTheirOwnProxy)

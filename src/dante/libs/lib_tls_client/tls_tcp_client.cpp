@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ namespace
     {
         std::fputs ((line + "\n").c_str(), stdout);
         std::fflush (stdout);
+    }
+
+    /** The I/O thread's own "C" locale: the process's follows the user's for the length of a
+        key press in the program around the stack. Made once, kept for the process. */
+    void use_c_locale()
+    {
+        static const locale_t c = newlocale (LC_ALL_MASK, "C", (locale_t) 0);
+        uselocale (c);
     }
 
     aud_error_t to_aud_error (const std::system_error& e)
@@ -309,7 +318,7 @@ namespace Dante
                     push (weak, generation, [this, ec, endpoints] { handle_resolve (ec, endpoints); });
                 });
             });
-            io_thread = std::thread ([this] { io.run(); });
+            io_thread = std::thread ([this] { use_c_locale(); io.run(); });
             notify (ITlsTcpClientListener::Connecting);
         }
 
