@@ -258,6 +258,10 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** "waiting for the load in progress": the go-online row of a unit whose previous load
+            still runs; its load starts once that one has ended. */
+        loadWaitingForLoadInProgress,
+
         /** One past the last row: the table's size. */
         C_end
     };
