@@ -125,9 +125,13 @@ protected:
 
     /** The timing frame of every write: waits the delay, takes the pending value (state 3),
         runs send with it under the send lock, pauses 200 ms and ends the cycle. A failed send
-        ends the cycle too, so unit values flow again, and puts back what the unit holds (no
-        newer value pending): the control shows the unit's value, not the one never written. When the cycle ends the write window and
-        another unit value came in it, the parameter is read once (xcanReadBack kinds).
+        ends the cycle too, so unit values flow again, and puts back the unit's last known value
+        (no newer value pending); as the unit may have taken the request before its link was
+        given up, the value then counts as not given by the unit (not valid) until it is read
+        again, at once on a new link and, failing that, when the unit is back online (kinds
+        that cannot read show it unconfirmed until the unit sends one). When the cycle ends the
+        write window and another unit value came in it, the parameter is read once
+        (xcanReadBack kinds).
         beforeSend runs between taking the value and the send lock (work that takes other
         proxies' locks, which must not nest in it). */
     bool xrunWriteCycle (const std::function<bool (const juce::var& value)>& send,
@@ -177,6 +181,9 @@ protected:
         write it took), shown again when a write fails (proxy lock). */
     juce::var unitValue;
     bool unitValueKnown = false;
+    /** A write was given up: the unit may have taken it, so its value is read again once it
+        answers (a newer write it takes makes that needless) (proxy lock). */
+    bool readAfterGivenUp = false;
 
 private:
     bool xstartPoolCommand (XProxyCommandType command);
