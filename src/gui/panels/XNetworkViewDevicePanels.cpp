@@ -182,7 +182,44 @@ void XNetworkViewPanel::XopenDSPDeviceControlRequestHandler (XBaseObject* device
     {
         deviceEditorPanels.set (design.deviceID, panel);
         deviceSchematics.set (design.deviceID, schematic.release());
+
+        if (! followedUnits.contains (unit))
+        {
+            followedUnits.add (unit);
+            unit->statusListeners.addIfNotAlreadyThere (this);
+        }
     }
+}
+
+void XNetworkViewPanel::XdeviceDesignChangedHandler (XComponent* component)
+{
+    auto* unit = dynamic_cast<XPhysicalDevice*> (component);
+    auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
+
+    if (proxy == nullptr)
+        return;
+
+    // A window of the old design would drive the parameters of the new one under the old
+    // names (a module placed in its place takes its ID): it goes, and the unit's design as it
+    // stands now opens where it stood.
+    const auto id = proxy->XgetDeviceIDNumber();
+
+    if (! deviceEditorPanels.contains (id))
+        return;
+
+    const auto where = deviceEditorPanels[id]->getPosition();
+    juce::uint64 closed = 0;
+
+    if (takePanel (deviceEditorPanels, deviceEditorPanels[id], *this, closed))
+        deleteEntry (deviceSchematics, closed);
+
+    XopenDSPDeviceControlRequestHandler (unit, where.x, where.y);
+}
+
+void XNetworkViewPanel::XdeviceDestroyedHandler (XComponent* component)
+{
+    if (auto* unit = dynamic_cast<XPhysicalDevice*> (component))
+        followedUnits.removeAllInstancesOf (unit);
 }
 
 XEditorPanel* XNetworkViewPanel::xcreateDSPDeviceControlPanel (const juce::String& name, juce::uint64 deviceID, const juce::String& modelName,
@@ -343,6 +380,11 @@ void XNetworkViewPanel::XpanelCloseHandler (juce::Component* component)
 
 void XNetworkViewPanel::xdestroyDevicePanels()
 {
+    for (auto* unit : followedUnits)
+        unit->statusListeners.removeAllInstancesOf (this);
+
+    followedUnits.clear();
+
     for (auto* panel : deviceEditorPanels)
     {
         removeChildComponent (panel);

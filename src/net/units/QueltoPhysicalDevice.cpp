@@ -355,7 +355,10 @@ bool XPhysicalDevice::xhandleUnitAction (XDeviceProxy& proxy, const juce::String
             return true;
 
         case C_proxyActionDesignFiles:
-            return true;   // the manager rewrites the device list
+            // The manager rewrites the device list itself; whatever shows the unit's design
+            // (its live windows) follows it.
+            xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDesignChangedHandler (this); });
+            return true;
 
         default:
             return false;

@@ -29,6 +29,8 @@ public:
     virtual void XdeviceLocalStatusFlagChangedHandler (XComponent*) {}
     virtual void XdeviceNetworkTestResultChangedHandler (XComponent*) {}
     virtual void XdeviceUSBStatusChangedHandler (XComponent*, bool, bool) {}
+    /** The unit's design changed: a load ended, or a check found another design on it. */
+    virtual void XdeviceDesignChangedHandler (XComponent*) {}
     virtual void XdeviceDestroyedHandler (XComponent*) {}
 };
 

@@ -7,6 +7,8 @@
 #include "model/panels/XExpandableControlPanelContainer.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "model/devices/XVarnelDSPDevice.h"
+#include "model/core/XObjectFactory.h"
+#include "model/dsp/XDSPModuleComponent.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
@@ -111,6 +113,53 @@ TEST_F (XNetworkViewDevicePanelsTest, ADSPUnitsSchematicOpensOnceOverTheViewOnTh
     // Opened again, it is left open when the view goes (the view frees it).
     panel->XopenDSPDeviceControlRequestHandler (unit, 40, 60);
     EXPECT_EQ (panel->deviceEditorPanels.size(), 1);
+}
+
+// A unit's design changes (a load ended, or a check found another design on it): its window is
+// built again from the design the unit now holds, where it stood, or closed when the unit
+// holds none; a window of the old design never stays to drive the new one.
+TEST_F (XNetworkViewDevicePanelsTest, ADSPWindowFollowsTheDesignTheUnitNowHolds)
+{
+    auto* unit = unitWithDesign (0x7A02, "Rack");
+    auto* proxy = dynamic_cast<XVarnelDSPDeviceProxy*> (unit->XgetDeviceProxy());
+    panel->XopenDSPDeviceControlRequestHandler (unit, 40, 60);
+    ASSERT_TRUE (panel->deviceEditorPanels.contains (0x7A02));
+    panel->deviceEditorPanels[0x7A02]->setTopLeftPosition (120, 90);
+    auto* oldSchematic = panel->deviceSchematics[0x7A02];
+    const auto oldCount = oldSchematic->children.size();
+
+    // The unit takes another design: one module more.
+    auto* other = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Other design");
+    ASSERT_TRUE (other->XmapPhysicalDevice (0x7A02));
+    auto* design = XDeviceSchematics::XgetSchematics (other->children).getFirst();
+    auto module = XObjectFactory::XcreateOwned<XDSPModuleComponent> (5, design);
+    ASSERT_NE (module, nullptr);
+    module->XreConstructIOPointsFromDefinition();
+    ASSERT_TRUE (design->XaddChild (module.release()));
+    DeviceFixtures::Compile compile;
+    ASSERT_TRUE (compile.run (*other)) << compile.message;
+    holdDesign (*proxy, { other->schematicImage->XgetBuffer(), other->schematicImage->XgetBufferSize() });
+    unit->actionListenerCallback (XBaseProxy::C_actionText[C_proxyActionDesignFiles]);
+
+    ASSERT_TRUE (panel->deviceEditorPanels.contains (0x7A02)) << "built again";
+    auto* rebuilt = panel->deviceEditorPanels[0x7A02];
+    EXPECT_EQ (rebuilt->getPosition(), juce::Point<int> (120, 90));
+    auto* schematic = panel->deviceSchematics[0x7A02];
+    EXPECT_EQ (dynamic_cast<XSchematicEditor*> (rebuilt->editor)->modelContainer, schematic);
+    EXPECT_EQ (schematic->children.size(), oldCount + 1) << "the window shows the old design";
+    EXPECT_EQ (panel->deviceEditorPanels.size(), 1);
+
+    // The unit holds no design it can show: the window goes.
+    holdDesign (*proxy, {});
+    {
+        const juce::ScopedLock lock (proxy->XgetDesignLock());
+        proxy->XgetSchematicCache().XcreateSchematicBuffer (0);
+    }
+    unit->actionListenerCallback (XBaseProxy::C_actionText[C_proxyActionDesignFiles]);
+    EXPECT_EQ (panel->deviceEditorPanels.size(), 0);
+    EXPECT_EQ (panel->deviceSchematics.size(), 0);
+    for (auto* child : panel->getChildren())
+        EXPECT_EQ (dynamic_cast<XEditorPanel*> (child), nullptr);
 }
 
 TEST_F (XNetworkViewDevicePanelsTest, UnitsWithoutModelDesignOrAReadableDesignOpenNothing)
