@@ -1,6 +1,7 @@
 #include "gui/panels/TitledPanelFixtures.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XVarnelDeviceID.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/panels/XControlPanel.h"
 #include "gui/panels/XViewPanels.h"
@@ -128,6 +129,22 @@ TEST_F (XNetworkViewDevicePanelsTest, ADSPWindowFollowsTheDesignTheUnitNowHolds)
     auto* oldSchematic = panel->deviceSchematics[0x7A02];
     const auto oldCount = oldSchematic->children.size();
 
+    // The unit's record names another design before the event comes: the window's controls
+    // send nothing meanwhile.
+    const auto recordHash = [proxy] (const juce::String& hash)
+    {
+        const juce::ScopedLock lock (proxy->XgetStateLock());
+        dynamic_cast<XVarnelDeviceID*> (proxy->XgetDeviceIDObject())->schematicHash = hash;
+    };
+    EXPECT_TRUE (oldSchematic->XisLiveDesignCurrent());
+    ASSERT_GT (oldSchematic->children.size(), 0);
+    auto* shown = dynamic_cast<XCompilableComponent*> (oldSchematic->children[0]);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_TRUE (shown->XisInTheUnitsDesign());
+    recordHash ("another design");
+    EXPECT_FALSE (oldSchematic->XisLiveDesignCurrent());
+    EXPECT_FALSE (shown->XisInTheUnitsDesign());
+
     // The unit takes another design: one module more.
     auto* other = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Other design");
     ASSERT_TRUE (other->XmapPhysicalDevice (0x7A02));
@@ -143,6 +160,7 @@ TEST_F (XNetworkViewDevicePanelsTest, ADSPWindowFollowsTheDesignTheUnitNowHolds)
 
     ASSERT_TRUE (panel->deviceEditorPanels.contains (0x7A02)) << "built again";
     auto* rebuilt = panel->deviceEditorPanels[0x7A02];
+    EXPECT_TRUE (panel->deviceSchematics[0x7A02]->XisLiveDesignCurrent()) << "the rebuilt window follows the record";
     EXPECT_EQ (rebuilt->getPosition(), juce::Point<int> (120, 90));
     auto* schematic = panel->deviceSchematics[0x7A02];
     EXPECT_EQ (dynamic_cast<XSchematicEditor*> (rebuilt->editor)->modelContainer, schematic);
