@@ -6,6 +6,7 @@
 #include "services/XLogger.h"
 
 std::atomic<bool> XDSPProxy::C_needDSPProxyCleanup { false };
+std::atomic<bool> XDSPProxy::C_writesGivenUp { false };
 
 XDSPProxy::XDSPProxy() = default;
 XDSPProxy::~XDSPProxy() = default;
@@ -43,6 +44,7 @@ bool XDSPProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Ar
     if (command == C_proxyCommandDSPRead)
     {
         xDSPRead();
+        readAgainQueued = false;
         return true;
     }
 
@@ -61,17 +63,38 @@ bool XDSPProxy::XsetProxyOnlineStatus (bool online)
     sendChangeMessage();
 
     // Back: a write given up meanwhile may have been taken, so the unit is asked what it holds.
-    if (online && xcanReadBack())
+    if (online)
+        XreadAgainAfterGivenUp();
+
+    return true;
+}
+
+bool XDSPProxy::XawaitsReadAfterGivenUp() const
+{
+    const juce::ScopedLock sl (proxyLock);
+    return readAfterGivenUp;
+}
+
+bool XDSPProxy::XreadAgainAfterGivenUp()
+{
+    if (! xcanReadBack())
+        return false;
+
     {
-        bool read = false;
+        const juce::ScopedLock sl (proxyLock);
 
-        {
-            const juce::ScopedLock sl (proxyLock);
-            read = readAfterGivenUp && proxyState == C_stateIdle;
-        }
+        // A write pending or running reads after its own window, or makes the read needless.
+        if (! readAfterGivenUp || proxyState != C_stateIdle)
+            return false;
+    }
 
-        if (read)
-            XreadProxyDSPValueFromNetwork();
+    if (readAgainQueued.exchange (true))
+        return false;
+
+    if (! xstartPoolCommand (C_proxyCommandDSPRead))
+    {
+        readAgainQueued = false;
+        return false;
     }
 
     return true;
@@ -270,7 +293,10 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
         // Given up: what this computer still held to send never reaches the unit, but a
         // request the unit received before the link was given up is applied there, its reply
         // lost. The control shows the last value known until the unit is read again (no newer
-        // value of the user's pending), and that value counts as not given by the unit.
+        // value of the user's pending), and that value counts as not given by the unit; a kind
+        // that cannot read it again shows it unconfirmed (not valid) until the unit sends one.
+        const bool canRead = xcanReadBack();
+
         {
             const juce::ScopedLock sl (proxyLock);
 
@@ -278,10 +304,13 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
                 cachedValue = unitValue;
 
             unitValueKnown = false;
-            readAfterGivenUp = true;
+            readAfterGivenUp = canRead;
         }
 
-        valueValid = false;
+        if (canRead)
+            C_writesGivenUp = true;
+        else
+            valueValid = false;
     }
 
     // The next cycle may write (100 ms after this one) while this one still pauses (200 ms):

@@ -426,10 +426,10 @@ TEST_F (XDSPQueltoVarnelTest, AWriteGivenUpIsReadAgainFromTheUnitOnceItIsBack)
         proxy->XreadProxyDSPValueFromNetwork();
         ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (-5) && proxy->XisValueValid(); }));
 
-        // The unit takes the write; its answer is lost (and, the unit away, that of the read
-        // made at once on a new link too).
+        // The unit takes the write; its answer is lost (and, the unit away, those of the reads
+        // made again until it is back).
         const auto failures = logCount ("Error sending Varnel DSP write command");
-        unit->script (target, SimBehaviour::truncateTo (0, c.awayAfter ? 2 : 1));
+        unit->script (target, SimBehaviour::truncateTo (0, c.awayAfter ? -1 : 1));
         juce::var moved (-20);
         proxy->XupdateNetwork (moved, false);
         ASSERT_TRUE (pumpUntil ([&] { return logCount ("Error sending Varnel DSP write command") == failures + 1; }, 15000));
@@ -444,18 +444,20 @@ TEST_F (XDSPQueltoVarnelTest, AWriteGivenUpIsReadAgainFromTheUnitOnceItIsBack)
 
         if (c.awayAfter)
         {
-            ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle && ! proxy->XisValueValid(); }, 15000));
-            pumpMessages (100);
-            EXPECT_FALSE (proxy->XisValueValid()) << "a value the unit never confirmed counts as given";
+            // Away: the value still counts as not given by the unit, however long it takes.
+            ASSERT_TRUE (pumpUntil ([&] { return logCount ("Error sending Varnel DSP read command") >= 1; }, 15000));
+            EXPECT_TRUE (proxy->XawaitsReadAfterGivenUp()) << "a value the unit never confirmed counts as given";
+            EXPECT_EQ (proxy->XgetCachedValue(), juce::var (-5));
 
-            // The unit's proxy finds it offline, then back.
+            // Back: the unit's proxy finds it offline, then online again.
+            unit->script (target, SimBehaviour {});
             manager().XupdateDSPProxyOnlineStatus (unit->deviceID, false);
             manager().XupdateDSPProxyOnlineStatus (unit->deviceID, true);
         }
 
         const auto shown = c.newerValue ? juce::var (-12) : juce::var (-20);
         ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle && proxy->XgetCachedValue() == shown
-                                             && proxy->XisValueValid(); }, 15000))
+                                             && ! proxy->XawaitsReadAfterGivenUp() && proxy->XisValueValid(); }, 15000))
             << "shows " << proxy->XgetCachedValue().toString() << ", valid " << (int) proxy->XisValueValid();
         pumpMessages (300);
         EXPECT_EQ (proxy->XgetCachedValue(), shown);
