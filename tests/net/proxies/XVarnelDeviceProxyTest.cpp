@@ -924,8 +924,9 @@ TEST_F (XVarnelDeviceProxyTest, ALoadAskedWhileAnotherRunsWaitsForItAndADroppedO
         const size_t loads = dropped ? 1 : 2;
         ASSERT_TRUE (pumpUntil ([&]
         {
-            const auto lines = requestLines (*unit);
+            // The state first: a load seen ended has had every request of its own received.
             const bool running = proxy->XisDesignLoadRunning();
+            const auto lines = requestLines (*unit);
             endedEarly = endedEarly || (! running && (size_t) count (lines, "Run /Dev/NetlistRun") < loads);
             return ! running;
         }, 30000));
