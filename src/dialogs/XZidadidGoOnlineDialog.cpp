@@ -4,6 +4,7 @@
 #include "gui/toolkit/XLookAndFeel.h"
 #include "gui/toolkit/XScrollWindow.h"
 #include "services/XLiteral.h"
+#include "services/XMessageRows.h"
 #include "services/XSystemSetting.h"
 
 namespace GoOnlineText
@@ -235,6 +236,13 @@ bool XZidadidGoOnlineScreen::xapplyRowRule (int i)
             xsetFlag (rows.selectedFlags, i, false);
             xsetFlag (rows.loadDesignFlags, i, false);
             break;
+    }
+
+    // A unit still taking a load takes this one after it.
+    if (on && xflag (rows.loadRunningFlags, i))
+    {
+        text = XLiteral::XgetLiteral (XMessageRow::loadWaitingForLoadInProgress);
+        remarkShown = true;
     }
 
     const auto type = xtype (i);

@@ -21,6 +21,7 @@ struct XGoOnlineRowData
     juce::Array<QueltoDSPNetlistModifiedType>* modifiedTypes = nullptr;
     juce::String backupStatusText;
     bool backupPossible = false;
+    juce::Array<bool>* loadRunningFlags = nullptr;   // the unit's previous load still runs
 };
 
 /** The rows of the go-online dialog: per project device its name, its unit, the unit's online

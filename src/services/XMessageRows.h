@@ -306,6 +306,9 @@ namespace XMessageRow
         /** A schedule's start set to a time its date does not have (the clocks go forward that
             night): %1 the time of day the schedule keeps, %2 the date, %3 that day's start. */
         scheduleTimeMissingThatDay,
+        /** "waiting for the load in progress": the go-online row of a unit whose previous load
+            still runs; its load starts once that one has ended. */
+        loadWaitingForLoadInProgress,
 
         /** One past the last row: the table's size. */
         C_end

@@ -105,6 +105,24 @@ TEST_F (XZidadidGoOnlineDialogTest, EachKindGetsItsToggleAndRemark)
     }
 }
 
+// A unit whose previous load still runs takes this one after it, and its row says so; a row
+// not loaded keeps its remark.
+TEST_F (XZidadidGoOnlineDialogTest, ARowWhoseUnitStillLoadsSaysItsLoadWaits)
+{
+    using T = QueltoDSPNetlistModifiedType;
+    GoOnlineRows::Caller caller { { T (2), true, true, true, true, false }, { T (1), true, true, false, true, false }, { T (2), true, true, true, true, false } };
+    juce::Array<bool> running { true, true, false };
+    caller.data.loadRunningFlags = &running;
+    setup (caller);
+
+    auto& s = screen();
+    ASSERT_EQ (s.remarkLabels.size(), 3);
+    EXPECT_EQ (s.remarkLabels[0]->getText(), "waiting for the load in progress");
+    EXPECT_TRUE (s.remarkLabels[0]->isVisible());
+    EXPECT_EQ (s.remarkLabels[1]->getText(), "Skip loading! Use device current parameters");
+    EXPECT_EQ (s.remarkLabels[2]->getText(), "Load design and parameters to device");
+}
+
 TEST_F (XZidadidGoOnlineDialogTest, SamplingRateRowsAreListedOncePerUnitAndNeverPushed)
 {
     using T = QueltoDSPNetlistModifiedType;

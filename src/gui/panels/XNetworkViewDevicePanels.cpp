@@ -1,6 +1,10 @@
 #include "gui/panels/XViewPanels.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "ids/XVarnelDeviceID.h"
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XBrimcastelDeviceID.h"
 #include "gui/editors/XControlDisplay.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/panels/XControlPanel.h"
@@ -31,7 +35,22 @@ namespace
         juce::String unitName;
         XVarnelDeviceDefinition* definition = nullptr;
         juce::MemoryBlock data;
+        juce::String schematicHash;   // the record's, as the design was copied
     };
+
+    /** The schematic hash the unit's identity record names (empty without one). */
+    juce::String recordedSchematicHash (const XDeviceProxy* proxy)
+    {
+        auto hash = XPhysicalDevice::XreadIdentity<XVarnelDeviceID> (proxy, juce::String(), [] (const XVarnelDeviceID& r) { return r.schematicHash; });
+
+        if (hash.isEmpty())
+            hash = XPhysicalDevice::XreadIdentity<XPelorandDeviceID> (proxy, juce::String(), [] (const XPelorandDeviceID& r) { return r.schematicHash; });
+
+        if (hash.isEmpty())
+            hash = XPhysicalDevice::XreadIdentity<XBrimcastelDeviceID> (proxy, juce::String(), [] (const XBrimcastelDeviceID& r) { return r.schematicHash; });
+
+        return hash;
+    }
 
     bool readIdentity (XDeviceProxy& proxy, XVarnelDeviceDefinition* definition, XUnitDesign& design)
     {
@@ -41,6 +60,7 @@ namespace
         design.definition = definition;
         design.deviceID = proxy.XgetDeviceIDNumber();
         design.unitName = proxy.XgetDeviceName();
+        design.schematicHash = recordedSchematicHash (&proxy);
         return true;
     }
 
@@ -174,6 +194,16 @@ void XNetworkViewPanel::XopenDSPDeviceControlRequestHandler (XBaseObject* device
         XDeviceSchematics::XapplySetup ({ schematic.get() }, setup);
     }
 
+    // The window's controls send only while the unit's record names the design it was built
+    // from: between the unit taking another design and the event that rebuilds the window, a
+    // control would reach a parameter of the other design.
+    schematic->XsetLiveDesignCheck ([id = design.deviceID, builtFrom = design.schematicHash]
+    {
+        auto* units = XPhysicalDeviceManager::XgetInstanceIfExists();
+        auto* live = units != nullptr ? units->XgetDevice (id) : nullptr;
+        return live != nullptr && recordedSchematicHash (live->XgetDeviceProxy()) == builtFrom;
+    });
+
     auto* definition = design.definition;
     auto processorName = definition->PROCESSOR;
     auto modelName = definition->name;
@@ -182,7 +212,44 @@ void XNetworkViewPanel::XopenDSPDeviceControlRequestHandler (XBaseObject* device
     {
         deviceEditorPanels.set (design.deviceID, panel);
         deviceSchematics.set (design.deviceID, schematic.release());
+
+        if (! followedUnits.contains (unit))
+        {
+            followedUnits.add (unit);
+            unit->statusListeners.addIfNotAlreadyThere (this);
+        }
     }
+}
+
+void XNetworkViewPanel::XdeviceDesignChangedHandler (XComponent* component)
+{
+    auto* unit = dynamic_cast<XPhysicalDevice*> (component);
+    auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
+
+    if (proxy == nullptr)
+        return;
+
+    // A window of the old design would drive the parameters of the new one under the old
+    // names (a module placed in its place takes its ID): it goes, and the unit's design as it
+    // stands now opens where it stood.
+    const auto id = proxy->XgetDeviceIDNumber();
+
+    if (! deviceEditorPanels.contains (id))
+        return;
+
+    const auto where = deviceEditorPanels[id]->getPosition();
+    juce::uint64 closed = 0;
+
+    if (takePanel (deviceEditorPanels, deviceEditorPanels[id], *this, closed))
+        deleteEntry (deviceSchematics, closed);
+
+    XopenDSPDeviceControlRequestHandler (unit, where.x, where.y);
+}
+
+void XNetworkViewPanel::XdeviceDestroyedHandler (XComponent* component)
+{
+    if (auto* unit = dynamic_cast<XPhysicalDevice*> (component))
+        followedUnits.removeAllInstancesOf (unit);
 }
 
 XEditorPanel* XNetworkViewPanel::xcreateDSPDeviceControlPanel (const juce::String& name, juce::uint64 deviceID, const juce::String& modelName,
@@ -343,6 +410,11 @@ void XNetworkViewPanel::XpanelCloseHandler (juce::Component* component)
 
 void XNetworkViewPanel::xdestroyDevicePanels()
 {
+    for (auto* unit : followedUnits)
+        unit->statusListeners.removeAllInstancesOf (this);
+
+    followedUnits.clear();
+
     for (auto* panel : deviceEditorPanels)
     {
         removeChildComponent (panel);

@@ -101,6 +101,7 @@ public:
     juce::Array<bool> mappedFlags;
     juce::Array<juce::String> unitNames;
     juce::Array<bool> onlineFlags;
+    juce::Array<bool> loadRunningFlags;   // per row: the unit's previous load still runs
     juce::Array<bool> loadParameterFlags;
     juce::Array<bool> selectionFlags;
     juce::Array<bool> schedulerMasterFlags;
@@ -151,6 +152,8 @@ private:
     void xstartMonitorDevieList();
     void xstopMonitorDevieList();
     void xclearDeviceMonitorList();
+    /** Drops the loads of the watched units that still wait for another load (monitor lock held). */
+    void xdropWaitingLoads();
     void xcompleteMonitoring();
 
     /** The Dante refusals the push kept, as one text (empty when there were none); the push

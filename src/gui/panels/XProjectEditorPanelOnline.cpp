@@ -161,7 +161,14 @@ void XProjectEditorPanel::xleaveOnlineState()
     stopTimer();
 
     if (monitoring)
+    {
+        {
+            const juce::ScopedLock lock (monitorLock);
+            xdropWaitingLoads();
+        }
+
         xstopMonitorDevieList();
+    }
 
     // No unit keeps the channels muted for a load nobody watches any more; the preset list lives
     // as long as its project.
@@ -433,6 +440,15 @@ bool XProjectEditorPanel::xprojectGoOnline()
         rows.skipDanteFlag = &skipDante;
         rows.backupMasterFlags = &schedulerMasterFlags;
         rows.modifiedTypes = &designChangeKinds;
+        loadRunningFlags.clear();
+
+        for (auto* device : deviceList)
+        {
+            auto* proxy = device != nullptr && device->mappedUnit != nullptr ? device->mappedUnit->XgetDeviceProxy() : nullptr;
+            loadRunningFlags.add (proxy != nullptr && proxy->XisDesignLoadRunning());
+        }
+
+        rows.loadRunningFlags = &loadRunningFlags;
         rows.backupStatusText = backupMessage;
         rows.backupPossible = backupAllowed;
         dialog->XsetupDialog (deviceNames.size(), rows);
@@ -693,7 +709,17 @@ void XProjectEditorPanel::xclearDeviceMonitorList()
     }
 
     const juce::ScopedLock lock (monitorLock);
+    xdropWaitingLoads();
     deviceMonitorList.clear();
+}
+
+void XProjectEditorPanel::xdropWaitingLoads()
+{
+    // A load of this project still waiting for another on its unit never starts once the
+    // project no longer watches it.
+    for (auto* unit : deviceMonitorList)
+        if (unit != nullptr)
+            unit->XdropWaitingLoad();
 }
 
 void XProjectEditorPanel::XdeviceReadyStatusChangedHandler (XComponent*, QueltoDeviceReadyStatus)

@@ -23,6 +23,7 @@ class XSchematicContainer;
 class XNetworkViewPanel : public XBaseTitleBarPanel,
                           public XPanelListener,
                           public XNetworkViewDisplayListener,
+                          public XPhysicalDeviceStatusListener,
                           public juce::Button::Listener
 {
 public:
@@ -50,6 +51,11 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
+    // XPhysicalDeviceStatusListener: a DSP window follows its unit's design (it is built again
+    // from the design the unit now holds, or closed when the unit holds none it can show).
+    void XdeviceDesignChangedHandler (XComponent* unit) override;
+    void XdeviceDestroyedHandler (XComponent* unit) override;
+
     XNetworkViewDisplay* display = nullptr;   // owned by the scroll window once shown
     juce::TextButton createButton, removeOfflineButton, syncClockButton, searchRemoteButton;
     juce::ImageButton refreshButton;
@@ -74,5 +80,8 @@ private:
     XControlPanel* xcreateSimpleDSPDeviceControlPanel (const juce::String& name, juce::uint64 deviceID, XDSPModuleComponent* module,
                                                        int x, int y, XExpandableControlPanelContainer*& container);
     void xdestroyDevicePanels();
+
+    /** The units whose DSP windows follow their design (their status listener is this). */
+    juce::Array<XPhysicalDevice*> followedUnits;
 };
 

@@ -502,32 +502,61 @@ void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& 
 }
 
 XBaseContainer::XTakeOut::XTakeOut (XBaseContainer& c, const juce::Array<XBaseObject*>& leaving)
-    : container (c), sorted (leaving.begin(), leaving.end()), outer (c.takenOut)
+    : container (c), sorted (leaving.begin(), leaving.end()), outer (c.takenOut), outerTakeOut (c.takeOutInForce)
 {
     // One block searched by halves: a node per child made taking thousands away cost as
     // much in the allocator as in the removal itself.
     std::sort (sorted.begin(), sorted.end());
     taken.reserve (sorted.size());
-    int staying = 0;
 
-    container.children.removeIf ([this, &staying] (XBaseObject* child)
+    // In the list's order: the framework's removeIf walks the list backwards, which counted
+    // the children after each one taken out as those before it (and put a child still held
+    // at the end back at the wrong place), and shifted the list once per child taken.
+    juce::Array<XBaseObject*> staying;
+    staying.ensureStorageAllocated (container.children.size());
+
+    for (auto* child : container.children)
     {
-        const bool leaves = std::binary_search (sorted.begin(), sorted.end(), child);
-
-        if (leaves)
-            taken.push_back ({ child, (juce::int16) child->componentID, staying });
+        if (std::binary_search (sorted.begin(), sorted.end(), child))
+            taken.push_back ({ child, (juce::int16) child->componentID, staying.size() });
         else
-            ++staying;
+            staying.add (child);
+    }
 
-        return leaves;
-    });
+    container.children.swapWith (staying);
+
+    // The place each had, for an undo that puts it back there.
+    indexBefore.assign (sorted.size(), -1);
+
+    for (size_t i = 0; i < taken.size(); ++i)
+    {
+        const auto at = std::lower_bound (sorted.begin(), sorted.end(), taken[i].child);
+        indexBefore[(size_t) (at - sorted.begin())] = taken[i].stayingBefore + (int) i;
+    }
 
     container.takenOut = &sorted;
+    container.takeOutInForce = this;
+}
+
+int XBaseContainer::XTakeOut::XindexBefore (const XBaseObject* child) const
+{
+    const auto at = std::lower_bound (sorted.begin(), sorted.end(), child);
+    return at != sorted.end() && *at == child ? indexBefore[(size_t) (at - sorted.begin())] : -1;
+}
+
+const XBaseContainer::XTakeOut* XBaseContainer::XfindTakeOutOf (const XBaseObject* child) const
+{
+    for (auto* t = takeOutInForce; t != nullptr; t = t->outerTakeOut)
+        if (t->XindexBefore (child) >= 0)
+            return t;
+
+    return nullptr;
 }
 
 XBaseContainer::XTakeOut::~XTakeOut()
 {
     container.takenOut = outer;
+    container.takeOutInForce = outerTakeOut;
 
     // A removed child has left the index (and may be deleted: only its address is compared).
     int back = 0;

@@ -173,7 +173,13 @@ public:
         XTakeOut (XBaseContainer& c, const juce::Array<XBaseObject*>& leaving);
         ~XTakeOut();
 
+        /** The index a child taken out had in the child list before the take-out; -1 for a
+            child this one did not take out. */
+        int XindexBefore (const XBaseObject* child) const;
+
     private:
+        friend class XBaseContainer;
+
         struct Taken
         {
             XBaseObject* child;
@@ -183,8 +189,10 @@ public:
 
         XBaseContainer& container;
         std::vector<XBaseObject*> sorted;
+        std::vector<int> indexBefore;   // by the place in sorted
         std::vector<Taken> taken;   // in their former order
         const std::vector<XBaseObject*>* outer;
+        const XTakeOut* outerTakeOut;
         JUCE_DECLARE_NON_COPYABLE (XTakeOut)
     };
 
@@ -195,6 +203,9 @@ public:
 
     /** The children an XTakeOut of this container takes out, sorted by address; null outside one. */
     const std::vector<XBaseObject*>* XgetChildrenTakenOut() const { return takenOut; }
+
+    /** The take-out of this container that holds the child out of the list; null for none. */
+    const XTakeOut* XfindTakeOutOf (const XBaseObject* child) const;
 
     /** The editor of a document, built through the factory with the requesting object as
         parent and the document as its data (every editor class takes its document that way),
@@ -250,6 +261,8 @@ public:
     /** The children an XTakeOut has already taken out of the list, sorted by address (null
         outside one). */
     const std::vector<XBaseObject*>* takenOut = nullptr;
+    /** The innermost take-out alive (each keeps the one it stood inside). */
+    const XTakeOut* takeOutInForce = nullptr;
     bool renumberingHeld = false;
     juce::uint32 removalBatch = 0;
     int sizeFitHolds = 0;

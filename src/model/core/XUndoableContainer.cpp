@@ -82,13 +82,37 @@ bool XUndoableContainer::XaddChild (XBaseObject* child)
 
 void XUndoableContainer::xremoveChildRecorded (XBaseObject* child)
 {
-    if (child != nullptr && ! loading && ! undoing)
+    const bool recorded = child != nullptr && ! loading && ! undoing;
+    int index = -1;
+    bool beforeTakeOut = false;
+
+    if (recorded)
+    {
         child->undoHold = true;
+
+        // Its place, for the undo: the netlist, the control logic and the saved file follow
+        // the child order, and a component put back last changed them all.
+        index = children.indexOf (child);
+
+        if (index < 0)
+            if (const auto* takeOut = XfindTakeOutOf (child))
+            {
+                index = takeOut->XindexBefore (child);
+                beforeTakeOut = true;
+            }
+    }
 
     XBaseContainer::XremoveChild (child);
     XpropagateParentModifiedState (true);
     XpushUndoBufferStart();
     XpushUndoBuffer (C_undoRemoved, child);
+
+    if (auto& recording = xrecording(); recorded && ! recording.empty())
+        if (auto* entry = recording.back(); entry != nullptr && entry->actionType == C_undoRemoved && entry->object == child)
+        {
+            entry->childIndex = index;
+            entry->indexBeforeTakeOut = beforeTakeOut;
+        }
 }
 
 void XUndoableContainer::XremoveChild (XBaseObject* child)
@@ -406,6 +430,8 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
         XBaseObject* object;
         QueltoUndoActionType action;
         juce::uint32 removalBatch;
+        int childIndex;
+        bool indexBeforeTakeOut;
     };
 
     juce::Array<Step> components, links;
@@ -419,6 +445,8 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
         auto* object = entry->object;
         const auto action = entry->actionType;
         const auto batch = entry->removalBatch;
+        const auto childIndex = entry->childIndex;
+        const auto beforeTakeOut = entry->indexBeforeTakeOut;
 
         if (entry->record != nullptr)
             records.push_back (std::move (entry->record));
@@ -431,9 +459,9 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
         object->undoHold = false;
 
         if (dynamic_cast<XSizableComponent*> (object) != nullptr)
-            components.add ({ object, action, batch });
+            components.add ({ object, action, batch, childIndex, beforeTakeOut });
         else if (dynamic_cast<XLink*> (object) != nullptr)
-            links.add ({ object, action, batch });
+            links.add ({ object, action, batch, childIndex, beforeTakeOut });
         else
         {
             XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Undo Pop operation. Unknown object type :" + juce::String (object->objectID));
@@ -474,6 +502,7 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
     // back lowest first were each compared with all those before them).
     std::optional<juce::int32> highestOrder;
     juce::Array<XBaseObject*> returned;
+    juce::Array<Step> placed;
 
     for (auto& step : components)
     {
@@ -492,6 +521,7 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
                     break;
 
                 returned.add (step.object);
+                placed.add (step);
 
                 if (! highestOrder.has_value())
                 {
@@ -558,6 +588,63 @@ void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRes
                 XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
                 break;
         }
+    }
+
+    // Back at their places in the child list, which XaddChild appended them to: removals one
+    // by one go back newest first, each where its removal left it; those taken out together
+    // kept their places from before, and go back lowest first, in one pass (thousands of boxes).
+    for (int first = 0; first < placed.size();)
+    {
+        int end = first + 1;
+
+        if (! placed.getReference (first).indexBeforeTakeOut)
+        {
+            const auto& step = placed.getReference (first);
+            const int from = children.indexOf (step.object);
+
+            if (from >= 0 && step.childIndex >= 0)
+                children.move (from, juce::jmin (step.childIndex, children.size() - 1));
+
+            first = end;
+            continue;
+        }
+
+        while (end < placed.size() && placed.getReference (end).indexBeforeTakeOut)
+            ++end;
+
+        std::vector<Step> run (placed.begin() + first, placed.begin() + end);
+        std::stable_sort (run.begin(), run.end(), [] (const Step& a, const Step& b) { return a.childIndex < b.childIndex; });
+        std::vector<XBaseObject*> moving;
+
+        for (auto& step : run)
+            moving.push_back (step.object);
+
+        std::sort (moving.begin(), moving.end());
+        juce::Array<XBaseObject*> staying, merged;
+        staying.ensureStorageAllocated (children.size());
+        merged.ensureStorageAllocated (children.size());
+
+        for (auto* child : children)
+            if (! std::binary_search (moving.begin(), moving.end(), child))
+                staying.add (child);
+
+        int next = 0;
+
+        for (auto& step : run)
+        {
+            while (next < staying.size() && merged.size() < step.childIndex)
+                merged.add (staying.getUnchecked (next++));
+
+            merged.add (step.object);
+        }
+
+        while (next < staying.size())
+            merged.add (staying.getUnchecked (next++));
+
+        if (merged.size() == children.size())
+            children.swapWith (merged);
+
+        first = end;
     }
 
     // What came back registers again where its kind registers; then what the steps changed

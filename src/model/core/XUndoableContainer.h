@@ -37,7 +37,9 @@ enum QueltoUndoActionType
 
 /** One recorded change; owned entries own their object. A group start keeps the size the
     container had when the group opened, which an undo of the group puts back. A removal
-    keeps the batch it was made in (0 for none), which tells what its recorded order means.
+    keeps the batch it was made in (0 for none), which tells what its recorded order means,
+    and the child's place in the child list, where the undo puts it back (the netlist, the
+    control logic and the saved file follow the child order).
     A record entry owns the record of what its step changed beyond the container's children. */
 struct XUndoEntry
 {
@@ -48,6 +50,10 @@ struct XUndoEntry
     juce::int32 containerHeight = 0;
     juce::uint32 removalBatch = 0;
     std::unique_ptr<XUndoRecord> record;
+    /** A removal: the child's index in the child list (-1 unknown), as the removals before it
+        left the list, or, taken out with others (XTakeOut), as it was before they all left. */
+    int childIndex = -1;
+    bool indexBeforeTakeOut = false;
 };
 
 /** A named container with an undo buffer: additions, removals, link changes and snapshots of

@@ -2,6 +2,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "model/core/XObjectFactory.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
@@ -90,6 +91,15 @@ void XCompilableComponent::XobjectClone (XBaseObject* target, bool deep)
 }
 
 //==============================================================================
+bool XCompilableComponent::XisInTheUnitsDesign() const
+{
+    for (auto* holder = parent; holder != nullptr; holder = holder->parent)
+        if (auto* schematic = dynamic_cast<const XSchematicContainer*> (holder))
+            return schematic->XisLiveDesignCurrent();
+
+    return true;
+}
+
 bool XCompilableComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XModuleConnectivityComponent::XloadXMLAttribute (element);

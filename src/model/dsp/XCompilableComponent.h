@@ -35,6 +35,11 @@ public:
     bool XloadXML (juce::XmlElement* element) override;
     bool XloadXMLAttribute (juce::XmlElement* element) override;
 
+    /** Whether a control of the component may send to the unit: false while the component
+        stands in a unit's live design that the unit no longer holds (XSchematicContainer's
+        live design check); true elsewhere. */
+    bool XisInTheUnitsDesign() const;
+
     /** The connectivity part (attributes, ">", points with their links) and, with children, the
         current values, the stored presets 0 to 199 and the editing attributes. The kinds write
         the element's name before it and the end tag after it. */

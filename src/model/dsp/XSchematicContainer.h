@@ -6,6 +6,7 @@
 #include "model/dsp/XModuleComponentListener.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,12 @@ class XSchematicContainer : public XDocumentContainer,
 public:
     XSchematicContainer();
     ~XSchematicContainer() override;
+
+    /** A unit's live design, shown in a window of its own: whether the unit still holds the
+        design the window was built from. Its controls send nothing while it does not (between
+        the unit taking another design and the window following it). Without a check, true. */
+    void XsetLiveDesignCheck (std::function<bool()> check) { liveDesignCheck = std::move (check); }
+    bool XisLiveDesignCurrent() const { return ! liveDesignCheck || liveDesignCheck(); }
 
     /** Its modules are named by component ID: by controls, lists and blocks of the project. */
     bool XareChildIDsNamedElsewhere() const override { return true; }
@@ -302,6 +309,7 @@ private:
     void xdumpNetlistCores (XDSPQueltoNetlist* netlist) const;
 
     std::array<std::unique_ptr<XDSPCompilableComponent>, C_systemSlotCount> systemComponents;
+    std::function<bool()> liveDesignCheck;
 
     JUCE_DECLARE_NON_COPYABLE (XSchematicContainer)
 };

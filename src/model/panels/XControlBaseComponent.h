@@ -427,6 +427,10 @@ protected:
     /** Hands the DSP value as it stands to the proxies online or to the module offline. */
     void xsendDSPValue();
 
+    /** Whether the control's value may go to the unit: not from a live window of a design the
+        unit no longer holds (logged). */
+    bool xsendsToTheUnit() const;
+
     /** Recomputes the display forms from the DSP value (no notification). */
     void xrefreshFromDSPValue();
 

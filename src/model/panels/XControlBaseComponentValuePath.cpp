@@ -46,8 +46,9 @@ void XControlBaseComponent::XupdateNetworkDSPValue (int displayRaw)
 
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
-        for (auto* proxy : proxies)
-            proxy->XupdateNetwork (dspValue, forceSend, networkDelay);
+        if (xsendsToTheUnit())
+            for (auto* proxy : proxies)
+                proxy->XupdateNetwork (dspValue, forceSend, networkDelay);
     }
     else if (dataValueMode == QUELTO_CONTROL_OFFLINE)
     {
@@ -136,12 +137,27 @@ void XControlBaseComponent::XupdateNetworkDSPValue (const juce::MemoryBlock& blo
     xsendDSPValue();
 }
 
+bool XControlBaseComponent::xsendsToTheUnit() const
+{
+    // A window of a design the unit no longer holds would drive the parameters of another
+    // design under this control's address. Online the module is no longer attached, but the
+    // control remembers it (its window's design outlives its controls).
+    const auto* module = attachedModule != nullptr ? attachedModule : rememberedModule;
+
+    if (module == nullptr || module->XisInTheUnitsDesign())
+        return true;
+
+    XLogger::Xlog (XLOG_WARNING, "XControlBaseComponent: the unit no longer holds the design of this window, nothing sent");
+    return false;
+}
+
 void XControlBaseComponent::xsendDSPValue()
 {
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
-        for (auto* proxy : proxies)
-            proxy->XupdateNetwork (dspValue, forceSend, networkDelay);
+        if (xsendsToTheUnit())
+            for (auto* proxy : proxies)
+                proxy->XupdateNetwork (dspValue, forceSend, networkDelay);
     }
     else if (dataValueMode == QUELTO_CONTROL_OFFLINE)
     {

@@ -237,7 +237,7 @@ void XControlGraphComponent::XupdateGraphNetworkDSPValue (int t, int k, int b, i
 
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
-        if (b < bandProxies[t][k].size() && bandProxies[t][k][b] != nullptr)
+        if (b < bandProxies[t][k].size() && bandProxies[t][k][b] != nullptr && xsendsToTheUnit())
             bandProxies[t][k][b]->XupdateNetwork (value, forceSend);
     }
     else if (dataValueMode == QUELTO_CONTROL_OFFLINE)

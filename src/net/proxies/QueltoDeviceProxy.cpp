@@ -7,6 +7,7 @@
 #include "services/XUtility.h"
 
 #include <cstring>
+#include <optional>
 
 const juce::String XDeviceProxy::C_defaultDeviceImageName ("device_default_png");
 
@@ -365,7 +366,7 @@ juce::uint32 XDeviceProxy::XbeginDesignLoad()
 
     {
         const juce::ScopedLock sl (stateLock);
-        load = ++designLoad;
+        load = designLoad = ++loadsBegun;
         designLoadState = XDesignLoad::running;
     }
 
@@ -381,6 +382,15 @@ void XDeviceProxy::XendDesignLoad (juce::uint32 load, bool took)
         // The outcome, the download-failed bit and the ready status change together: the end
         // comes on the command's thread, and whoever sees the load ended sees all of it.
         const juce::ScopedLock sl (stateLock);
+
+        // An end a later load waiting for this one took over is kept, for when that one is
+        // dropped before it starts.
+        if (load == commandLoad)
+        {
+            commandLoad = 0;
+            endedLoad = load != designLoad ? load : 0;
+            endedLoadTook = took;
+        }
 
         if (load != designLoad || designLoadState != XDesignLoad::running)
             return;
@@ -414,19 +424,56 @@ void XDeviceProxy::XendDesignLoad (juce::uint32 load, bool took)
 
 void XDeviceProxy::XabandonDesignLoad (juce::uint32 load, QueltoDeviceReadyStatus before)
 {
+    std::optional<std::pair<juce::uint32, bool>> replayed;
+
     {
         const juce::ScopedLock sl (stateLock);
+
+        if (load == commandLoad)
+            commandLoad = 0;
 
         if (load != designLoad || designLoadState != XDesignLoad::running)
             return;
 
-        designLoadState = XDesignLoad::none;
-
-        if (readyStatus != 3)
+        // A load that waited for an earlier one: that one is the latest again.
+        if (commandLoad != 0)
+        {
+            designLoad = commandLoad;
             return;
+        }
+
+        if (endedLoad != 0 && endedLoad < load)
+        {
+            designLoad = endedLoad;
+            replayed.emplace (endedLoad, endedLoadTook);
+            endedLoad = 0;
+        }
+        else
+        {
+            designLoadState = XDesignLoad::none;
+
+            if (readyStatus != 3)
+                return;
+        }
     }
 
-    XsetProxyReadyStatus (before);
+    if (replayed.has_value())
+        XendDesignLoad (replayed->first, replayed->second);
+    else
+        XsetProxyReadyStatus (before);
+}
+
+void XDeviceProxy::XloadCommandQueued (juce::uint32 load)
+{
+    const juce::ScopedLock sl (stateLock);
+    commandLoad = load;
+    endedLoad = 0;
+}
+
+bool XDeviceProxy::XisLoadCommandRunning() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return commandLoad != 0;
 }
 
 XDeviceProxy::XDesignLoad XDeviceProxy::XgetDesignLoad() const

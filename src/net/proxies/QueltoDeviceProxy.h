@@ -141,8 +141,17 @@ public:
     void XendDesignLoad (juce::uint32 load, bool took);
 
     /** A load whose command was never queued: forgotten, the ready status back to before
-        unless it changed meanwhile. */
+        unless it changed meanwhile. A load that waited for an earlier one hands the latest
+        place back to it: the earlier load still running counts again, one that ended has its
+        end applied now. */
     void XabandonDesignLoad (juce::uint32 load, QueltoDeviceReadyStatus before);
+
+    /** The command of the load is queued; it runs until XendDesignLoad of that load. */
+    void XloadCommandQueued (juce::uint32 load);
+
+    /** Whether the command of a load is queued or under way (one load at a time runs on a
+        unit; a later one waits for it as the latest load, XgetDesignLoad running). */
+    bool XisLoadCommandRunning() const;
 
     /** Where the latest load stands. */
     XDesignLoad XgetDesignLoad() const;
@@ -199,7 +208,11 @@ private:
     int baseTimeout = 0;
     QueltoDeviceReadyStatus readyStatus = 0;
     juce::uint32 designLoad = 0;
+    juce::uint32 loadsBegun = 0;
     XDesignLoad designLoadState = XDesignLoad::none;
+    juce::uint32 commandLoad = 0;   // the load whose command runs, 0 for none
+    juce::uint32 endedLoad = 0;     // a load whose command ended while a later one waited, with its outcome
+    bool endedLoadTook = false;
     bool multiStepBusy = false;
     int stepTotal = 0;
     int stepIndex = 0;

@@ -6,6 +6,7 @@
 #include "services/XLogger.h"
 
 std::atomic<bool> XDSPProxy::C_needDSPProxyCleanup { false };
+std::atomic<bool> XDSPProxy::C_writesGivenUp { false };
 
 XDSPProxy::XDSPProxy() = default;
 XDSPProxy::~XDSPProxy() = default;
@@ -43,6 +44,7 @@ bool XDSPProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Ar
     if (command == C_proxyCommandDSPRead)
     {
         xDSPRead();
+        readAgainQueued = false;
         return true;
     }
 
@@ -59,6 +61,42 @@ bool XDSPProxy::XsetProxyOnlineStatus (bool online)
         valueValid = false;
 
     sendChangeMessage();
+
+    // Back: a write given up meanwhile may have been taken, so the unit is asked what it holds.
+    if (online)
+        XreadAgainAfterGivenUp();
+
+    return true;
+}
+
+bool XDSPProxy::XawaitsReadAfterGivenUp() const
+{
+    const juce::ScopedLock sl (proxyLock);
+    return readAfterGivenUp;
+}
+
+bool XDSPProxy::XreadAgainAfterGivenUp()
+{
+    if (! xcanReadBack())
+        return false;
+
+    {
+        const juce::ScopedLock sl (proxyLock);
+
+        // A write pending or running reads after its own window, or makes the read needless.
+        if (! readAfterGivenUp || proxyState != C_stateIdle)
+            return false;
+    }
+
+    if (readAgainQueued.exchange (true))
+        return false;
+
+    if (! xstartPoolCommand (C_proxyCommandDSPRead))
+    {
+        readAgainQueued = false;
+        return false;
+    }
+
     return true;
 }
 
@@ -262,18 +300,34 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
             const juce::ScopedLock sl (proxyLock);
             unitValue = value;
             unitValueKnown = true;
+            readAfterGivenUp = false;
         }
 
         XProxyClock::XsleepMs (C_writePauseMs);
     }
     else
     {
-        // Reported as not done (its link is given up, so it never reaches the unit later): the
-        // control goes back to the unit's value, unless a newer one of the user's is pending.
-        const juce::ScopedLock sl (proxyLock);
+        // Given up: what this computer still held to send never reaches the unit, but a
+        // request the unit received before the link was given up is applied there, its reply
+        // lost. The control shows the last value known until the unit is read again (no newer
+        // value of the user's pending), and that value counts as not given by the unit; a kind
+        // that cannot read it again shows it unconfirmed (not valid) until the unit sends one.
+        const bool canRead = xcanReadBack();
 
-        if (unitValueKnown && proxyState == C_stateWriting && cycle == writeCycle)
-            cachedValue = unitValue;
+        {
+            const juce::ScopedLock sl (proxyLock);
+
+            if (unitValueKnown && proxyState == C_stateWriting && cycle == writeCycle)
+                cachedValue = unitValue;
+
+            unitValueKnown = false;
+            readAfterGivenUp = canRead;
+        }
+
+        if (canRead)
+            C_writesGivenUp = true;
+        else
+            valueValid = false;
     }
 
     // The next cycle may write (100 ms after this one) while this one still pauses (200 ms):
@@ -285,16 +339,18 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
         {
             const juce::ScopedLock sl (proxyLock);
 
-            // A newer write already pending reads after its own window instead.
-            if (unitValueInWindow && proxyState == C_stateIdle)
+            // A newer write already pending reads after its own window instead (or, taken,
+            // makes the read of a write given up needless).
+            if ((unitValueInWindow || readAfterGivenUp) && proxyState == C_stateIdle)
             {
                 unitValueInWindow = false;
                 readBack = true;
             }
         }
 
-        // What the unit holds now, once: a value it sent before it took the write agrees with
-        // the write, one changed on the unit meanwhile replaces it.
+        // What the unit holds now, once, on a new link: a value it sent before it took the
+        // write agrees with the write, one changed on the unit meanwhile (or a write given up
+        // that it took) replaces it. A read that fails is made again once the unit is back.
         if (readBack && xcanReadBack())
             xDSPRead();
     }
@@ -304,6 +360,11 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
 
 void XDSPProxy::xfinishRead (juce::var value)
 {
+    {
+        const juce::ScopedLock sl (proxyLock);
+        readAfterGivenUp = false;
+    }
+
     XupdateUIObject (value);
     XsetProxyOnlineStatus (true);
     XsetValueValid();

@@ -113,6 +113,17 @@ public:
     /** Raised whenever some proxy's use count drops to 0; the manager's tick collects. */
     static std::atomic<bool> C_needDSPProxyCleanup;
 
+    /** Raised when a write is given up; the manager's tick asks the unit again
+        (XreadAgainAfterGivenUp) until every such value was read. */
+    static std::atomic<bool> C_writesGivenUp;
+
+    /** Whether a write was given up and its value not read again since (the unit may hold it). */
+    bool XawaitsReadAfterGivenUp() const;
+
+    /** Reads the value again on a pool thread when a write was given up, nothing else runs and
+        no such read is queued already; false when none was started. */
+    bool XreadAgainAfterGivenUp();
+
     static constexpr int C_defaultWriteDelayMs = 100;
     static constexpr int C_maxWriteDelayMs = 2000;
     static constexpr int C_writePauseMs = 200;
@@ -136,9 +147,14 @@ protected:
 
     /** The timing frame of every write: waits the delay, takes the pending value (state 3),
         runs send with it under the send lock, pauses 200 ms and ends the cycle. A failed send
-        ends the cycle too, so unit values flow again, and puts back what the unit holds (no
-        newer value pending): the control shows the unit's value, not the one never written. When the cycle ends the write window and
-        another unit value came in it, the parameter is read once (xcanReadBack kinds).
+        ends the cycle too, so unit values flow again, and puts back the unit's last known value
+        (no newer value pending); as the unit may have taken the request before its link was
+        given up, the value then counts as not given by the unit (unitValueKnown false) until it
+        is read again, at once on a new link and, failing that, at each network tick and when
+        the unit is back online, until the unit answers; kinds that cannot read show it
+        unconfirmed (not valid) until the unit sends one. When the cycle ends the
+        write window and another unit value came in it, the parameter is read once
+        (xcanReadBack kinds).
         beforeSend runs between taking the value and the send lock (work that takes other
         proxies' locks, which must not nest in it). */
     bool xrunWriteCycle (const std::function<bool (const juce::var& value)>& send,
@@ -188,6 +204,9 @@ protected:
         write it took), shown again when a write fails (proxy lock). */
     juce::var unitValue;
     bool unitValueKnown = false;
+    /** A write was given up: the unit may have taken it, so its value is read again once it
+        answers (a newer write it takes makes that needless) (proxy lock). */
+    bool readAfterGivenUp = false;
 
 private:
     bool xstartPoolCommand (XProxyCommandType command);
@@ -198,6 +217,7 @@ private:
     static inline std::atomic<juce::uint64> C_valueMarks { 0 };
     std::atomic<juce::uint64> pushedValueMark { 0 };
     std::atomic<bool> valueValid { false };
+    std::atomic<bool> readAgainQueued { false };
     std::atomic<int> writeDelay { -1 };
     std::atomic<juce::int64> lastWriteTime { 0 };
 

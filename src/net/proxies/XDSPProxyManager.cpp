@@ -586,6 +586,31 @@ void XDSPProxyManager::XtimerCallback()
 
     if (periodicReadEnabled && XSystemSetting::C_Singleton.dsp3rdPartyPeriodicRead > 0)
         xperiodicReads();
+
+    if (XDSPProxy::C_writesGivenUp.exchange (false))
+        xreadGivenUpWrites();
+}
+
+void XDSPProxyManager::xreadGivenUpWrites()
+{
+    // A unit away after a write given up is asked again every tick until it answers: the
+    // control counts as unconfirmed until then.
+    juce::Array<XDSPProxyHold> waiting;
+
+    {
+        const juce::ScopedLock sl (managerLock);
+
+        for (auto& unit : units)
+            for (auto& entry : unit.second.proxies)
+                if (entry.second->XgetUseCount() > 0 && entry.second->XawaitsReadAfterGivenUp())
+                    waiting.add (XDSPProxyHold (entry.second));
+    }
+
+    for (auto& proxy : waiting)
+        proxy->XreadAgainAfterGivenUp();
+
+    if (! waiting.isEmpty())
+        XDSPProxy::C_writesGivenUp = true;
 }
 
 void XDSPProxyManager::xcleanUp()

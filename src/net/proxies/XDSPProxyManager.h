@@ -170,6 +170,9 @@ private:
 
     void xcleanUp();
     void xperiodicReads();
+
+    /** Reads again each value in use whose write was given up, one read at a time each. */
+    void xreadGivenUpWrites();
     int xreadPeriod() const;
 
     std::map<juce::uint64, Unit> units;

@@ -28,6 +28,8 @@ XPhysicalDevice::~XPhysicalDevice()
 
     xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDestroyedHandler (this); });
 
+    // A load waiting here would count as running on the proxy for ever.
+    XdropWaitingLoad();
     xleave (deviceProxy.get());
     xleave (danteAuxProxy.get());
     deviceProxy.reset();
@@ -174,9 +176,45 @@ bool XPhysicalDevice::XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommand
     // command lets go of the proxy; the end holds a use of the unit's proxy too.
     const auto before = proxy->XgetReadyStatus();
     const auto load = proxy->XbeginDesignLoad();
-    XProxyHold<XDeviceProxy> loading (proxy);
 
-    if (! commandProxy.XprocessRemoteCommandEnding (command, values, [loading, load] (bool took) { loading->XendDesignLoad (load, took); }))
+    // Two loads at once on a unit failed or mixed their files there: a load asked while
+    // another runs waits for it, loading from now on, so that whoever watches the unit never
+    // takes the first load's end for its own.
+    if (proxy->XisLoadCommandRunning())
+    {
+        if (waitingLoad != nullptr)
+            XLogger::Xlog (XLOG_WARNING, "XPhysicalDevice::XstartLoadCommand: " + XgetNameAndAddress() + ": a newer load takes the place of the load waiting");
+
+        waitingLoad.reset (new XWaitingLoad { XProxyHold<XBaseProxy> (&commandProxy), command, values, load, before });
+        XLogger::Xlog (XLOG_INFO, "XPhysicalDevice::XstartLoadCommand: " + XgetNameAndAddress() + ": waiting for the load in progress");
+        xreportReadyStatus (3);
+        return true;
+    }
+
+    return xqueueLoad (commandProxy, command, values, load, before);
+}
+
+bool XPhysicalDevice::xqueueLoad (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values,
+                                  juce::uint32 load, QueltoDeviceReadyStatus before)
+{
+    auto* proxy = XgetDeviceProxy();
+    XProxyHold<XDeviceProxy> loading (proxy);
+    proxy->XloadCommandQueued (load);
+
+    // The unit may be gone when the command ends: only a weak reference crosses threads, and
+    // it is read on the message thread.
+    const juce::WeakReference<XComponent> self (this);
+    const auto ended = [loading, load, self] (bool took)
+    {
+        loading->XendDesignLoad (load, took);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (auto* unit = dynamic_cast<XPhysicalDevice*> (self.get()))
+                unit->xstartWaitingLoad();
+        });
+    };
+
+    if (! commandProxy.XprocessRemoteCommandEnding (command, values, ended))
     {
         // A refused command leaves the status as it was, unless the unit changed it meanwhile.
         proxy->XabandonDesignLoad (load, before);
@@ -187,6 +225,40 @@ bool XPhysicalDevice::XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommand
     // follows with the proxy's event.
     xreportReadyStatus (3);
     return true;
+}
+
+void XPhysicalDevice::xstartWaitingLoad()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* proxy = XgetDeviceProxy();
+
+    if (waitingLoad == nullptr || proxy == nullptr || proxy->XisLoadCommandRunning())
+        return;
+
+    const auto waiting = std::move (waitingLoad);
+    XLogger::Xlog (XLOG_INFO, "XPhysicalDevice::xstartWaitingLoad: " + XgetNameAndAddress() + ": the load waiting starts");
+
+    // Not started is not taken: the unit is named as one that did not take its design.
+    if (! xqueueLoad (*waiting->commandProxy, waiting->command, waiting->values, waiting->load, proxy->XgetReadyStatus()))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPhysicalDevice::xstartWaitingLoad: " + XgetNameAndAddress() + ": the load waiting could not start");
+        proxy->XendDesignLoad (waiting->load, false);
+    }
+}
+
+void XPhysicalDevice::XdropWaitingLoad()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (waitingLoad == nullptr)
+        return;
+
+    const auto waiting = std::move (waitingLoad);
+    XLogger::Xlog (XLOG_INFO, "XPhysicalDevice::XdropWaitingLoad: " + XgetNameAndAddress() + ": the load waiting is dropped");
+
+    if (auto* proxy = XgetDeviceProxy())
+        proxy->XabandonDesignLoad (waiting->load, waiting->before);
 }
 
 void XPhysicalDevice::xreportReadyStatus (QueltoDeviceReadyStatus status)
@@ -283,7 +355,10 @@ bool XPhysicalDevice::xhandleUnitAction (XDeviceProxy& proxy, const juce::String
             return true;
 
         case C_proxyActionDesignFiles:
-            return true;   // the manager rewrites the device list
+            // The manager rewrites the device list itself; whatever shows the unit's design
+            // (its live windows) follows it.
+            xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDesignChangedHandler (this); });
+            return true;
 
         default:
             return false;

@@ -29,6 +29,8 @@ public:
     virtual void XdeviceLocalStatusFlagChangedHandler (XComponent*) {}
     virtual void XdeviceNetworkTestResultChangedHandler (XComponent*) {}
     virtual void XdeviceUSBStatusChangedHandler (XComponent*, bool, bool) {}
+    /** The unit's design changed: a load ended, or a check found another design on it. */
+    virtual void XdeviceDesignChangedHandler (XComponent*) {}
     virtual void XdeviceDestroyedHandler (XComponent*) {}
     /** The unit goes because another unit stands for its device from now on (a Dante device's
         placeholder merged into the proxy of its real ID); told before the unit is destroyed. */
@@ -121,6 +123,15 @@ public:
         taken; the command's own result ends the load (XDeviceProxy::XendDesignLoad). A refused
         command leaves the status as it was and answers false. */
     bool XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values);
+
+    /** One load at a time runs on a unit: a load asked while the command of another still
+        runs waits for it (a later one takes its place), counted as the unit's latest load
+        from the moment it was asked, and starts once that command has ended. */
+    bool XhasWaitingLoad() const noexcept { return waitingLoad != nullptr; }
+
+    /** The waiting load never starts (its project left online or closed); the load still
+        running counts as the unit's latest again. */
+    void XdropWaitingLoad();
 
     //==============================================================================
     // Dante. Every unit answers for a Dante device: for a unit of the maker its Dante auxiliary,
@@ -262,6 +273,22 @@ protected:
     void xtellStatusListeners (Function&& f) { XcallListenersLastFirst (statusListeners, f); }
 
 private:
+    struct XWaitingLoad
+    {
+        XProxyHold<XBaseProxy> commandProxy;
+        XProxyCommandType command;
+        juce::Array<juce::var> values;
+        juce::uint32 load;
+        QueltoDeviceReadyStatus before;
+    };
+
+    /** Queues the command of a begun load; its end ends the load and starts a load waiting. */
+    bool xqueueLoad (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values,
+                     juce::uint32 load, QueltoDeviceReadyStatus before);
+    void xstartWaitingLoad();
+
+    std::unique_ptr<XWaitingLoad> waitingLoad;
+
     /** The unit letters of the proxy; false when the text is none of them. */
     bool xhandleUnitAction (XDeviceProxy& proxy, const juce::String& text);
 

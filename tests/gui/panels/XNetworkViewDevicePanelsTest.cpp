@@ -1,13 +1,19 @@
 #include "gui/panels/TitledPanelFixtures.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XVarnelDeviceID.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "gui/panels/XControlPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/panels/XExpandableControlPanelContainer.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "model/devices/XVarnelDSPDevice.h"
+#include "model/core/XObjectFactory.h"
+#include "model/dsp/XDSPModuleComponent.h"
 #include "model/dsp/XSchematicContainer.h"
+#include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/units/XPelorandPhysicalDevices.h"
+#include "model/devices/XDeviceSchematics.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 
@@ -111,6 +117,162 @@ TEST_F (XNetworkViewDevicePanelsTest, ADSPUnitsSchematicOpensOnceOverTheViewOnTh
     // Opened again, it is left open when the view goes (the view frees it).
     panel->XopenDSPDeviceControlRequestHandler (unit, 40, 60);
     EXPECT_EQ (panel->deviceEditorPanels.size(), 1);
+}
+
+// A unit's design changes (a load ended, or a check found another design on it): its window is
+// built again from the design the unit now holds, where it stood, or closed when the unit
+// holds none; a window of the old design never stays to drive the new one.
+TEST_F (XNetworkViewDevicePanelsTest, ADSPWindowFollowsTheDesignTheUnitNowHolds)
+{
+    auto* unit = unitWithDesign (0x7A02, "Rack");
+    auto* proxy = dynamic_cast<XVarnelDSPDeviceProxy*> (unit->XgetDeviceProxy());
+    panel->XopenDSPDeviceControlRequestHandler (unit, 40, 60);
+    ASSERT_TRUE (panel->deviceEditorPanels.contains (0x7A02));
+    panel->deviceEditorPanels[0x7A02]->setTopLeftPosition (120, 90);
+    auto* oldSchematic = panel->deviceSchematics[0x7A02];
+    const auto oldCount = oldSchematic->children.size();
+
+    // The unit's record names another design before the event comes: the window's controls
+    // send nothing meanwhile.
+    const auto recordHash = [proxy] (const juce::String& hash)
+    {
+        const juce::ScopedLock lock (proxy->XgetStateLock());
+        dynamic_cast<XVarnelDeviceID*> (proxy->XgetDeviceIDObject())->schematicHash = hash;
+    };
+    EXPECT_TRUE (oldSchematic->XisLiveDesignCurrent());
+    ASSERT_GT (oldSchematic->children.size(), 0);
+    auto* shown = dynamic_cast<XCompilableComponent*> (oldSchematic->children[0]);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_TRUE (shown->XisInTheUnitsDesign());
+    recordHash ("another design");
+    EXPECT_FALSE (oldSchematic->XisLiveDesignCurrent());
+    EXPECT_FALSE (shown->XisInTheUnitsDesign());
+
+    // The unit takes another design: one module more.
+    auto* other = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Other design");
+    ASSERT_TRUE (other->XmapPhysicalDevice (0x7A02));
+    auto* design = XDeviceSchematics::XgetSchematics (other->children).getFirst();
+    auto module = XObjectFactory::XcreateOwned<XDSPModuleComponent> (5, design);
+    ASSERT_NE (module, nullptr);
+    module->XreConstructIOPointsFromDefinition();
+    ASSERT_TRUE (design->XaddChild (module.release()));
+    DeviceFixtures::Compile compile;
+    ASSERT_TRUE (compile.run (*other)) << compile.message;
+    holdDesign (*proxy, { other->schematicImage->XgetBuffer(), other->schematicImage->XgetBufferSize() });
+    unit->actionListenerCallback (XBaseProxy::C_actionText[C_proxyActionDesignFiles]);
+
+    ASSERT_TRUE (panel->deviceEditorPanels.contains (0x7A02)) << "built again";
+    auto* rebuilt = panel->deviceEditorPanels[0x7A02];
+    EXPECT_TRUE (panel->deviceSchematics[0x7A02]->XisLiveDesignCurrent()) << "the rebuilt window follows the record";
+    EXPECT_EQ (rebuilt->getPosition(), juce::Point<int> (120, 90));
+    auto* schematic = panel->deviceSchematics[0x7A02];
+    EXPECT_EQ (dynamic_cast<XSchematicEditor*> (rebuilt->editor)->modelContainer, schematic);
+    EXPECT_EQ (schematic->children.size(), oldCount + 1) << "the window shows the old design";
+    EXPECT_EQ (panel->deviceEditorPanels.size(), 1);
+
+    // The unit holds no design it can show: the window goes.
+    holdDesign (*proxy, {});
+    {
+        const juce::ScopedLock lock (proxy->XgetDesignLock());
+        proxy->XgetSchematicCache().XcreateSchematicBuffer (0);
+    }
+    unit->actionListenerCallback (XBaseProxy::C_actionText[C_proxyActionDesignFiles]);
+    EXPECT_EQ (panel->deviceEditorPanels.size(), 0);
+    EXPECT_EQ (panel->deviceSchematics.size(), 0);
+    for (auto* child : panel->getChildren())
+        EXPECT_EQ (dynamic_cast<XEditorPanel*> (child), nullptr);
+}
+
+// The other families' windows follow their unit's design the same way: a Pelorand unit's
+// schematic image, a Brimcastel unit's design (its modules as the unit lists them).
+TEST_F (XNetworkViewDevicePanelsTest, PelorandAndBrimcastelWindowsFollowTheDesignTheirUnitNowHolds)
+{
+    // Pelorand: the schematic as a project device's compile gives it, one module more the second time.
+    auto* pelorandDefinition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_PELORAND_DSP_UNIT"));
+    auto* brimcastelDefinition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_BRIMCASTEL_DSP"));
+    ASSERT_TRUE (pelorandDefinition != nullptr && brimcastelDefinition != nullptr);
+    ASSERT_FALSE (brimcastelDefinition->FIXED_ARCHI);
+
+    auto* pelorand = addRecordingUnit<XPelorandDSPPhysicalDevice, XPelorandDSPDeviceProxy> (0x7A03, "Pelorand Rack");
+    auto* pelorandProxy = dynamic_cast<XPelorandDSPDeviceProxy*> (pelorand->XgetDeviceProxy());
+    pelorandProxy->XsetDeviceDefinitionCache (pelorandDefinition);
+    auto* brimcastel = addRecordingUnit<XBrimcastelDSPPhysicalDevice, XBrimcastelDSPDeviceProxy> (0x7A04, "Brimcastel Rack");
+    auto* brimcastelProxy = dynamic_cast<XBrimcastelDSPDeviceProxy*> (brimcastel->XgetDeviceProxy());
+    brimcastelProxy->XsetDeviceDefinitionCache (brimcastelDefinition);
+
+    const auto hold = [] (XDSPQueltoSchematic& image, juce::CriticalSection& lock, const juce::MemoryBlock& bytes)
+    {
+        const juce::ScopedLock held (lock);
+
+        if (auto* buffer = image.XcreateSchematicBuffer ((juce::uint32) bytes.getSize()); buffer != nullptr && bytes.getSize() > 0)
+            std::memcpy (buffer, bytes.getData(), bytes.getSize());
+    };
+
+    const auto compiled = [this] (int modules)
+    {
+        // Compiled for a unit of its own, as a project device mapped to it is.
+        const auto compiledFor = (juce::uint64) (0x7B00 + modules);
+        addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (compiledFor, "Compile " + juce::String (modules));
+        auto* device = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Design " + juce::String (modules));
+        EXPECT_TRUE (device->XmapPhysicalDevice ((juce::int64) compiledFor));
+        auto* design = XDeviceSchematics::XgetSchematics (device->children).getFirst();
+
+        for (int i = 0; i < modules; ++i)
+        {
+            auto module = XObjectFactory::XcreateOwned<XDSPModuleComponent> (5, design);
+            module->XreConstructIOPointsFromDefinition();
+            design->XaddChild (module.release());
+        }
+
+        DeviceFixtures::Compile compile;
+        EXPECT_TRUE (compile.run (*device)) << compile.message;
+        return device->schematicImage != nullptr ? juce::MemoryBlock (device->schematicImage->XgetBuffer(), device->schematicImage->XgetBufferSize())
+                                                 : juce::MemoryBlock();
+    };
+
+    const auto awDesign = [] (int modules)
+    {
+        juce::StringArray entries;
+
+        for (int i = 0; i < modules; ++i)
+            entries.add ("{\"mod_name\":\"Zone " + juce::String (i) + "\",\"classID\":\"11000\",\"ctrlList\":[{\"ctrl_name\":\"gain\",\"size\":2}]}");
+
+        const auto text = "[" + entries.joinIntoString (",") + "]";
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    };
+
+    struct Case
+    {
+        const char* family;
+        XPhysicalDevice* unit;
+        juce::uint64 id;
+        std::function<void (int modules)> give;
+    };
+
+    const Case cases[] = {
+        { "Pelorand", pelorand, 0x7A03, [&] (int n) { hold (pelorandProxy->XgetSchematicImage(), pelorandProxy->XgetDesignLock(), n < 0 ? juce::MemoryBlock() : compiled (n)); } },
+        { "Brimcastel", brimcastel, 0x7A04, [&] (int n) { hold (brimcastelProxy->XgetSchematicCache(), brimcastelProxy->XgetDesignLock(), n < 0 ? juce::MemoryBlock() : awDesign (n)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.family);
+        c.give (1);
+        panel->XopenDSPDeviceControlRequestHandler (c.unit, 30, 40);
+        ASSERT_TRUE (panel->deviceEditorPanels.contains (c.id));
+        const auto before = panel->deviceSchematics[c.id]->children.size();
+
+        c.give (2);
+        c.unit->actionListenerCallback (XBaseProxy::C_actionText[C_proxyActionDesignFiles]);
+        ASSERT_TRUE (panel->deviceEditorPanels.contains (c.id)) << "built again";
+        EXPECT_EQ (panel->deviceSchematics[c.id]->children.size(), before + 1) << "the window shows the old design";
+        EXPECT_EQ (panel->deviceEditorPanels[c.id]->getPosition(), juce::Point<int> (30, 40));
+
+        c.give (-1);
+        c.unit->actionListenerCallback (XBaseProxy::C_actionText[C_proxyActionDesignFiles]);
+        EXPECT_FALSE (panel->deviceEditorPanels.contains (c.id)) << "a window of a design the unit no longer holds";
+        EXPECT_FALSE (panel->deviceSchematics.contains (c.id));
+    }
 }
 
 TEST_F (XNetworkViewDevicePanelsTest, UnitsWithoutModelDesignOrAReadableDesignOpenNothing)

@@ -912,6 +912,12 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteTransmitChannelsAreMutedBeforeThePus
             EXPECT_EQ (mutesOf (*unit, false), unmutes) << unit->calls.joinIntoString ("|");
         }
 
+        // The loads that went on in the background end before the next push, which would
+        // otherwise wait for them (one load at a time on a unit).
+        if (way == "back to design mode")
+            for (auto* unit : { stageUnit, foyerUnit })
+                loadEnds (unit, true);
+
         if (panel != nullptr && panel->online)
             panel->xgoOnline (false, false);
     }

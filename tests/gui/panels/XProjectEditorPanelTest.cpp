@@ -256,3 +256,40 @@ TEST_F (XProjectEditorPanelTest, LeavingOnlineModeWhileUnitsStillLoadAsksFirst)
     EXPECT_TRUE (boxes.requests.empty()) << boxes.requests[0].message;
     EXPECT_FALSE (panel->online);
 }
+
+// A load waiting on a unit for another one still running is dropped when its project leaves
+// online: it never starts, and the load running counts as the unit's again.
+TEST_F (XProjectEditorPanelTest, LeavingOnlineDropsALoadWaitingForAnotherOnItsUnit)
+{
+    XDeviceProxy proxy (new XDeviceID());
+    XPhysicalDevice unit (&proxy);
+    const juce::ScopeGuard unwatched { [this]
+    {
+        panel->monitoring = false;
+        panel->deviceMonitorList.clear();
+    } };
+
+    // A load whose command runs, then this project's load of the unit, which waits for it.
+    const auto running = proxy.XbeginDesignLoad();
+    proxy.XloadCommandQueued (running);
+    ASSERT_TRUE (unit.XstartLoadCommand (proxy, C_proxyCommandForceLoadDesign, {}));
+    ASSERT_TRUE (unit.XhasWaitingLoad());
+    EXPECT_EQ (unit.readyStatus, 3);
+
+    panel->online = true;
+    panel->monitoring = true;
+    panel->deviceMonitorList.add (&unit);
+    bar->XsetOnlineState (true);
+    EXPECT_TRUE (panel->XisLoadRunning()) << "the waiting load counts as loading";
+
+    boxes.answer (1);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    EXPECT_FALSE (panel->online);
+    EXPECT_FALSE (unit.XhasWaitingLoad());
+    EXPECT_TRUE (proxy.XisDesignLoadRunning()) << "the load running goes on in the background";
+
+    // The running load's end is the unit's again.
+    proxy.XendDesignLoad (running, true);
+    EXPECT_EQ (proxy.XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (proxy.XgetReadyStatus(), 1);
+}

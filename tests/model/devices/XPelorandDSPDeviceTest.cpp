@@ -386,6 +386,7 @@ TEST_F (XPelorandDSPDeviceTest, ThePushSendsTheImagesOnceAndOnlyToItsKindOfUnit)
     for (auto c : { Case { true, "14 mode0 image image image image Main DSP" }, Case { false, "13 mode0 image image image image Main DSP" } })
     {
         SCOPED_TRACE (c.command);
+        record.endCommand (false);   // the load before has ended: one load at a time on a unit
         record.commands.clear();
         Compile compile;
         ASSERT_TRUE (compile.run (*device)) << compile.message;
@@ -410,6 +411,7 @@ TEST_F (XPelorandDSPDeviceTest, ThePushSendsTheImagesOnceAndOnlyToItsKindOfUnit)
     }
 
     // A proxy that does not take the command: reported, and the unit is not listed.
+    record.endCommand (false);
     record.accept = false;
     Compile again;
     ASSERT_TRUE (again.run (*device));

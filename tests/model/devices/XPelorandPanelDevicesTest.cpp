@@ -123,7 +123,9 @@ TEST_F (XPelorandPanelDevicesTest, CompileAndPushOfAPCPanel)
     EXPECT_FALSE (pc->modified);
     EXPECT_TRUE (dataFiles().isEmpty()) << dataFiles().joinIntoString (", ");
 
-    // A second push without a compile still goes: the image list is kept.
+    // A second push without a compile still goes (once the first load has ended): the image
+    // list is kept.
+    recordOf (unit->XgetDeviceProxy()).endCommand (false);
     EXPECT_TRUE (pc->XpushProjectToPhysicalDevice (units, false, false, message));
     EXPECT_EQ (recordOf (unit->XgetDeviceProxy()).commands.size(), 2);
 }

@@ -106,7 +106,9 @@ TEST_F (XPushRoutinesTest, EachRoutineStartsItsCommandOnlyOnItsOwnKindOfUnit)
         EXPECT_EQ (proxy->XgetReadyStatus(), 3);
         EXPECT_TRUE (message.isEmpty()) << message;
 
-        // Refused by the proxy: not listed, not ready, the failure line.
+        // Refused by the proxy (the load before it has ended: one load at a time on a unit):
+        // not listed, not ready, the failure line.
+        recordOf (proxy.get()).endCommand (false);
         recordOf (proxy.get()).accept = false;
         unit->readyStatus = 0;
         units.clear();

@@ -243,6 +243,7 @@ TEST_F (XVarnelControlDeviceTest, CompileCollectsDriversAndPushSendsTheConfigura
     EXPECT_TRUE (dataFiles().isEmpty()) << dataFiles().joinIntoString (", ");
 
     // A proxy that refuses: the unit does not enter the list of units pushed to.
+    record.endCommand (false);   // the load before has ended: one load at a time on a unit
     record.accept = false;
     units.clear();
     message.clear();

@@ -393,11 +393,14 @@ TEST_F (XVarnelDSPDeviceTest, PushSendsTheNetworkTablesAndConsumesTheImages)
     EXPECT_FALSE (device->XpushProjectToPhysicalDevice (units, true, true, message));
     EXPECT_EQ (message, XLiteral::XgetLiteral (68) + "Rack\n");
 
+    // Once the load before has ended (one load at a time on a unit).
+    recordOf (unit->XgetDeviceProxy()).endCommand (false);
     ASSERT_TRUE (compile.run (*device));
     EXPECT_TRUE (device->XpushProjectToPhysicalDevice (units, true, true, message));
     EXPECT_TRUE (commandsOf (unit->XgetDeviceProxy())[1].startsWith ("14 mode0"));
 
     // A refused command keeps the unit out of the list.
+    recordOf (unit->XgetDeviceProxy()).endCommand (false);
     recordOf (unit->XgetDeviceProxy()).accept = false;
     ASSERT_TRUE (compile.run (*device));
     units.clear();

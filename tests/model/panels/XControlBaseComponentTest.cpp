@@ -1,6 +1,8 @@
 #include "model/panels/PanelFixtures.h"
 
 #include "definitions/XParameterDefinition.h"
+#include "model/devices/XDeviceSchematics.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "ids/XControlGraphID.h"
 #include "ids/XDSP3rdPartyParameterID.h"
 #include "ids/XGenericParameterID.h"
@@ -510,6 +512,36 @@ TEST_F (XControlBaseComponentTest, OfflineTwoControlsOnOneParameterShareTheModul
 
     first->XremoveControlListener (&firstViews);
     second->XremoveControlListener (&secondViews);
+}
+
+// A control of a unit's live window sends nothing while the unit holds another design than
+// the one the window shows (its module's schematic says so), and sends again once it does.
+TEST_F (XControlBaseComponentTest, AControlOfADesignTheUnitNoLongerHoldsSendsNothing)
+{
+    // As a module's window expands it: the control attached to its module, then online.
+    auto* control = addControl (112015);
+    bindGain (*control);
+    control->xattachOfflineDSPModule (gain);
+    auto* proxy = newRecordingProxy();
+    recordInto (*control, [proxy] (juce::int64) { return proxy; });
+    ASSERT_TRUE (control->xremapAllDSPProxy());
+
+    auto* schematic = XDeviceSchematics::XgetSchematics (device->children).getFirst();
+    ASSERT_NE (schematic, nullptr);
+    ASSERT_TRUE (schematic->children.contains (gain));
+    bool current = false;
+    schematic->XsetLiveDesignCheck ([&current] { return current; });
+
+    clearLog();
+    control->XupdateNetworkDSPValue (-20);
+    control->XupdateNetworkDSPValue (-21.0);
+    EXPECT_TRUE (proxy->written.isEmpty()) << "a value reached a parameter of another design";
+    EXPECT_EQ (countLog ("the unit no longer holds the design of this window, nothing sent"), 2);
+
+    current = true;
+    control->XupdateNetworkDSPValue (-22);
+    ASSERT_EQ (proxy->written.size(), 1);
+    schematic->XsetLiveDesignCheck ({});
 }
 
 TEST_F (XControlBaseComponentTest, NumbersAndByteBlocksGoToTheUnitOrTheModuleAsTheyStand)

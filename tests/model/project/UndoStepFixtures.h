@@ -20,7 +20,7 @@
 
 namespace UndoStepFixtures
 {
-    /** What a compile writes, by name: each DSP device's netlist, preset slots and 3rd-party
+    /** What a compile writes, by name: each DSP device's netlist, schematic image, preset slots and 3rd-party
         configuration, and the project's files (schedule configuration, the served pages). */
     using Images = std::map<juce::String, juce::MemoryBlock>;
 
@@ -100,6 +100,7 @@ namespace UndoStepFixtures
                     continue;
 
                 images[dsp->name + " netlist"] = juce::MemoryBlock (dsp->netlistImage->XgetBuffer(), dsp->netlistImage->XgetDataSize());
+                images[dsp->name + " schematic"] = juce::MemoryBlock (dsp->schematicImage->XgetBuffer(), dsp->schematicImage->XgetBufferSize());
                 images[dsp->name + " 3rd party"] = juce::MemoryBlock (dsp->thirdPartyConfigImage->XgetBuffer(),
                                                                      dsp->thirdPartyConfigImage->XgetBufferSize());
 

@@ -1011,3 +1011,65 @@ TEST_F (XUndoRestoresSlotsTest, LabelsTypedOnAFittedCardsPointsOutliveAnOlderPro
         EXPECT_EQ (podiums, 1);
     }
 }
+
+// A deletion's undo puts the component back at its place in its container: the design, the
+// control logic and the saved file come out byte-equal to before the deletion (a component put
+// back last reordered the netlist, so the unit counted as changed and was loaded again).
+TEST_F (XUndoRestoresStepTest, AMiddleComponentsDeletionUndoneGivesTheSameImagesAndFile)
+{
+    auto* device = placeMappedDSP ("Rack", 7102);
+    ASSERT_NE (device, nullptr);
+    juce::Array<XDSPModuleComponent*> gains;
+
+    for (auto name : { "Gain A", "Gain B", "Gain C" })
+    {
+        gains.add (addModule (*device, levelID, name));
+        ASSERT_NE (gains.getLast(), nullptr);
+        ASSERT_TRUE (offer (*gains.getLast(), gainKey, juce::String (name).removeCharacters (" ")));
+    }
+
+    auto* logic = project->XgetControlSchematic();
+    ASSERT_NE (logic, nullptr);
+    juce::Array<XBaseObject*> blocks;
+
+    for (QueltoObjectID id : { 800100, 800101, 800102 })   // AND, OR, NOT
+    {
+        auto block = XObjectFactory::XcreateOwned<XSizableComponent> (id, logic);
+        ASSERT_NE (block, nullptr);
+        if (auto* connectable = dynamic_cast<XConnectivityComponent*> (block.get()))
+            connectable->XreConstructIOPointsFromDefinition();
+        blocks.add (block.get());
+        ASSERT_TRUE (logic->XaddChild (block.release()));
+    }
+
+    const auto savedBefore = folder.child ("Three.pjxml");
+    ASSERT_TRUE (project->XsaveProjectXML (savedBefore));
+    const auto before = compileAsSaved (*project);
+    ASSERT_GT (before.count ("Rack schematic"), 0u);
+
+    struct Case
+    {
+        const char* what;
+        XUndoableContainer* container;
+        XBaseObject* middle;
+    };
+
+    for (const auto& c : { Case { "a module", schematicOf (*device), gains[1] }, Case { "a control-logic block", logic, blocks[1] } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto order = c.container->children;
+        asOneStep (*c.container, [&] { c.container->XremoveChild (c.middle); });
+        ASSERT_FALSE (c.container->children.contains (c.middle));
+        c.container->XperformUndoAction();
+        EXPECT_EQ (c.container->children, order) << "the undo put the component back elsewhere";
+    }
+
+    const auto savedAfter = folder.child ("Undone.pjxml");
+    ASSERT_TRUE (project->XsaveProjectXML (savedAfter));
+    EXPECT_TRUE (savedAfter.hasIdenticalContentTo (savedBefore)) << "the saved file differs";
+    EXPECT_EQ (differences (before, compileImages (*project)), "");
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}

@@ -172,16 +172,21 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
 
     juce::var reported (5);
     proxy.XupdateUIObject (reported);
+    proxy.XsetValueValid();
     EXPECT_EQ ((int) proxy.XgetCachedValue(), 5);
     ASSERT_TRUE (pumpUntil ([&] { return events.changes == 1; }));
 
-    // A failed send ends the cycle, and the control shows what the unit holds again, not the
-    // value that never reached it; the next unit value is taken again.
+    // A failed send ends the cycle, and the control shows the unit's last value again; as the
+    // unit may have taken the request before its link was given up, a kind that cannot read
+    // it back shows it unconfirmed. The next unit value is taken again.
     proxy.failSends = true;
     juce::var user (9);
     proxy.XupdateNetwork (user, false);
     ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 1 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
     EXPECT_EQ ((int) proxy.XgetCachedValue(), 5);
+    EXPECT_FALSE (proxy.XisValueValid());
+    EXPECT_FALSE (proxy.XawaitsReadAfterGivenUp()) << "nothing to read it with";
+    EXPECT_EQ (proxy.reads.load(), 0);
     ASSERT_TRUE (pumpUntil ([&] { return events.changes >= 2; }));
 
     // A write that went through is what the unit holds from then on.
@@ -198,6 +203,28 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
     juce::var later (6);
     proxy.XupdateUIObject (later);
     EXPECT_EQ ((int) proxy.XgetCachedValue(), 6);
+}
+
+// A kind that reads asks the unit again after a write given up (the unit may hold it), and
+// shows what it answers; the value stays valid meanwhile, counted as not given by the unit.
+TEST_F (XDSPProxyTest, AWriteGivenUpIsReadAgainByKindsThatRead)
+{
+    XProxyClock::XScopedManualClock clock;
+    PacedProxy proxy;
+    CommandsFinishFirst finish;
+    proxy.XobjectInitialize();
+    proxy.readable = true;
+    juce::var reported (5);
+    proxy.XupdateUIObject (reported);
+    proxy.XsetValueValid();
+
+    proxy.failSends = true;
+    juce::var user (9);
+    proxy.XupdateNetwork (user, false);
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 1 && proxy.reads == 1 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    EXPECT_EQ ((int) proxy.XgetCachedValue(), 77);
+    EXPECT_TRUE (proxy.XisValueValid());
+    EXPECT_FALSE (proxy.XawaitsReadAfterGivenUp());
 }
 
 TEST_F (XDSPProxyTest, AnotherUnitValueInAWriteWindowIsReadOnceTheLastWindowEndsByKindsThatRead)

@@ -189,22 +189,24 @@ TEST_F (XDSPQueltoPelorandTest, AFailedExchangeIsLoggedAndChangesNothing)
     auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
     ASSERT_TRUE (proxy);
 
-    // A refused write ends its cycle: the unit's values reach the proxy again.
+    // A refused write ends its cycle: the unit's values reach the proxy again, and the unit is
+    // asked what it holds (a write that failed may have been taken): the control shows it.
     unit->script ("dsp", SimBehaviour::result (5));
     juce::var moved (9);
     proxy->XupdateNetwork (moved, false);
     ASSERT_TRUE (pumpUntil ([&] { return logCount ("XDSPQueltoProxy->xDSPWrite: Error sending Pelorand DSP write command") == 1; }));
     EXPECT_EQ (logCount ("XPelorandService->XsendDSPWriteCommand: Error sending DSP write command. Send Aborted!"), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle && proxy->XisValueValid(); }));
     EXPECT_EQ (unit->dspValue ("GAIN____", 12, 1, 0, 3), 0);
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (0));
 
     // A lost connection during a read leaves the value as it was.
     unit->script ("dsp", SimBehaviour::closeConnection());
     proxy->XreadProxyDSPValueFromNetwork();
     ASSERT_TRUE (pumpUntil ([&] { return logCount ("XDSPQueltoProxy->xDSPRead: Error sending Pelorand DSP read command") == 1; }));
     EXPECT_EQ (logCount ("XPelorandService->XsendDSPReadCommand: Error sending DSP read command. Send Aborted!"), 1);
-    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (9));
-    EXPECT_FALSE (proxy->XisValueValid());
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (0));
+    EXPECT_TRUE (proxy->XisValueValid());
 }
 
 TEST_F (XDSPQueltoPelorandTest, CommandTextsAreTheWholeFramesInHexadecimal)
@@ -396,6 +398,71 @@ TEST_F (XDSPQueltoVarnelTest, AValueChangedOnTheUnitDuringTheProgramsWriteIsRead
         } };
 
     writeWithAValueInTheWindow (*proxy, pushing, -20, -9);
+}
+
+// A write given up (the unit took it, its answer never came, the program gave its link up)
+// may hold on the unit: the value counts as not given by the unit, and is read again on a new
+// link, or, the unit away then, once it is back; the control then shows the unit's value. A
+// newer value of the user's is never replaced by that read.
+TEST_F (XDSPQueltoVarnelTest, AWriteGivenUpIsReadAgainFromTheUnitOnceItIsBack)
+{
+    struct Case { const char* name; bool awayAfter; bool newerValue; };
+    const Case cases[] = {
+        { "read again on a new link", false, false },
+        { "read again once the unit is back", true, false },
+        { "a newer user value stays", false, true },
+    };
+
+    int channel = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = "/DSP/GAIN/7/2/1/0/" + std::to_string (++channel);
+        auto parameter = varnelParameter (unit->deviceID, target);
+        auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+        ASSERT_TRUE (proxy);
+        unit->setValue (target, "-5");
+        proxy->XreadProxyDSPValueFromNetwork();
+        ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (-5) && proxy->XisValueValid(); }));
+
+        // The unit takes the write; its answer is lost (and, the unit away, those of the reads
+        // made again until it is back).
+        const auto failures = logCount ("Error sending Varnel DSP write command");
+        unit->script (target, SimBehaviour::truncateTo (0, c.awayAfter ? -1 : 1));
+        juce::var moved (-20);
+        proxy->XupdateNetwork (moved, false);
+        ASSERT_TRUE (pumpUntil ([&] { return logCount ("Error sending Varnel DSP write command") == failures + 1; }, 15000));
+        EXPECT_EQ (unit->value (target), "-20") << "the unit took the write";
+
+        if (c.newerValue)
+        {
+            // Set before the write's cycle ends: the read waits for it, and never replaces it.
+            juce::var newer (-12);
+            proxy->XupdateNetwork (newer, false);
+        }
+
+        if (c.awayAfter)
+        {
+            // Away: the value still counts as not given by the unit, however long it takes.
+            ASSERT_TRUE (pumpUntil ([&] { return logCount ("Error sending Varnel DSP read command") >= 1; }, 15000));
+            EXPECT_TRUE (proxy->XawaitsReadAfterGivenUp()) << "a value the unit never confirmed counts as given";
+            EXPECT_EQ (proxy->XgetCachedValue(), juce::var (-5));
+
+            // Back: the unit's proxy finds it offline, then online again.
+            unit->script (target, SimBehaviour {});
+            manager().XupdateDSPProxyOnlineStatus (unit->deviceID, false);
+            manager().XupdateDSPProxyOnlineStatus (unit->deviceID, true);
+        }
+
+        const auto shown = c.newerValue ? juce::var (-12) : juce::var (-20);
+        ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle && proxy->XgetCachedValue() == shown
+                                             && ! proxy->XawaitsReadAfterGivenUp() && proxy->XisValueValid(); }, 15000))
+            << "shows " << proxy->XgetCachedValue().toString() << ", valid " << (int) proxy->XisValueValid();
+        pumpMessages (300);
+        EXPECT_EQ (proxy->XgetCachedValue(), shown);
+        EXPECT_EQ (unit->value (target), c.newerValue ? "-12" : "-20");
+    }
 }
 
 TEST_F (XDSPQueltoVarnelTest, AValueChangedOnTheUnitWhileItsUpdateConnectionWasDownIsReadOnceItIsMadeAgain)

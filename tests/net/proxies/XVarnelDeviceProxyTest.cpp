@@ -877,6 +877,81 @@ TEST_F (XVarnelDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughAnOnline
     EXPECT_LT (positionOf (requestLines (*unit), "Run /Dev/NetlistRun"), (std::ptrdiff_t) requestLines (*unit).size());
 }
 
+// One load at a time on a unit: a load asked while another still runs waits for it, counted
+// as the unit's latest load from the moment it was asked (the first load's end is never taken
+// for its own), and starts once the first has ended; the unit ends with the later design. A
+// waiting load dropped (its project left online) never starts, and the first counts again.
+TEST_F (XVarnelDeviceProxyTest, ALoadAskedWhileAnotherRunsWaitsForItAndADroppedOneNeverStarts)
+{
+    const auto edited = [this]
+    {
+        auto design = std::make_unique<TestDesign> (unit->deviceID, definition());
+        const std::string text = "<SCHEMATIC>edited</SCHEMATIC>";
+        std::memcpy (design->schematic->XcreateSchematicBuffer ((juce::uint32) text.size()), text.data(), text.size());
+        design->schematic->XgenerateHash();
+        return design;
+    };
+
+    const auto count = [] (const std::vector<std::string>& lines, const std::string& line) { return std::count (lines.begin(), lines.end(), line); };
+
+    for (const bool dropped : { false, true })
+    {
+        SCOPED_TRACE (dropped ? "the waiting load dropped" : "the waiting load runs");
+        giveUnitADesign();
+        TestDesign first (unit->deviceID, definition());
+        const auto second = edited();
+        reportPresetOf (*unit, first);
+        unit->clearReceived();
+        XVarnelDSPPhysicalDevice live (proxy.get());
+
+        {
+            // The first load waits at the gate, its command queued: the second waits for it.
+            FullDownloadGate gate (XVarnelDSPDeviceProxy::C_deviceLoadingLock, XVarnelDSPDeviceProxy::C_concurrentProcessing);
+            ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, first.arguments()));
+            ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, second->arguments()));
+            EXPECT_TRUE (live.XhasWaitingLoad());
+            EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+            EXPECT_EQ (live.readyStatus, 3);
+
+            if (dropped)
+                live.XdropWaitingLoad();
+
+            EXPECT_TRUE (proxy->XisDesignLoadRunning()) << "the load running or waiting counts as loading";
+        }
+
+        // Until the last load asked has ended, the unit counts as loading.
+        bool endedEarly = false;
+        const size_t loads = dropped ? 1 : 2;
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            // The state first: a load seen ended has had every request of its own received.
+            const bool running = proxy->XisDesignLoadRunning();
+            const auto lines = requestLines (*unit);
+            endedEarly = endedEarly || (! running && (size_t) count (lines, "Run /Dev/NetlistRun") < loads);
+            return ! running;
+        }, 30000));
+        EXPECT_FALSE (endedEarly) << "the first load's end was taken for the second's";
+        EXPECT_FALSE (live.XhasWaitingLoad());
+        EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+        EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+
+        // One after the other: the second load's first step comes after the first's last.
+        const auto lines = requestLines (*unit);
+        EXPECT_EQ ((size_t) count (lines, "Run /Dev/NetlistInit"), loads);
+        EXPECT_EQ ((size_t) count (lines, "Run /Dev/NetlistRun"), loads);
+
+        if (! dropped)
+        {
+            const auto firstEnd = positionOf (lines, "Run /Dev/NetlistRun");
+            const auto secondStart = std::find (lines.begin() + positionOf (lines, "Run /Dev/NetlistInit") + 1, lines.end(), "Run /Dev/NetlistInit") - lines.begin();
+            EXPECT_LT (firstEnd, secondStart) << "the loads ran at once";
+        }
+
+        EXPECT_EQ (unit->blob ("/Dev/Schematic"), dropped ? "<SCHEMATIC>stage</SCHEMATIC>" : "<SCHEMATIC>edited</SCHEMATIC>");
+        EXPECT_EQ (logCount ("Netlist verification error"), 0);
+    }
+}
+
 TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)
 {
     unit->setValue ("/Sys/Clock", varnelClockText (0));
