@@ -1,5 +1,6 @@
 #include "services/XSystemSetting.h"
 
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XStagedWrite.h"
@@ -103,6 +104,9 @@ void XSystemSetting::XinitializeApplication()
     for (const auto* name : subFolders)
         createFolder (s.appDataFolder + "/" + name);
 
+    // This instance's place among the others of the folder; what ended ones left goes now.
+    const auto place = XInstanceHome::XgetPlace();
+
     const auto settingsFile = XgetSettingsFile();
 
     // A file fixed by hand in an editor may hold a byte of another encoding: it is read
@@ -123,6 +127,9 @@ void XSystemSetting::XinitializeApplication()
     }
 
     s.settingsModified = false;
+
+    XLogger::Xlog (XLOG_INFO, "XSystemSetting->XinitializeApplication: Instance " + juce::String (place) + " of "
+                                  + s.appDataFolder + " (" + juce::String ((int) XInstanceHome::XgetOthers().size()) + " others running)");
 
     // The text tables may have loaded ahead of the logger; their problems are logged now.
     for (const auto& problem : XTextTables::XgetLoadErrors())
