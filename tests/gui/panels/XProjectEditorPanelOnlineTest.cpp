@@ -14,6 +14,7 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XInstanceHome.h"
 #include "support/TestPrograms.h"
 
 using namespace TitledPanelFixtures;
@@ -382,7 +383,7 @@ TEST_F (XProjectEditorPanelOnlineTest, TheProjectFileGoesIntoTheBackupUpToTheSiz
 {
     mapped (0x7501, "Stage");
     const auto backup = XProjectEditorPanel::XgetProjectBackupFile();
-    EXPECT_EQ (backup, folder.child ("TempProjectXML.zip"));
+    EXPECT_EQ (backup, XInstanceHome::XgetCompileFile ("TempProjectXML.zip"));
 
     auto goOnlineAndBack = [this]
     {
