@@ -111,19 +111,27 @@ void XSystemSetting::XinitializeApplication()
 
     // A file fixed by hand in an editor may hold a byte of another encoding: it is read
     // anyway. One that still does not read is kept aside, never written over with defaults.
-    // What the read says waits for the settings' log switch.
+    // What the read says waits for the settings' log switch. What is read is the base of the
+    // saves' merge with another instance's saves.
     if (settingsFile.existsAsFile())
     {
         juce::String reason, note;
         const auto root = XXMLUtility::XreadHandEditedXMLFile (settingsFile, reason, {}, &note);
+        const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS");
 
-        if (const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS"))
+        if (element != nullptr)
             XloadSystemSettingXMLAttribute (element);
         else
             XsetAsideUnreadableFile (settingsFile, root != nullptr ? juce::String ("it holds no SYSTEM_SETTINGS element") : reason);
 
+        XrememberReadSettings (settingsFile, element);
+
         if (note.isNotEmpty())
             XLogger::Xlog (XLOG_ERROR, note);
+    }
+    else
+    {
+        XrememberReadSettings (settingsFile, nullptr);
     }
 
     s.settingsModified = false;
