@@ -258,6 +258,10 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** At the online start: another program on this computer holds the units' UDP ports,
+            which this one opened too (%1: the ports, one per line); units' replies may reach it. */
+        unitPortsShared,
+
         /** One past the last row: the table's size. */
         C_end
     };
