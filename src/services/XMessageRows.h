@@ -262,6 +262,13 @@ namespace XMessageRow
             which this one opened too (%1: the ports, one per line); units' replies may reach it. */
         unitPortsShared,
 
+        /** A save's question: the project's file (%1) was changed by another program since
+            this one opened or saved it; Replace, Save As or Cancel. */
+        projectFileChangedSince,
+
+        /** The button of that question that replaces the file with the project. */
+        replaceFile,
+
         /** One past the last row: the table's size. */
         C_end
     };
