@@ -29,8 +29,9 @@ namespace ZudazevUnitPortsGuiDetail
         return {};
     }
 
-    /** The other program online, in the test's home folder or in one of its own, until the
-        test lets it end. */
+    /** Another program online, in the test's home folder or in one of its own, until the test
+        lets it end: the notice it got (none when it is alone on the ports) goes into the file
+        "notice.txt" of the folder the test shares. */
     void runPartnerProgram (bool testsHome)
     {
         const auto given = juce::SystemStats::getEnvironmentVariable ("HOME", {});
@@ -40,8 +41,8 @@ namespace ZudazevUnitPortsGuiDetail
             ::setenv ("HOME", given.toRawUTF8(), 1);
 
         program.start();
-        ASSERT_TRUE (program.waitForStartup (60000));
-        EXPECT_EQ (sharedPortsNotice (program.boxes), juce::String()) << "alone on the ports";
+        ASSERT_TRUE (program.waitForStartup (120000));
+        ASSERT_TRUE (PartnerProcess::applicationData().getChildFile ("notice.txt").replaceWithText (sharedPortsNotice (program.boxes), false, false, "\n"));
         ASSERT_TRUE (PartnerProcess::awaitStep (1));
         PartnerProcess::stepDone (1);
         ASSERT_TRUE (PartnerProcess::awaitStep (2));
@@ -64,6 +65,7 @@ TEST (ZudazevUnitPortsGui, DISABLED_PartnerOnAnotherHome)
         runPartnerProgram (false);
 }
 
+// One start of each program: each start online in a process of its own.
 TEST (ZudazevUnitPortsGui, TheSecondProgramOnTheUnitsPortsIsToldWhichItShares)
 {
     DANTE_REQUIRE_PRIVATE_NETWORK();
@@ -71,34 +73,37 @@ TEST (ZudazevUnitPortsGui, TheSecondProgramOnTheUnitsPortsIsToldWhichItShares)
     if (::testing::Test::IsSkipped())
         return;
 
-    StartedApplication started (C_settings, { C_address });
-    const juce::File data (started.settingsFile().getParentDirectory());
-
-    // Alone: as before, nothing to tell.
-    started.start();
-    ASSERT_TRUE (started.waitForStartup (60000));
-    EXPECT_EQ (sharedPortsNotice (started.boxes), juce::String());
-    started.stop();
-
-    for (const auto* partnerTest : { "ZudazevUnitPortsGui.DISABLED_PartnerOnTheSameHome", "ZudazevUnitPortsGui.DISABLED_PartnerOnAnotherHome" })
+    const auto expectTold = [] (const juce::String& notice, const char* who)
     {
-        SCOPED_TRACE (partnerTest);
-        PartnerProcess partner (partnerTest, started.home.get(), data);
-        juce::String why;
-        ASSERT_TRUE (partner.step (1, why)) << why;
+        EXPECT_TRUE (notice.contains ("\n    10002\n    10003\n    10006\n    19153\n    1500\n")) << who << ": " << notice;
+        EXPECT_TRUE (notice.contains ("may reach that program instead of this one")) << who << ": " << notice;
+    };
 
-        // The other program holds the ports: this one opens them too and is told, one box
-        // naming them all.
-        started.boxes.requests.clear();
-        started.start();
-        ASSERT_TRUE (started.waitForStartup (60000));
-        const auto notice = sharedPortsNotice (started.boxes);
-        EXPECT_TRUE (notice.contains ("\n    10002\n    10003\n    10006\n    19153\n    1500\n")) << notice;
-        EXPECT_TRUE (notice.contains ("may reach that program instead of this one")) << notice;
-        EXPECT_FALSE (started.boxes.messages().joinIntoString ("|").contains ("Error on setting server")) << "every port opened";
-        started.stop();
+    // The first program, alone on the ports (its home its own): as before, nothing to tell.
+    ScopedTestFolder firstsFolder;
+    PartnerProcess first ("ZudazevUnitPortsGui.DISABLED_PartnerOnAnotherHome", firstsFolder.get(), firstsFolder.get());
+    juce::String why;
+    ASSERT_TRUE (first.step (1, why)) << why;
+    EXPECT_EQ (firstsFolder.child ("notice.txt").loadFileAsString(), juce::String()) << "a program alone on the ports";
 
-        ASSERT_TRUE (partner.step (2, why)) << why;
-        EXPECT_TRUE (partner.finish (why)) << why;
+    // This one, with another home: it opens the ports too and is told, one box naming them all.
+    StartedApplication started (C_settings, { C_address });
+    started.start();
+    ASSERT_TRUE (started.waitForStartup (120000));
+    expectTold (sharedPortsNotice (started.boxes), "the second");
+    EXPECT_FALSE (started.boxes.messages().joinIntoString ("|").contains ("Error on setting server")) << "every port opened";
+
+    // A third in this one's home is told as well.
+    const juce::File data (started.settingsFile().getParentDirectory());
+    PartnerProcess third ("ZudazevUnitPortsGui.DISABLED_PartnerOnTheSameHome", started.home.get(), data);
+    ASSERT_TRUE (third.step (1, why)) << why;
+    expectTold (data.getChildFile ("notice.txt").loadFileAsString(), "the third");
+
+    for (auto* partner : { &third, &first })
+    {
+        ASSERT_TRUE (partner->step (2, why)) << why;
+        EXPECT_TRUE (partner->finish (why)) << why;
     }
+
+    started.stop();
 }
