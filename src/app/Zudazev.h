@@ -2,6 +2,7 @@
 
 #include "gui/editors/XEditorListener.h"
 #include "gui/panels/XPanelListener.h"
+#include "model/project/XProjectSaveResult.h"
 #include "net/dante/XDanteListeners.h"
 #include "services/XMessageBox.h"
 #include "services/XURLFileLoader.h"
@@ -91,8 +92,9 @@ public:
     bool XcheckAndPrepareToExitApplication();
 
     // The project document.
-    bool xsaveProject();
-    bool xsaveAsProject();
+    /** Saved, failed, cancelled by the user (a step that asked for the save stops too). */
+    XProjectSaveResult xsaveProject();
+    XProjectSaveResult xsaveAsProject();
     bool xcloseProject();
     void xnewProject();
     void xopenProject();

@@ -1,6 +1,7 @@
 #include "app/Zudazev.h"
 
 #include "net/XNetworkTimerManager.h"
+#include "net/XUDPServer.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/protocols/XBrimcastelService.h"
@@ -15,6 +16,7 @@
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "services/XInstanceHome.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "thirdparty/X3rdPartyService.h"
@@ -39,22 +41,41 @@ void Zudazev::xstartNetworkServices()
 {
     auto* systemDevice = XSystemSetting::C_Singleton.systemDevice.get();
 
-    {
-        XPelorandNetworkPlan plan;
-        juce::Array<int> failed;
-        XPelorandService::XstartService (plan, systemDevice, failed);
-        XUnitRoles::XshowPortNotice (failed);
-    }
+    // Another program holding the units' ports as this one opens them (another instance)
+    // takes a share of each unit's replies: it is found before this one's servers bind, and
+    // two instances starting at once check and bind one after the other.
+    juce::Array<int> shared, failedPorts;
 
     {
-        XVarnelNetworkPlan plan;
-        juce::Array<int> failed;
-        XVarnelService::XstartService (plan, systemDevice, failed);
-        XUnitRoles::XshowPortNotice (failed);
+        const XInstanceHome::XStartLock starting;
+        const XPelorandNetworkPlan pelorand;
+        const XVarnelNetworkPlan varnel;
+        shared = XUDPServer::XfindPortsHeldElsewhere ({ pelorand.serverPorts[0], pelorand.serverPorts[2], pelorand.serverPorts[1],
+                                                        varnel.serverPort, XIP232Service::C_ip232Port.load() });
+
+        {
+            XPelorandNetworkPlan plan;
+            juce::Array<int> failed;
+            XPelorandService::XstartService (plan, systemDevice, failed);
+            XUnitRoles::XshowPortNotice (failed);
+            failedPorts.addArray (failed);
+        }
+
+        {
+            XVarnelNetworkPlan plan;
+            juce::Array<int> failed;
+            XVarnelService::XstartService (plan, systemDevice, failed);
+            XUnitRoles::XshowPortNotice (failed);
+            failedPorts.addArray (failed);
+        }
+
+        // A failed IP232 port is not reported: its adaptors are rare.
+        XIP232Service::XstartService();
     }
 
-    // A failed IP232 port is not reported: its adaptors are rare.
-    XIP232Service::XstartService();
+    // A port that did not open was named above.
+    shared.removeValuesIn (failedPorts);
+    XUnitRoles::XshowSharedPortsNotice (shared);
     X3rdPartyService::XstartService();
     XGenericDSPService::XstartService();
 

@@ -36,36 +36,40 @@ namespace
     constexpr int newProjectNameRow = 8; // "New Project", in the user's language
 }
 
-bool Zudazev::xsaveProject()
+XProjectSaveResult Zudazev::xsaveProject()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (projectContainer == nullptr)
     {
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (noProjectRow));
-        return false;
+        return XProjectSaveResult::Xfailed();
     }
 
     if (projectContainer->projectFilePath.isEmpty())
         return xsaveAsProject();
 
     // The file is written beside its place and renamed over it: a failed save keeps the old
-    // file whole and tells the user.
-    if (! XProjectFile::XsaveProjectFile (*projectContainer, juce::File (projectContainer->projectFilePath)))
-        return false;
+    // file whole and tells the user. A file another program wrote since may go to a new name.
+    const auto saved = XProjectFile::XsaveProjectFile (*projectContainer, juce::File (projectContainer->projectFilePath));
 
-    xafterProjectSaved();
-    return true;
+    if (saved.XwantsSaveAs())
+        return xsaveAsProject();
+
+    if (saved)
+        xafterProjectSaved();
+
+    return saved;
 }
 
-bool Zudazev::xsaveAsProject()
+XProjectSaveResult Zudazev::xsaveAsProject()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (projectContainer == nullptr)
     {
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (noProjectRow));
-        return false;
+        return XProjectSaveResult::Xfailed();
     }
 
     juce::File file;
@@ -73,7 +77,7 @@ bool Zudazev::xsaveAsProject()
     auto& folder = XSystemSetting::C_Singleton.browseFolder;
 
     if (! XMessageBox::XbrowseForFileToSave (XLiteral::XgetLiteral (saveChooserRow), folder, projectPattern, true, file))
-        return false;
+        return XProjectSaveResult::Xcancelled();
 
     folder = file.getParentDirectory();
 
@@ -85,15 +89,16 @@ bool Zudazev::xsaveAsProject()
     if (projectEditorPanel != nullptr)
         projectEditorPanel->repaint();
 
-    if (! XProjectFile::XsaveProjectFile (*projectContainer, file))
-        return false;
+    // The chooser asked before a file of that name is replaced.
+    if (const auto saved = XProjectFile::XsaveProjectFile (*projectContainer, file, true); ! saved)
+        return saved;
 
     if (projectEditorPanel != nullptr)
         projectEditorPanel->XsetPanelName (projectContainer->name);
 
     xafterProjectSaved();
     XSystemSetting::XupdateRecentProjectList (file.getFullPathName());
-    return true;
+    return XProjectSaveResult::Xsaved();
 }
 
 void Zudazev::xafterProjectSaved()

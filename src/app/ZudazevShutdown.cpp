@@ -26,6 +26,7 @@
 #include "services/XBackgroundRelease.h"
 #include "services/XDSPDesignInfo.h"
 #include "services/XDeviceFirmwareInfo.h"
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -209,6 +210,9 @@ Zudazev::~Zudazev()
 
     XNetworkTimerManager::XshutdownInstance();
     XNetworkThreadCleanupManager::XshutdownInstance();
+
+    // No load runs any more: what this instance compiled for its loads goes with its place.
+    XInstanceHome::XendRun();
     XBackgroundRelease::XshutDown();
 
     XGUIConstant::XreleaseConstant();

@@ -28,7 +28,6 @@ namespace PreferenceText
     // with the texts of the language shown, and the dialog with them.
     constexpr int margin = 70, captionColumn = 120, widgetColumn = 240, dialogWidth = 580;
     const juce::String advancedManagementText ("Advance Management");
-    const juce::String logFileName ("VarnelSystem.log");
 
     XSystemSetting& settings()
     {
@@ -513,7 +512,8 @@ void XZidadidPreferenceDebugScreen::XactivateScreen()
     if (level < 5)
         levelBox.setSelectedId (juce::jmax (0, level) + 1, juce::sendNotificationAsync);
 
-    logPathLabel.setText (s.appDataFolder + "/" + PreferenceText::logFileName, juce::dontSendNotification);
+    // The file this instance writes: another instance running beside it writes its own.
+    logPathLabel.setText (XLogger::XgetLogFile().getFullPathName(), juce::dontSendNotification);
     logToFileToggle.setToggleState (s.logToFile.load(), juce::dontSendNotification);
     dspDebugToggle.setToggleState (s.logDSPDebug, juce::dontSendNotification);
     releaseNoteLabel.setText (XSystemSetting::C_swReleaseNote, juce::dontSendNotification);

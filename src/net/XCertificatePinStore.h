@@ -3,11 +3,19 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 /** The certificates of units, pinned per unit the first time each unit is seen: the SHA-256
     fingerprint of the unit's certificate by its 64-bit device ID, kept in
     "DeviceCertificates.xml" in the application data folder (only in memory while that folder
-    is not set). Safe on any thread. */
+    is not set). Safe on any thread.
+
+    Other instances of the program pin in the same file: a first sight, another certificate, a
+    replacement and a forget read the file again under the lock beside it (XFileLock) and
+    merge it with what this instance changed since it last read or wrote it, so a pin another
+    instance took is the pin here too and is never put over by this one's first sight. A
+    record's attributes this program does not know stay as they are. */
 class XCertificatePinStore
 {
 public:
@@ -39,13 +47,26 @@ public:
     /** The file of the pins in the current application data folder (empty when not set). */
     static juce::File XgetStoreFile();
 
+    /** A unit's pin: the fingerprint and the record's other attributes, kept as read. */
+    struct Record
+    {
+        juce::String fingerprint;
+        std::vector<std::pair<juce::String, juce::String>> others;
+    };
+
 private:
     /** Reads the file again when the application data folder differs from the one read. */
     static void xloadIfNeeded();
+    static std::map<juce::uint64, Record> xreadStore();
+
+    /** The pins on disk with this instance's changes since its base (the file's lock held). */
+    static void xmergeWithStore();
     static void xsave();
 
     static juce::CriticalSection C_lock;
-    static std::map<juce::uint64, juce::String> C_pins;
+    static std::map<juce::uint64, Record> C_pins;
+    /** The pins as this instance last read or wrote the file. */
+    static std::map<juce::uint64, Record> C_base;
     static juce::String C_loadedFolder;
     static bool C_loaded;
 };

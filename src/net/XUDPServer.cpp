@@ -4,10 +4,41 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
+#include <cerrno>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace XUDPServerDetail
 {
     /** The sender of the datagram the processor on this thread is handing on. */
     thread_local juce::uint32 currentSender = 0;
+}
+
+juce::Array<int> XUDPServer::XfindPortsHeldElsewhere (const juce::Array<int>& ports)
+{
+    juce::Array<int> held;
+
+    for (const auto port : ports)
+    {
+        const auto probe = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+
+        if (probe < 0)
+            continue;
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+
+        if (::bind (probe, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0 && errno == EADDRINUSE)
+            held.add (port);
+
+        ::close (probe);
+    }
+
+    return held;
 }
 
 juce::String XUDPServer::XcurrentSender()

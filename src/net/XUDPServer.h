@@ -93,6 +93,12 @@ public:
         ("10.0.0.5"); empty elsewhere or when not known. For log lines that name the sender. */
     static juce::String XcurrentSender();
 
+    /** The ports among these that another socket of this computer holds now. A server binds
+        with SO_REUSEPORT, so a second program's servers bind beside another's and each
+        datagram to the port reaches only one of them; a bind without it fails with "address in
+        use" wherever any socket holds the port. Called before this program's own servers bind. */
+    static juce::Array<int> XfindPortsHeldElsewhere (const juce::Array<int>& ports);
+
     /** Called by a processor that has finished a message: gives it the oldest queued one. */
     void xrefillProcessor (XUDPProcessor& processor);
 

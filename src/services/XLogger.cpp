@@ -1,5 +1,6 @@
 #include "services/XLogger.h"
 
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XLogFile.h"
 #include "services/XStagedWrite.h"
@@ -8,9 +9,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
+
+#include <unistd.h>
 
 namespace XLoggerDetail
 {
@@ -33,6 +38,9 @@ namespace XLoggerDetail
         by as much so that the values line up. */
     constexpr int captureIndent = 77;
     constexpr unsigned int captureBytesPerLine = 40;
+
+    /** The start of the log names of the instances after the first. */
+    const char* const instanceLogPrefix = "VarnelSystem-";
 
     /** The holder of this thread's lines, while one holds. */
     thread_local XLogger::XHeldLines* heldLines = nullptr;
@@ -106,6 +114,76 @@ bool XLogger::xappendToFile (const juce::File& file, const juce::String& text)
     return stream.getStatus().wasOk();
 }
 
+juce::File XLogger::XgetLogFile()
+{
+    {
+        const juce::ScopedLock lock (C_logLock);
+
+        if (C_logFilePtr != nullptr)
+            return C_logFilePtr->XgetFile();
+    }
+
+    if (! XSystemSetting::C_classInitialized)
+        XSystemSetting::XsingletonInitialization();
+
+    const auto& folder = XSystemSetting::C_Singleton.appDataFolder;
+
+    if (! juce::File::isAbsolutePath (folder))
+        return {};
+
+    if (XInstanceHome::XisFirst())
+        return juce::File (folder).getChildFile (C_logFileName);
+
+    return juce::File (folder).getChildFile (juce::String (XLoggerDetail::instanceLogPrefix) + juce::String ((int) ::getpid()) + ".log");
+}
+
+juce::File XLogger::XgetPreviousLogFile (const juce::File& logFile)
+{
+    if (logFile.getFileName() == C_logFileName)
+        return logFile.getSiblingFile (C_previousLogFileName);
+
+    return logFile.getSiblingFile (logFile.getFileNameWithoutExtension() + ".1.log");
+}
+
+void XLogger::xremoveEndedRunLogs (const juce::File& folder)
+{
+    using namespace XLoggerDetail;
+
+    // Each ended run's log and its older part, by the process that wrote them.
+    juce::Array<int> live { (int) ::getpid() };
+
+    for (const auto& other : XInstanceHome::XgetOthers())
+        live.add (other.processID);
+
+    std::map<int, juce::Array<juce::File>> runs;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String (instanceLogPrefix) + "*.log", juce::File::findFiles))
+    {
+        const auto digits = entry.getFile().getFileName().fromFirstOccurrenceOf (instanceLogPrefix, false, false).upToFirstOccurrenceOf (".", false, false);
+
+        if (digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789") && ! live.contains (digits.getIntValue()))
+            runs[digits.getIntValue()].add (entry.getFile());
+    }
+
+    std::vector<std::pair<juce::Time, int>> byTime;
+
+    for (const auto& [process, files] : runs)
+    {
+        juce::Time latest;
+
+        for (const auto& file : files)
+            latest = juce::jmax (latest, file.getLastModificationTime());
+
+        byTime.emplace_back (latest, process);
+    }
+
+    std::sort (byTime.begin(), byTime.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    for (size_t i = (size_t) C_endedRunLogsKept; i < byTime.size(); ++i)
+        for (const auto& file : runs[byTime[i].second])
+            file.deleteFile();
+}
+
 void XLogger::xcheckLogFile()
 {
     if (C_logFilePtr != nullptr)
@@ -116,12 +194,14 @@ void XLogger::xcheckLogFile()
     if (! settings.logToFile || ! juce::File::isAbsolutePath (settings.appDataFolder))
         return;
 
-    const juce::File folder (settings.appDataFolder);
-    C_logFilePtr = std::make_unique<XLogFile> (*XLoggerDetail::freshFile (folder.getChildFile (C_logFileName)));
+    // This instance's own names only: another live instance writes a log of its own.
+    const auto file = XgetLogFile();
+    C_logFilePtr = std::make_unique<XLogFile> (*XLoggerDetail::freshFile (file));
     C_logBytes = 0;
 
     // The log holds this run only: the earlier run's older part goes too.
-    folder.getChildFile (C_previousLogFileName).deleteFile();
+    XgetPreviousLogFile (file).deleteFile();
+    xremoveEndedRunLogs (file.getParentDirectory());
 }
 
 void XLogger::xappendToLog (const juce::String& line)
@@ -144,7 +224,7 @@ void XLogger::xappendToLog (const juce::String& line)
         const auto file = C_logFilePtr->XgetFile();
         C_logFilePtr->Xclose();
 
-        if (! file.moveFileTo (file.getSiblingFile (C_previousLogFileName)))
+        if (! file.moveFileTo (XgetPreviousLogFile (file)))
             XLoggerDetail::freshFile (file);
 
         C_logFilePtr = std::make_unique<XLogFile> (file);

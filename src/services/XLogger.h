@@ -141,9 +141,22 @@ public:
         to begin each case with a fresh log), and the lines held back by XlogRepeated. */
     static void XforgetLogFile();
 
+    /** The log file this instance writes, or will write at its next line: "VarnelSystem.log"
+        in the application data folder for the instance that holds the first place there
+        (XInstanceHome), else "VarnelSystem-<its process ID>.log", so that two instances never
+        write, empty or rotate each other's log. Empty without an application data folder. */
+    static juce::File XgetLogFile();
+
+    /** The older part of a log file ("VarnelSystem.1.log", "VarnelSystem-<ID>.1.log"). */
+    static juce::File XgetPreviousLogFile (const juce::File& logFile);
+
+    /** The logs of other instances' runs that ended which the first line of a run keeps: the
+        latest ones; older ones go. */
+    static constexpr int C_endedRunLogsKept = 4;
+
     /** The most bytes the log file takes. A line that would take it beyond moves the file to
-        "VarnelSystem.1.log" in the same folder (replacing the one there) and starts the file
-        again, so the log of a run keeps its latest lines in at most twice this. */
+        its older part ("VarnelSystem.1.log" in the same folder, replacing the one there) and
+        starts the file again, so the log of a run keeps its latest lines in at most twice this. */
     static std::atomic<juce::int64> C_logFileLimit;
     static constexpr juce::int64 C_defaultLogFileLimit = 8 * 1024 * 1024;
     static constexpr const char* C_logFileName = "VarnelSystem.log";
@@ -181,6 +194,9 @@ public:
 
 private:
     static void xcheckLogFile();
+
+    /** Removes the logs of ended instances' runs beyond the latest C_endedRunLogsKept. */
+    static void xremoveEndedRunLogs (const juce::File& folder);
     /** Appends text to a file, line feeds as CR LF; says whether all of it was written. */
     static bool xappendToFile (const juce::File& file, const juce::String& text);
     static void xwriteLines (const juce::StringArray& lines);

@@ -61,6 +61,11 @@ public:
         answers with the same numbers. */
     static int XshowYesNoCancelMessage (const juce::String& message);
 
+    /** A question ("Please Select") with three buttons of the given texts: 1 for the first, 2
+        for the second, 0 for the third (the cancel) or a closed box. */
+    static int XshowThreeButtonMessage (const juce::String& message, const juce::String& first, const juce::String& second,
+                                        const juce::String& third);
+
     /** Asks for one line of text; on Ok the value receives it and the result is true. */
     static bool XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password);
 

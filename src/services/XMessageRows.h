@@ -309,6 +309,16 @@ namespace XMessageRow
         /** "waiting for the load in progress": the go-online row of a unit whose previous load
             still runs; its load starts once that one has ended. */
         loadWaitingForLoadInProgress,
+        /** At the online start: another program on this computer holds the units' UDP ports,
+            which this one opened too (%1: the ports, one per line); units' replies may reach it. */
+        unitPortsShared,
+
+        /** A save's question: the project's file (%1) was changed by another program since
+            this one opened or saved it; Replace, Save As or Cancel. */
+        projectFileChangedSince,
+
+        /** The button of that question that replaces the file with the project. */
+        replaceFile,
 
         /** One past the last row: the table's size. */
         C_end

@@ -235,6 +235,13 @@ public:
     /** Stores the attributes of a SYSTEM_SETTINGS element into the singleton. */
     static void XloadSystemSettingXMLAttribute (const juce::XmlElement* element);
 
+    /** Records what this instance read of the settings file (its SYSTEM_SETTINGS element, null
+        when there was none): the base of the next save's merge. A save merges this instance's
+        changes since the file was last read or written here into the file on disk, so that
+        another instance's changes meanwhile stay; without a record of the file it is written
+        whole. */
+    static void XrememberReadSettings (const juce::File& file, const juce::XmlElement* element);
+
     /** The settings file and its staging file. */
     static juce::File XgetSettingsFile();
 

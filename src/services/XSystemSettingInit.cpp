@@ -1,5 +1,6 @@
 #include "services/XSystemSetting.h"
 
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XStagedWrite.h"
@@ -103,26 +104,40 @@ void XSystemSetting::XinitializeApplication()
     for (const auto* name : subFolders)
         createFolder (s.appDataFolder + "/" + name);
 
+    // This instance's place among the others of the folder; what ended ones left goes now.
+    const auto place = XInstanceHome::XgetPlace();
+
     const auto settingsFile = XgetSettingsFile();
 
     // A file fixed by hand in an editor may hold a byte of another encoding: it is read
     // anyway. One that still does not read is kept aside, never written over with defaults.
-    // What the read says waits for the settings' log switch.
+    // What the read says waits for the settings' log switch. What is read is the base of the
+    // saves' merge with another instance's saves.
     if (settingsFile.existsAsFile())
     {
         juce::String reason, note;
         const auto root = XXMLUtility::XreadHandEditedXMLFile (settingsFile, reason, {}, &note);
+        const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS");
 
-        if (const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS"))
+        if (element != nullptr)
             XloadSystemSettingXMLAttribute (element);
         else
             XsetAsideUnreadableFile (settingsFile, root != nullptr ? juce::String ("it holds no SYSTEM_SETTINGS element") : reason);
 
+        XrememberReadSettings (settingsFile, element);
+
         if (note.isNotEmpty())
             XLogger::Xlog (XLOG_ERROR, note);
     }
+    else
+    {
+        XrememberReadSettings (settingsFile, nullptr);
+    }
 
     s.settingsModified = false;
+
+    XLogger::Xlog (XLOG_INFO, "XSystemSetting->XinitializeApplication: Instance " + juce::String (place) + " of "
+                                  + s.appDataFolder + " (" + juce::String ((int) XInstanceHome::XgetOthers().size()) + " others running)");
 
     // The text tables may have loaded ahead of the logger; their problems are logged now.
     for (const auto& problem : XTextTables::XgetLoadErrors())

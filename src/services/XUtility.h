@@ -165,6 +165,11 @@ public:
     static unsigned int Xgenerate32BitHashForMemoryBlock (const unsigned char* data, int size);
     static juce::int64 Xgenerate64BitHashForMemoryBlock (const juce::MemoryBlock& block);
     static juce::int64 Xgenerate64BitHashForMemoryBlock (const unsigned char* data, int size);
+
+    /** A 64-bit hash of content, to tell one file's content from another's (not a digest for
+        peers): several bytes a cycle, so that a project of tens of megabytes is hashed as it
+        opens at a small part of its parse. */
+    static juce::uint64 XgenerateContentHash (const void* data, size_t size);
     /** Whether the file's FILE_HASH field holds the MD5 of its text with the field blanked. */
     static bool XvalidateFileSignature (const juce::File& file);
     /** Fills the CRC-32 table once per run (later calls change nothing); safe on any thread. */

@@ -2,6 +2,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace XUtilityHashesDetail
@@ -48,6 +49,37 @@ juce::int64 XUtility::Xgenerate64BitHashForMemoryBlock (const juce::MemoryBlock&
 juce::int64 XUtility::Xgenerate64BitHashForMemoryBlock (const unsigned char* data, int size)
 {
     return XUtilityHashesDetail::md5Text (data, data == nullptr ? 0 : (size_t) juce::jmax (0, size)).hashCode64();
+}
+
+juce::uint64 XUtility::XgenerateContentHash (const void* data, size_t size)
+{
+    // Four lanes of 64-bit words, each mixed by a multiply and a rotation, then folded.
+    constexpr juce::uint64 prime1 = 0x9E3779B185EBCA87ull, prime2 = 0xC2B2AE3D27D4EB4Full, prime3 = 0x165667B19E3779F9ull;
+    const auto rotate = [] (juce::uint64 v, int bits) { return (v << bits) | (v >> (64 - bits)); };
+    const auto round = [&] (juce::uint64 lane, juce::uint64 word) { return rotate (lane + word * prime2, 31) * prime1; };
+    const auto word = [] (const unsigned char* at) { juce::uint64 v; std::memcpy (&v, at, sizeof (v)); return v; };
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto* end = bytes + (data != nullptr ? size : 0);
+    juce::uint64 lanes[4] = { prime1 + prime2, prime2, 0, 0 - prime1 };
+
+    for (; end - bytes >= 32; bytes += 32)
+        for (int i = 0; i < 4; ++i)
+            lanes[i] = round (lanes[i], word (bytes + 8 * i));
+
+    auto hash = rotate (lanes[0], 1) + rotate (lanes[1], 7) + rotate (lanes[2], 12) + rotate (lanes[3], 18) + (juce::uint64) size;
+
+    for (; end - bytes >= 8; bytes += 8)
+        hash = rotate (hash ^ round (0, word (bytes)), 27) * prime1 + prime3;
+
+    for (; bytes < end; ++bytes)
+        hash = rotate (hash ^ (*bytes * prime3), 11) * prime1;
+
+    hash ^= hash >> 33;
+    hash *= prime2;
+    hash ^= hash >> 29;
+    hash *= prime3;
+    return hash ^ (hash >> 32);
 }
 
 bool XUtility::XvalidateFileSignature (const juce::File& file)

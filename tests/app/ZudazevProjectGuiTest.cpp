@@ -309,6 +309,48 @@ TEST (ZudazevProjectGui, AFailedSaveKeepsTheOldFileAndTheProjectAndSaysSo)
     }
 }
 
+// Another program saved the project's file since it was opened here: the save asks, and its
+// Cancel stops a close as the save question's Cancel does, its Save As saves under a new name.
+TEST (ZudazevProjectGui, ASaveOfAFileAnotherProgramSavedSinceAsksAndItsCancelOrSaveAsDoWhatTheySay)
+{
+    StartedApplication started;
+    const auto fixture = writeFixture (started.work.child ("Site.pjxml"));
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, fixture));
+    auto& controller = started.controller();
+    ASSERT_NE (controller.projectContainer, nullptr);
+    controller.projectContainer->description = "this program's";
+    controller.projectContainer->XpropagateParentModifiedState (true);
+
+    const auto others = fixture.loadFileAsString().replace ("Main hall", "the other program's");
+    ASSERT_TRUE (fixture.replaceWithText (others));
+
+    // Closing: Yes to the save question, Cancel to the file's: the project stays, unsaved.
+    started.boxes.requests.clear();
+    started.boxes.answer (1);
+    started.boxes.answer (0);
+    EXPECT_FALSE (controller.xcloseProject());
+    ASSERT_NE (controller.projectContainer, nullptr);
+    EXPECT_TRUE (controller.projectContainer->modified);
+    EXPECT_EQ (fixture.loadFileAsString(), others);
+    ASSERT_EQ (started.boxes.requests.size(), 2u);
+    EXPECT_TRUE (started.boxes.requests[1].message.contains ("was changed by another program")) << started.boxes.requests[1].message;
+
+    // Saving: Save As, and the chooser names a new file; the other program's file stays.
+    const auto mine = started.work.child ("Site mine.pjxml");
+    started.boxes.answer (2);
+    started.boxes.answer (1, mine.getFullPathName());
+    EXPECT_TRUE (controller.xsaveProject());
+    EXPECT_EQ (fixture.loadFileAsString(), others);
+    EXPECT_EQ (projectAttributes (mine)["DESC"], "this program's");
+    EXPECT_EQ (controller.projectContainer->projectFilePath, mine.getFullPathName());
+    EXPECT_FALSE (controller.projectContainer->modified);
+    EXPECT_EQ (XSystemSetting::C_Singleton.recentProjects[0], mine.getFullPathName());
+
+    // A chooser closed without a file is a cancelled save too.
+    started.boxes.answer (0);
+    EXPECT_TRUE (controller.xsaveAsProject().XwasCancelled());
+}
+
 TEST (ZudazevProjectGui, AProjectOpenedThroughALinkIsSavedIntoTheSharedFileAndAUsersFileBesideAProjectStays)
 {
     StartedApplication started;

@@ -10,6 +10,7 @@
 #include "model/panels/XControlPanelContainer.h"
 #include "net/protocols/XVarnelService.h"
 #include "net/proxies/QueltoBaseProxy.h"
+#include "services/XInstanceHome.h"
 #include "support/TestProcess.h"
 
 using AppFixtures::StartedApplication;
@@ -118,13 +119,15 @@ TEST (ZudazevShutdownGui, AProxyCommandRunningAtTheEndFinishesBeforeTheServicesG
         bool XperformRemoteCommand (XProxyCommandType, const juce::Array<juce::var>&) override
         {
             auto* service = XVarnelService::XgetInstance();
+            const auto compiled = XInstanceHome::XgetCompileFile ("systemScheduler.conf");
             entered = true;
             juce::Thread::sleep (500);
             answered = service != nullptr && service->isThreadRunning();
+            compiledKept = compiled.existsAsFile();
             return true;
         }
 
-        std::atomic<bool> entered { false }, answered { false };
+        std::atomic<bool> entered { false }, answered { false }, compiledKept { false };
     } proxy;
 
     // Started online (the services run), in a network of its own.
@@ -137,9 +140,15 @@ TEST (ZudazevShutdownGui, AProxyCommandRunningAtTheEndFinishesBeforeTheServicesG
     started.start();
     ASSERT_TRUE (started.waitForStartup (60000));
     ASSERT_NE (XVarnelService::XgetInstance(), nullptr);
+
+    // What a compile wrote for a load stays while a load runs, and goes with the program.
+    const auto compiled = XInstanceHome::XgetCompileFile ("systemScheduler.conf");
+    ASSERT_TRUE (compiled.replaceWithText ("<QUELTO/>"));
     ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandOnlineAction, {}));
     ASSERT_TRUE (pumpUntil ([&] { return proxy.entered.load(); }));
 
     started.stop();
     EXPECT_TRUE (proxy.answered);
+    EXPECT_TRUE (proxy.compiledKept) << "the folder went under a running command";
+    EXPECT_FALSE (compiled.getParentDirectory().exists());
 }

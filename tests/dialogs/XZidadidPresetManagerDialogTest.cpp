@@ -4,6 +4,7 @@
 #include "dialogs/support/DSPProjectFixture.h"
 #include "model/project/ProjectCompileRun.h"
 #include "model/project/XProjectSchedules.h"
+#include "services/XInstanceHome.h"
 #include "services/XTextTables.h"
 #include "support/TestGui.h"
 
@@ -336,7 +337,7 @@ TEST_F (XZidadidPresetManagerDialogTest, ADeletedPresetNamesWhatRecallsItWhichTh
     ASSERT_TRUE (ProjectCompileRun::compileProject (*project, message, status)) << message;
     EXPECT_EQ (status, QUELTO_RESULT_WARNING);
     EXPECT_TRUE (message.contains ("Nightly")) << message;
-    const auto schedules = folder.child ("systemScheduler.conf").loadFileAsString();
+    const auto schedules = XInstanceHome::XgetCompileFile ("systemScheduler.conf").loadFileAsString();
     EXPECT_FALSE (schedules.contains ("PRESET=\"4\"")) << schedules;
     EXPECT_TRUE (schedules.contains ("PRESET=\"0\"")) << schedules;
 }

@@ -19,10 +19,10 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "services/XInstanceHome.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
-#include "services/XSystemSetting.h"
 #include "thirdparty/X3rdPartyService.h"
 #include "thirdparty/XGenericDSPService.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
@@ -130,7 +130,7 @@ namespace
 //==============================================================================
 juce::File XProjectEditorPanel::XgetProjectBackupFile()
 {
-    return juce::File (XSystemSetting::C_Singleton.appDataFolder + "/" + "TempProjectXML.zip");
+    return XInstanceHome::XgetCompileFile ("TempProjectXML.zip");
 }
 
 void XProjectEditorPanel::xinitOnlineState()

@@ -124,6 +124,12 @@ int XMessageBox::XshowYesNoCancelMessage (const juce::String& message)
     return XshowThreeButtonQuestion (message, XLabelText::XgetLabel (yes), XLabelText::XgetLabel (no), XLabelText::XgetLabel (cancel));
 }
 
+int XMessageBox::XshowThreeButtonMessage (const juce::String& message, const juce::String& first, const juce::String& second,
+                                          const juce::String& third)
+{
+    return XshowThreeButtonQuestion (message, first, second, third);
+}
+
 int XshowThreeButtonQuestion (const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third)
 {
     JUCE_ASSERT_MESSAGE_THREAD

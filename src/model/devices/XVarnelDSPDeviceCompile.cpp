@@ -19,15 +19,15 @@
 #include "model/project/XSystemIO.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
-#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 juce::File XVarnelDSPDevice::XgetTouchPanelConfigFile (juce::int64 unitID)
 {
-    return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile (juce::String (unitID) + "temp_TavlinConfig.xml");
+    return XInstanceHome::XgetCompileFile (juce::String (unitID) + "temp_TavlinConfig.xml");
 }
 
 XProjectContainer* XVarnelDSPDevice::xgetProjectForCompile (QueltoResultStatus& status)

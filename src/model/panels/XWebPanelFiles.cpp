@@ -1,8 +1,8 @@
 #include "model/panels/XWebPanelFiles.h"
 
 #include "model/panels/XControlPanelWebContainer.h"
+#include "services/XInstanceHome.h"
 #include "services/XLogger.h"
-#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
 namespace XWebPanelFilesDetail
@@ -41,7 +41,8 @@ bool XStagedTextFile::XcommitFile()
 //==============================================================================
 juce::File XWebPanelFiles::XgetDeviceWebFolder (juce::uint16 componentID)
 {
-    return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile ("web").getChildFile (juce::String ((int) componentID));
+    // The first device of every project is component 1: each instance has its own pages.
+    return XInstanceHome::XgetCompileFolder().getChildFile ("web").getChildFile (juce::String ((int) componentID));
 }
 
 juce::String XWebPanelFiles::XgetPageFileStem (const juce::String& pageName)

@@ -10,8 +10,8 @@
 #include "ids/XGenericParameterID.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/units/QueltoPhysicalDevice.h"
+#include "services/XInstanceHome.h"
 #include "services/XLogger.h"
-#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -44,9 +44,10 @@ namespace
         return builtAs (object, { "XVarnelControlDevice", "XTundrikControlDevice" });
     }
 
-    juce::File applicationDataFile (const juce::String& name)
+    /** A file a load reads later: in this instance's own folder, which no other instance writes. */
+    juce::File compiledFile (const juce::String& name)
     {
-        return juce::File (XSystemSetting::C_Singleton.appDataFolder + "/" + name);
+        return XInstanceHome::XgetCompileFile (name);
     }
 }
 
@@ -154,7 +155,7 @@ void XProjectContainer::xcheckProjectOptions (const juce::Array<XBaseDevice*>& d
 
 bool XProjectContainer::xcompileScheduler (juce::String& hash)
 {
-    const auto file = applicationDataFile (C_schedulerFileName);
+    const auto file = compiledFile (C_schedulerFileName);
     juce::MemoryOutputStream text;
     text << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<SCHEDULE_LIST>\n";
 
@@ -232,7 +233,7 @@ bool XProjectContainer::xcompileControlSchematic (XDeviceCompileMaps& maps, juce
     for (auto id : drivers)
         logic->installedDriverIDs.add ((juce::uint32) id);
 
-    const auto file = applicationDataFile (C_controlSchematicFileName);
+    const auto file = compiledFile (C_controlSchematicFileName);
     enum class Stage { staging, body, done } stage = Stage::staging;
 
     const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_DSP_SCHEMATIC, [logic, &stage] (juce::OutputStream* stream)

@@ -4,6 +4,7 @@
 #include "model/devices/QueltoDevice.h"
 #include "model/project/XProjectPresets.h"
 #include "model/project/XProjectReferences.h"
+#include "services/XFileStamp.h"
 
 #include <memory>
 #include <vector>
@@ -154,6 +155,9 @@ public:
     juce::int32 projectType = 0;
     juce::String projectID;
     juce::String projectFilePath;
+    /** The project file as this program last opened it or saved it (unknown for a project of
+        no file): a save asks before it replaces a file another program wrote since. */
+    XFileStamp fileStamp;
     juce::String companyName;
     juce::String companyAddress;
     juce::String author;

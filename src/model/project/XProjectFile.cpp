@@ -14,6 +14,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XBackgroundRelease.h"
+#include "services/XFileLock.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XOem.h"
@@ -36,6 +37,8 @@ namespace XProjectFileText
     constexpr int conversionQuestionRow = 79;
     constexpr int passwordPromptRow = 130;
     constexpr int otherEditionRow = 240;
+    constexpr int saveAsLabelRow = 11;   // "Save Project As"
+    constexpr int cancelLabelRow = 80;
     constexpr int noProjectFileRow = 459;
     constexpr int projectFileNotFoundRow = 460;
     constexpr int projectFileSizeRow = 461;
@@ -337,12 +340,15 @@ bool XProjectFile::xremapProjectDrivers (XProjectContainer& project, juce::Strin
 
 std::unique_ptr<juce::XmlElement> XProjectFile::xreadWhileLoading (const juce::File& file, XProjectShapeCheck& shape,
                                                                    std::unique_ptr<XProjectContainer>& project, bool& loaded,
-                                                                   XLoadLines& lines)
+                                                                   XLoadLines& lines, XFileStamp& stamp)
 {
     juce::MemoryBlock bytes;
 
     if (! XXMLUtility::XloadXMLFileBytes (file, bytes))
         return {};
+
+    // The file as read: a save tells from it whether another program wrote the file since.
+    stamp = XFileStamp::XofBytes (file, bytes.getData(), bytes.getSize());
 
     XXMLStreamedRead read (std::move (bytes), file.getFullPathName(), "PROJECT", [&shape] (const juce::XmlElement* parent, const juce::XmlElement& element, int depth)
     {
@@ -406,7 +412,8 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     bool loaded = false;
     juce::String warnings;
     XLoadLines lines;
-    auto root = xreadWhileLoading (file, shape, project, loaded, lines);
+    XFileStamp stamp;
+    auto root = xreadWhileLoading (file, shape, project, loaded, lines, stamp);
 
     if (project != nullptr)
     {
@@ -519,6 +526,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     }
 
     project->projectFilePath = file.getFullPathName();
+    project->fileStamp = stamp;
 
     if (project->name != file.getFileNameWithoutExtension())
     {
@@ -533,20 +541,64 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     return project;
 }
 
-bool XProjectFile::XsaveProjectFile (XProjectContainer& project, const juce::File& file)
+XProjectSaveResult XProjectFile::XsaveProjectFile (XProjectContainer& project, const juce::File& file, bool askedAlready)
 {
-    // A refusal of the validation, the user's Cancel and a writer that gave up by itself keep
-    // the plain message; a failure of the file names the file and the system's reason.
-    XWriteOutcome outcome;
-    outcome.ok = true;
+    JUCE_ASSERT_MESSAGE_THREAD
+    using namespace XProjectFileText;
 
-    if (! project.XsaveProjectXML (file, &outcome))
+    // Only the file the project last opened or saved is checked, not a file the chooser of a
+    // Save As already asked about.
+    const bool ownFile = ! askedAlready && project.fileStamp.known && project.projectFilePath == file.getFullPathName();
+    XFileStamp agreed;
+
+    for (;;)
     {
-        const auto& heading = XProjectFileText::literal (XProjectFileText::saveErrorRow);
-        XMessageBox::XshowWarningMessage (outcome.ok || outcome.error == 0 ? heading : heading + "\n\n" + outcome.XuserText());
-        return false;
-    }
+        // The check and the staged rename, as every saver of the file does them: under its lock.
+        std::optional<XFileLock> lock (std::in_place, file);
 
-    project.projectFilePath = file.getFullPathName();
-    return true;
+        if (ownFile && file.existsAsFile())
+        {
+            const auto now = XFileStamp::XofFile (file);
+
+            if (! now.XsameContentAs (project.fileStamp) && ! now.XsameContentAs (agreed))
+            {
+                XLogger::Xlog (XLOG_INFO, "XProjectFile::XsaveProjectFile: " + file.getFullPathName() + " was changed since this project opened or saved it ("
+                                              + project.fileStamp.XlogText() + ", now " + now.XlogText() + ")");
+                lock.reset();
+
+                switch (XMessageBox::XshowThreeButtonMessage (XLiteral::XformatLiteral (XMessageRow::projectFileChangedSince, { file.getFullPathName() }),
+                                                              XLiteral::XgetLiteral (XMessageRow::replaceFile), XLabelText::XgetLabel (saveAsLabelRow),
+                                                              XLabelText::XgetLabel (cancelLabelRow)))
+                {
+                    case 1:
+                        // Replaced as it was when the user was asked: another change meanwhile asks again.
+                        agreed = now;
+                        continue;
+
+                    case 2:
+                        return { XProjectSaveResult::Kind::saveAs };
+
+                    default:
+                        return XProjectSaveResult::Xcancelled();
+                }
+            }
+        }
+
+        // A refusal of the validation, the user's Cancel and a writer that gave up by itself keep
+        // the plain message; a failure of the file names the file and the system's reason.
+        XWriteOutcome outcome;
+        outcome.ok = true;
+
+        if (! project.XsaveProjectXML (file, &outcome))
+        {
+            lock.reset();
+            const auto& heading = literal (saveErrorRow);
+            XMessageBox::XshowWarningMessage (outcome.ok || outcome.error == 0 ? heading : heading + "\n\n" + outcome.XuserText());
+            return XProjectSaveResult::Xfailed();
+        }
+
+        project.projectFilePath = file.getFullPathName();
+        project.fileStamp = XFileStamp::XofFile (file);
+        return XProjectSaveResult::Xsaved();
+    }
 }

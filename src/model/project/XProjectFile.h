@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/project/XProjectContainer.h"
+#include "model/project/XProjectSaveResult.h"
 #include "model/project/XProjectShapeCheck.h"
 #include "services/QueltoServiceTypes.h"
 #include "services/XLogger.h"
@@ -23,8 +24,15 @@ public:
     static std::unique_ptr<XProjectContainer> XopenProjectFile (const juce::File& file);
 
     /** Saves the project to the file; on success the file becomes the project's file, on
-        failure the user is told and the old file stays as it was. */
-    static bool XsaveProjectFile (XProjectContainer& project, const juce::File& file);
+        failure the user is told and the old file stays as it was.
+
+        Another program may have saved the project's own file since this one last opened or
+        saved it: the user is then asked whether to replace it (Replace), to save the project
+        under another name (the result asks the caller for a Save As) or not to save (Cancel).
+        A file deleted or moved since is written without a question, and so is another file
+        than the project's own when askedAlready (Save As onto a file the chooser asked about).
+        The check and the write run under the lock beside the file (XFileLock). */
+    static XProjectSaveResult XsaveProjectFile (XProjectContainer& project, const juce::File& file, bool askedAlready = false);
 
     /** Reads the PROJECT element of a file into a project; false (logged) when the file or
         the element is missing or the project does not load. */
@@ -53,7 +61,7 @@ private:
         what the creation and the load log waits in lines. The whole document, or null (logged). */
     static std::unique_ptr<juce::XmlElement> xreadWhileLoading (const juce::File& file, XProjectShapeCheck& shape,
                                                                 std::unique_ptr<XProjectContainer>& project, bool& loaded,
-                                                                XLoadLines& lines);
+                                                                XLoadLines& lines, XFileStamp& stamp);
 
     /** Whether a project of this header (the root) and PROJECT element opens without a
         question, a backup copy or a refusal before its load. */

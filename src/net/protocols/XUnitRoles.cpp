@@ -3,6 +3,7 @@
 #include "net/protocols/XPelorandService.h"
 #include "net/protocols/XVarnelService.h"
 #include "services/XLiteral.h"
+#include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XSystemSetting.h"
 
@@ -36,4 +37,18 @@ void XUnitRoles::XshowPortNotice (const juce::Array<int>& failedPorts)
         text << "    " << port << "\n";
 
     XMessageBox::XshowWarningMessage (text + XLiteral::XgetLiteral (portNoticeTailRow));
+}
+
+void XUnitRoles::XshowSharedPortsNotice (const juce::Array<int>& sharedPorts)
+{
+    if (sharedPorts.isEmpty())
+        return;
+
+    juce::StringArray lines;
+
+    for (const auto port : sharedPorts)
+        lines.add ("    " + juce::String (port));
+
+    XLogger::Xlog (XLOG_WARNING, "XUnitRoles::XshowSharedPortsNotice: Another program holds the units' ports " + lines.joinIntoString (",").removeCharacters (" "));
+    XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::unitPortsShared, { lines.joinIntoString ("\n") }));
 }

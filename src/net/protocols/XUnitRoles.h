@@ -17,4 +17,9 @@ struct XUnitRoles
     /** The warning that lists the ports a service could not open ("Error on setting server on
         the following Network Ports", each port on its own line); nothing without a port. */
     static void XshowPortNotice (const juce::Array<int>& failedPorts);
+
+    /** The warning that another program holds the units' ports, which this program opened as
+        well (each port on its own line): the units' replies may reach that program instead;
+        nothing without a port. */
+    static void XshowSharedPortsNotice (const juce::Array<int>& sharedPorts);
 };

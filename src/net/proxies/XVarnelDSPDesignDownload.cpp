@@ -2,10 +2,10 @@
 
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelService.h"
+#include "services/XInstanceHome.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
-#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
 #include <optional>
@@ -31,9 +31,10 @@ namespace
     const char* const genericProtocolPath = "/root/data/CustomGenericProtocolConf.xml";
     const char* const luaDriverFolder = "/root/data/LuaDriverCache";
 
+    /** What this instance's compile wrote for the load: never a file another instance wrote. */
     juce::File localFile (const juce::String& name)
     {
-        return XSystemSetting::XgetApplicationDataFolder().getChildFile (name);
+        return XInstanceHome::XgetCompileFile (name);
     }
 
     /** Uploads a local file's whole content when the file exists; true when it does not. */

@@ -13,8 +13,10 @@
 #include "net/proxies/XVarnelControlDeviceProxies.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "services/XFileLock.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+#include "services/XThreeWayMerge.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -690,16 +692,94 @@ void XPhysicalDeviceManager::handleAsyncUpdate()
     XsaveDeviceList();
 }
 
+namespace QueltoPhysicalDeviceManager
+{
+    /** The records of a device list, each by its tag and unit (the name too where the ID is 0)
+        with its whole text, for the merge with another instance's saves. */
+    XThreeWayMerge::Entries recordsOf (const juce::XmlElement* root)
+    {
+        XThreeWayMerge::Entries records;
+
+        if (root == nullptr)
+            return records;
+
+        const auto addList = [&records] (const juce::XmlElement& list)
+        {
+            for (auto* record : list.getChildIterator())
+            {
+                auto key = record->getTagName().toUpperCase() + "/" + record->getStringAttribute ("ID");
+
+                if (record->getStringAttribute ("ID", "0") == "0")
+                    key << "/" << record->getStringAttribute ("NAME");
+
+                const auto text = record->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+                bool listed = false;
+
+                for (const auto& entry : records)
+                    listed = listed || entry.first == key;
+
+                if (! listed)
+                    records.emplace_back (key, text);
+            }
+        };
+
+        if (root->getTagName().equalsIgnoreCase ("DEVICES"))
+            addList (*root);
+
+        for (auto* list : root->getChildIterator())
+            if (list->getTagName().equalsIgnoreCase ("DEVICES"))
+                addList (*list);
+
+        return records;
+    }
+}
+
 bool XPhysicalDeviceManager::XsaveDeviceList()
 {
+    using namespace QueltoPhysicalDeviceManager;
+
+    const juce::ScopedLock lock (saveLock);
     const auto file = XgetDeviceListFile();
+    const XFileLock fileLock (file);
+    juce::MemoryOutputStream body;
+
+    if (! xwriteDeviceListBody (&body))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file " + file.getFullPathName());
+        return false;
+    }
+
+    const auto mine = recordsOf (juce::parseXML (body.toString()).get());
+    auto text = body.toString();
+
+    // What another instance wrote since this one last read or wrote the file stays.
+    if (listBase.has_value() && file.existsAsFile())
+    {
+        if (const auto root = XXMLUtility::XreadXMLFile (file))
+        {
+            const auto disk = recordsOf (root.get());
+
+            if (! XThreeWayMerge::XsameContent (disk, *listBase))
+            {
+                text = "\n<DEVICES>";
+
+                for (const auto& record : XThreeWayMerge::Xmerge (*listBase, mine, disk))
+                    text << "\n" << record.second;
+
+                text << "\n</DEVICES>";
+            }
+        }
+    }
 
     // Owner-only: the records carry the units' passwords.
-    if (XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this] (juce::OutputStream* s) { return xwriteDeviceListBody (s); }, true))
-        return true;
+    if (! XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [&text] (juce::OutputStream* s) { return XXMLUtility::XappendText (s, text); }, true))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file " + file.getFullPathName());
+        return false;
+    }
 
-    XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file " + file.getFullPathName());
-    return false;
+    listBase = mine;
+    return true;
 }
 
 bool XPhysicalDeviceManager::xwriteDeviceListBody (juce::OutputStream* stream)
@@ -764,6 +844,12 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
 
     const auto file = XgetDeviceListFile();
 
+    // What is read here is the base of the saves' merge with another instance's saves.
+    {
+        const juce::ScopedLock saving (saveLock);
+        listBase.emplace();
+    }
+
     if (! file.existsAsFile() || file.getSize() == 0)
         return;
 
@@ -773,6 +859,11 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
     {
         XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager::XloadDeviceListXML: Cannot read device list file " + file.getFullPathName());
         return;
+    }
+
+    {
+        const juce::ScopedLock saving (saveLock);
+        listBase = recordsOf (root.get());
     }
 
     const juce::ScopedLock lock (deviceLock);

@@ -5,6 +5,9 @@
 #include <juce_events/juce_events.h>
 
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 /** Told when live units appear and go (the network view, the Dante view). Called on the
     message thread; every operation does nothing by default. */
@@ -104,7 +107,10 @@ public:
     bool XflushDeviceList();
 
     /** Writes the device list now: false when it could not be written whole (logged; the old
-        file stays). */
+        file stays). Another instance of the program saves the same file: once this one has read
+        the file, a save keeps the records the other added, changed or removed since this one
+        last read or wrote it, and applies this one's changes since then (XThreeWayMerge), under
+        the lock beside the file (XFileLock). */
     bool XsaveDeviceList();
 
     /** "Devices.xml" in the application data folder. */
@@ -157,6 +163,11 @@ private:
 
     /** Runs f on the message thread with the proxy held: now when called there, else posted. */
     static void xonMessageThread (XBaseProxy* proxy, std::function<void (XPhysicalDeviceManager&, XBaseProxy*)> f);
+
+    /** One save at a time; guards listBase: the records as this instance last read or wrote
+        the file (none before it read the file: a save then writes the whole list). */
+    juce::CriticalSection saveLock;
+    std::optional<std::vector<std::pair<juce::String, juce::String>>> listBase;
 
     juce::CriticalSection deviceLock;
     juce::HashMap<juce::uint64, XPhysicalDevice*> devices { 101 };

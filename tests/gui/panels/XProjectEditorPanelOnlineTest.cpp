@@ -20,6 +20,7 @@
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XInstanceHome.h"
 #include "support/TestPrograms.h"
 
 using namespace TitledPanelFixtures;
@@ -414,7 +415,7 @@ TEST_F (XProjectEditorPanelOnlineTest, TheProjectFileGoesIntoTheBackupUpToTheSiz
 {
     mapped (0x7501, "Stage");
     const auto backup = XProjectEditorPanel::XgetProjectBackupFile();
-    EXPECT_EQ (backup, folder.child ("TempProjectXML.zip"));
+    EXPECT_EQ (backup, XInstanceHome::XgetCompileFile ("TempProjectXML.zip"));
 
     auto goOnlineAndBack = [this]
     {

@@ -8,6 +8,7 @@
 #include "model/logic/XCTLModuleComponent.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
+#include "services/XInstanceHome.h"
 #include "services/XUtility.h"
 #include "support/TestLockedFolder.h"
 #include "support/TestPrograms.h"
@@ -76,7 +77,8 @@ protected:
 
     bool compile() { return ProjectCompile::compile (*project); }
 
-    juce::File appFile (const juce::String& name) const { return folder.child (name); }
+    /** Where this instance's compile writes a file for its loads. */
+    juce::File appFile (const juce::String& name) const { return XInstanceHome::XgetCompileFile (name); }
 
     std::unique_ptr<XProjectContainer> project;
     juce::StringArray order;

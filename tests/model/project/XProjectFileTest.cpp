@@ -6,6 +6,7 @@
 #include "services/XXMLUtility.h"
 #include "support/TestFileLimit.h"
 #include "support/TestLockedFolder.h"
+#include "support/TestMessageBoxes.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,6 +215,81 @@ TEST_F (XProjectFileTest, ASaveToAReadOnlyOrFullDiskNamesTheFileAndTheReason)
             EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 0);
         });
     }
+}
+
+// Two programs open Site.pjxml and each adds a device: the second save asks before it removes
+// what the first saved, and each answer does what it says.
+TEST_F (XProjectFileTest, ASaveOfAFileAnotherSavedSinceAsksAndEachAnswerDoesWhatItSays)
+{
+    TestMessageBoxes boxes;
+    const auto file = folder.child ("Site.pjxml");
+    auto site = make<XProjectContainer> (130001);
+    addSiteDevice (*site, "Stage");
+    ASSERT_TRUE (XProjectFile::XsaveProjectFile (*site, file));
+
+    const auto devices = [&file]
+    {
+        juce::StringArray names;
+        const auto text = file.loadFileAsString();
+
+        for (auto* name : { "Stage", "Foyer DSP", "Hall DSP" })
+            if (text.contains ("\"" + juce::String (name) + "\""))
+                names.add (name);
+
+        return names.joinIntoString (",");
+    };
+
+    auto first = XProjectFile::XopenProjectFile (file);
+    auto second = XProjectFile::XopenProjectFile (file);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    addSiteDevice (*first, "Foyer DSP");
+    addSiteDevice (*second, "Hall DSP");
+
+    // The first save finds the file as it opened it: no question.
+    ASSERT_TRUE (XProjectFile::XsaveProjectFile (*first, file));
+    EXPECT_TRUE (boxes.requests.empty());
+    EXPECT_EQ (devices(), "Stage,Foyer DSP");
+
+    // The second is asked; Cancel and Save As leave the file as the first saved it.
+    boxes.answer (0);
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*second, file).XwasCancelled());
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::yesNoCancel);
+    EXPECT_TRUE (boxes.requests[0].message.startsWith ("\"" + file.getFullPathName() + "\" was changed by another program")) << boxes.requests[0].message;
+    EXPECT_EQ (boxes.requests[0].buttons, juce::StringArray ({ "Replace", "Save Project As", "Cancel" }));
+    EXPECT_EQ (devices(), "Stage,Foyer DSP");
+    EXPECT_TRUE (second->modified);
+
+    boxes.answer (2);
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*second, file).XwantsSaveAs());
+    EXPECT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (devices(), "Stage,Foyer DSP");
+
+    // Replace: the user's choice, the second's project stands in the file.
+    boxes.answer (1);
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*second, file));
+    EXPECT_EQ (boxes.requests.size(), 3u);
+    EXPECT_EQ (devices(), "Stage,Hall DSP");
+
+    // The second's next save finds the file as it left it.
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*second, file));
+    EXPECT_EQ (boxes.requests.size(), 3u);
+
+    // A file only touched since (the same content) is no other program's save.
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (5)));
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*second, file));
+    EXPECT_EQ (boxes.requests.size(), 3u);
+
+    // The file deleted since: the first's save writes it without a question.
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*first, file));
+    EXPECT_EQ (boxes.requests.size(), 3u);
+    EXPECT_EQ (devices(), "Stage,Foyer DSP");
+
+    // Moved away and back as another file of that name: the second is asked again.
+    boxes.answer (0);
+    EXPECT_TRUE (XProjectFile::XsaveProjectFile (*second, file).XwasCancelled());
+    EXPECT_EQ (boxes.requests.size(), 4u);
 }
 
 TEST_F (XProjectFileTest, AUsersFileNamedLikeAStagingFileStaysThroughOpenAndSave)

@@ -1,9 +1,12 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "model/devices/XPelorandSMDevice.h"
+#include "model/panels/XWebPanelFiles.h"
 #include "net/proxies/PelorandPanelProxyFixture.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "resources/XResourceLibrary.h"
+#include "services/XInstanceHome.h"
 #include "services/XUtility.h"
+#include "support/PartnerProcess.h"
 #include "support/TestGui.h"
 
 using namespace PelorandPanelProxySupport;
@@ -219,4 +222,35 @@ TEST_F (XPelorandSMDeviceProxyTest, AProjectPushPutsTheWebFilesAndEveryWebAssetO
     }
 
     EXPECT_EQ (unit->identityCopy()->deviceName, "Site");
+}
+
+TEST_F (XPelorandSMDeviceProxyTest, APushSendsThePagesThisInstanceCompiledWhileAnotherCompilesBesideIt)
+{
+    // This instance's site master is component 1, as the first device of any project is.
+    const auto web = XWebPanelFiles::XgetDeviceWebFolder (1);
+    ASSERT_TRUE (XWebPanelFiles::XprepareFolder (web));
+    ASSERT_TRUE (web.getChildFile ("index.html").replaceWithText ("<html>North</html>"));
+    ASSERT_TRUE (web.getChildFile ("password.conf").replaceWithText ("<QUELTO>North's passwords</QUELTO>"));
+
+    // Another instance on the same folder compiles its own site master meanwhile.
+    const juce::File data (settings().appDataFolder);
+    PartnerProcess partner ("XVarnelDeviceProxyTestPartner.DISABLED_SouthCompilesBeside", data, data);
+    juce::String why;
+    ASSERT_TRUE (partner.step (1, why)) << why;
+    EXPECT_TRUE (partner.finish (why)) << why;
+
+    XPelorandSMPhysicalDevice physical (proxy.get());
+    juce::Array<XBaseObject*> pages;
+    juce::Array<XPhysicalDevice*> units;
+    juce::String message;
+    ASSERT_TRUE (XPelorandSMDevice::XgenericPushProjectToPhysicalDevice ("Site", &physical, pages, files.get(), images.get(), units, message, web))
+        << message;
+    ASSERT_TRUE (pumpUntil ([&] { const auto status = proxy->XgetReadyStatus(); return status == 1 || status == 2; }, 30000));
+    EXPECT_EQ (unit->file ("index.html"), "<html>North</html>");
+    EXPECT_EQ (unit->file ("../conf/password.conf"), "<QUELTO>North's passwords</QUELTO>");
+
+    // The pages outlive the push; the end of the run takes them.
+    EXPECT_TRUE (web.getChildFile ("index.html").existsAsFile());
+    XInstanceHome::XendRun();
+    EXPECT_FALSE (web.exists());
 }

@@ -5,6 +5,13 @@
 #include "ids/XQueltoNetworkConfig.h"
 #include "ids/images/XQueltoFirmware.h"
 #include "ids/images/XVarnelFirmware.h"
+#include "model/core/XObjectFactory.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "model/panels/XWebPanelFiles.h"
+#include "model/project/ProjectCompileRun.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectPresets.h"
+#include "model/project/XProjectSchedules.h"
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/VarnelProxyFixture.h"
 #include "net/proxies/VarnelProxyTestSupport.h"
@@ -13,8 +20,10 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XUtility.h"
+#include "support/PartnerProcess.h"
 #include "support/TestDefinitions.h"
 #include "support/TestMessageBoxes.h"
 
@@ -1204,6 +1213,87 @@ TEST_F (XVarnelDeviceProxyTest, ALoadTheUnitEndsTheLinkInStartsAgainFromItsFirst
     EXPECT_FALSE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     EXPECT_EQ (count (requestLines (*unit), "Run /Dev/NetlistInit"), 2);
     EXPECT_EQ (logCount ("Unit " + juce::String::toHexString ((juce::int64) unit->deviceID) + " ended the link during the load"), 3);
+}
+
+
+/** A project of one schedule recalling the preset, compiled as on the way online: it writes
+    the scheduler and the control schematic for the loads. */
+bool compileScheduleProject (const juce::String& name, juce::uint16 preset, juce::String& message)
+{
+    auto project = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
+
+    if (project == nullptr || ! project->XgetPresetContainer()->XaddProjectPresetData (preset, name + " preset", false))
+        return false;
+
+    project->XsetName (name);
+    auto schedule = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (78103, project->XgetScheduler());
+    schedule->XsetName (name + " evening");
+    schedule->presetID = preset;
+
+    if (! project->XgetScheduler()->XaddChild (schedule.release()))
+        return false;
+
+    auto status = QUELTO_RESULT_OK;
+    return ProjectCompileRun::compileProject (*project, message, status);
+}
+
+/** The unit's ID in the tests of this file. */
+constexpr juce::uint64 C_unitID = 0x001C2A0C0A01ull;
+
+// The other instance on the same folder compiles "South" (preset 7) with the unit's touch panel
+// and a site master's pages as component 1.
+TEST (XVarnelDeviceProxyTestPartner, DISABLED_SouthCompilesBeside)
+{
+    if (! PartnerProcess::XisPartner())
+        GTEST_SKIP();
+
+    XSystemSetting::XsingletonInitialization();
+    XSystemSetting::C_Singleton.appDataFolder = PartnerProcess::applicationData().getFullPathName();
+    ASSERT_TRUE (TestDefinitions::useBuiltIn());
+    ASSERT_TRUE (PartnerProcess::awaitStep (1));
+    juce::String message;
+    ASSERT_TRUE (compileScheduleProject ("South", 7, message)) << message;
+    ASSERT_TRUE (XVarnelDSPDevice::XgetTouchPanelConfigFile ((juce::int64) C_unitID).replaceWithText ("<South panel/>"));
+    const auto web = XWebPanelFiles::XgetDeviceWebFolder (1);
+    ASSERT_TRUE (XWebPanelFiles::XprepareFolder (web));
+    ASSERT_TRUE (web.getChildFile ("index.html").replaceWithText ("<html>South</html>"));
+    ASSERT_TRUE (web.getChildFile ("password.conf").replaceWithText ("<QUELTO>South's passwords</QUELTO>"));
+    PartnerProcess::stepDone (1);
+    TestDefinitions::release();
+}
+
+TEST_F (XVarnelDeviceProxyTest, ALoadSendsWhatThisInstanceCompiledWhileAnotherCompilesBesideIt)
+{
+    ASSERT_EQ (unit->deviceID, C_unitID);
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+    design.netlist->scheduleOption = 1;
+    design.netlist->controllerOption = 1;
+
+    // "North" compiled here, its schedule recalling preset 3, with the unit's touch panel.
+    juce::String message;
+    ASSERT_TRUE (compileScheduleProject ("North", 3, message)) << message;
+    ASSERT_TRUE (XVarnelDSPDevice::XgetTouchPanelConfigFile ((juce::int64) C_unitID).replaceWithText ("<North panel/>"));
+    const auto controlSchematic = XInstanceHome::XgetCompileFile ("ProjectControlSchematic.xml").loadFileAsString();
+
+    // Another instance compiles "South" meanwhile; the load sends North as it was compiled here.
+    PartnerProcess partner ("XVarnelDeviceProxyTestPartner.DISABLED_SouthCompilesBeside", folder.get(), folder.get());
+    juce::String why;
+    ASSERT_TRUE (partner.step (1, why)) << why;
+    EXPECT_TRUE (partner.finish (why)) << why;
+
+    auto arguments = design.arguments();
+    arguments.set (4, true);   // the touch panel too
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, arguments)) << logText();
+    const auto scheduler = juce::String (unit->file ("/root/data/scheduler.conf"));
+    EXPECT_TRUE (scheduler.contains ("PRESET=\"3\"")) << scheduler;
+    EXPECT_FALSE (scheduler.contains ("PRESET=\"7\"")) << scheduler;
+    EXPECT_EQ (juce::String (unit->file ("/root/data/ProjectControlSchematic.xml")), controlSchematic);
+    EXPECT_EQ (unit->file (XVarnelDSPDeviceProxy::C_tavlinConfigFileName.toStdString()), "<North panel/>");
+
+    // What the load read stays for the next load of the run.
+    EXPECT_TRUE (XInstanceHome::XgetCompileFile ("systemScheduler.conf").existsAsFile());
 }
 
 } // namespace XVarnelDeviceProxyTestDetail

@@ -25,6 +25,7 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "resources/XResourceLibrary.h"
+#include "support/PartnerProcess.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
 #include "support/TestLockedFolder.h"
@@ -418,11 +419,13 @@ namespace
         void SetUp() override
         {
             // The list lives in the application data folder under the home folder: the test's own.
+            // A partner beside the test (PartnerProcess) works in the test's home folder.
             previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-            ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+            const auto homeFolder = PartnerProcess::XisPartner() ? juce::File (previousHome) : home.get();
+            ::setenv ("HOME", homeFolder.getFullPathName().toRawUTF8(), 1);
             XPhysicalDeviceManagerTest::SetUp();
             list = XPhysicalDeviceManager::XgetDeviceListFile();
-            ASSERT_TRUE (list.getFullPathName().startsWith (home.get().getFullPathName())) << list.getFullPathName();
+            ASSERT_TRUE (list.getFullPathName().startsWith (homeFolder.getFullPathName())) << list.getFullPathName();
             ASSERT_TRUE (list.getParentDirectory().createDirectory());
             ASSERT_TRUE (TestDefinitions::useBuiltIn());
             listen();
@@ -561,6 +564,87 @@ TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNext
     EXPECT_EQ (record->deviceIPString, "10.0.0.7");
     manager().XflushDeviceList();
     EXPECT_EQ (python (C_tagsOfList, list), tags);
+}
+
+namespace
+{
+    /** The Pelorand units of a device list by name, with the password entered for them. */
+    const char* const C_pelorandUnitsOfList = "import sys, xml.etree.ElementTree as E\n"
+                                             "print(sorted(d.get('NAME') + ':' + (d.get('LOCAL_PASS') or '') for d in E.parse(sys.argv[1]).getroot().iter('DEVICE_PELORAND')),"
+                                             " sorted(d.get('NAME') for d in E.parse(sys.argv[1]).getroot().iter('DEVICE_VARNEL')))";
+
+    void reportPelorand (juce::uint64 id, const juce::String& name)
+    {
+        XPelorandDeviceID unit;
+        unit.deviceID = id;
+        unit.deviceName = name;
+        unit.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+        XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit.deviceID, &unit, true);
+        pumpMessages();
+    }
+}
+
+// The other instance, started from the same list: it finds a unit, forgets the Varnel unit
+// and logs in to the stage unit; later its exit saves the list again.
+TEST_F (XDeviceListFileTest, DISABLED_PartnerChangesTheUnits)
+{
+    if (! PartnerProcess::XisPartner())
+        GTEST_SKIP();
+
+    manager().XloadDeviceListXML();
+    pumpMessages();
+    ASSERT_TRUE (PartnerProcess::awaitStep (1));
+    reportPelorand (0x001C2A0000B1ull, "South amp");
+    ASSERT_TRUE (manager().XremoveOfflinePhysicalDevice (0x001C2A0A0001ull));
+    pumpMessages();
+    auto* stage = manager().XgetDevice (0x001C2A000001ull);
+    ASSERT_NE (stage, nullptr);
+    EXPECT_TRUE (XPelorandPhysicalDevice::XloginToDevice (stage->XgetDeviceProxy(), "stage pw", false));
+    ASSERT_TRUE (manager().XflushDeviceList());
+    PartnerProcess::stepDone (1);
+
+    ASSERT_TRUE (PartnerProcess::awaitStep (2));
+    ASSERT_TRUE (manager().XsaveDeviceList());
+    PartnerProcess::stepDone (2);
+}
+
+TEST_F (XDeviceListFileTest, TheUnitsEachInstanceAddsChangesOrRemovesStaySoAfterTheOthersSave)
+{
+    // The list both instances start from: a Pelorand and a Varnel unit.
+    XPelorandDeviceID stage;
+    stage.deviceID = 0x001C2A000001ull;
+    stage.deviceName = "Stage";
+    stage.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+    XVarnelDeviceID rack;
+    rack.deviceID = 0x001C2A0A0001ull;
+    rack.deviceName = "Rack";
+    rack.deviceModelName = "GENERIC_VARNEL_DSP";
+    juce::MemoryOutputStream records;
+    ASSERT_TRUE (stage.XupdateDeviceIDXML (&records) && rack.XupdateDeviceIDXML (&records));
+    ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<DEVICES>" + records.toString() + "\n</DEVICES>\n</QUELTO>\n"));
+    manager().XloadDeviceListXML();
+    pumpMessages();
+    ASSERT_NE (manager().XgetDevice (rack.deviceID), nullptr);
+
+    PartnerProcess partner ("XDeviceListFileTest.DISABLED_PartnerChangesTheUnits", home.get(), list.getParentDirectory());
+    juce::String why;
+    ASSERT_TRUE (partner.step (1, why)) << why;
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['South amp:', 'Stage:stage pw'] []");
+
+    // This instance finds a unit of its own: what the other added, changed and removed stays.
+    reportPelorand (0x001C2A0000A1ull, "North amp");
+    ASSERT_TRUE (manager().XflushDeviceList());
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['North amp:', 'South amp:', 'Stage:stage pw'] []");
+    EXPECT_TRUE (xmllintAccepts (list));
+
+    // The other's save keeps this one's unit.
+    ASSERT_TRUE (partner.step (2, why)) << why;
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['North amp:', 'South amp:', 'Stage:stage pw'] []");
+    EXPECT_TRUE (partner.finish (why)) << why;
+
+    struct stat info {};
+    ASSERT_EQ (::stat (list.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "the records carry passwords";
 }
 
 TEST_F (XDeviceListFileTest, LowerCaseTagsAndDanteRecordsAreRead)
