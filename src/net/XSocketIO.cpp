@@ -1,5 +1,7 @@
 #include "net/XSocketIO.h"
 
+#include "services/XMonotonicClock.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -55,11 +57,12 @@ namespace XSocketIODetail
             return -1;
 
         pollfd entry { fd, (short) (forReading ? POLLIN : POLLOUT), 0 };
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        // On the 64-bit monotonic clock: a 32-bit deadline wraps every 49.7 days of uptime.
+        const auto deadline = XMonotonicClock::XsteadyMs() + juce::jmax (0, timeoutMs);
 
         for (;;)
         {
-            const int left = timeoutMs < 0 ? -1 : (int) juce::jmax ((juce::int64) 0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter());
+            const int left = timeoutMs < 0 ? -1 : (int) juce::jmax ((juce::int64) 0, deadline - XMonotonicClock::XsteadyMs());
             const int result = ::poll (&entry, 1, left);
 
             if (result < 0 && errno == EINTR)
