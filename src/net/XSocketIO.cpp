@@ -258,6 +258,56 @@ int XStreamSocket::waitUntilReady (bool forReading, int timeoutMs)
     return XSocketIODetail::waitFor (handle.load(), forReading, timeoutMs);
 }
 
+int XStreamSocket::waitUntilAnyReadable (const std::vector<XStreamSocket*>& sockets, std::vector<bool>& ready, int timeoutMs)
+{
+    std::vector<pollfd> entries;
+    entries.reserve (sockets.size());
+
+    for (auto* socket : sockets)
+        entries.push_back ({ socket != nullptr ? socket->handle.load() : -1, POLLIN, 0 });
+
+    ready.assign (sockets.size(), false);
+    int result = 0;
+
+    do
+        result = ::poll (entries.data(), (nfds_t) entries.size(), juce::jmax (0, timeoutMs));
+    while (result < 0 && errno == EINTR);
+
+    if (result < 0)
+        return -1;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        ready[i] = entries[i].fd >= 0 && (entries[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+
+    return result;
+}
+
+int XStreamSocket::peek()
+{
+    const int fd = handle.load();
+
+    if (fd < 0 || ! connected || peerClosed || listener)
+        return -1;
+
+    unsigned char byte = 0;
+
+    for (;;)
+    {
+        const auto count = ::recv (fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+
+        if (count > 0)
+            return 1;
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+
+        return -1;
+    }
+}
+
 int XStreamSocket::read (void* destination, int maximum)
 {
     const int fd = handle.load();
