@@ -439,3 +439,67 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredAtTheirFirstTr
                      report.closedByProgram, peak.describe().c_str());
     }
 }
+
+TEST_F (XTCPServerAdmissionLoopback, AClientSilentPastItsGraceBesideAStrangersChurnIsTakenAsTheStrangersAre)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // 64 silent connections from 253 addresses of a /24, each reopened at once when closed; a
+    // client of the /24 connects, says nothing for 3 s (past its 2 s grace), then asks every
+    // 3 s on that connection, connecting again when it was closed. What it meets is measured
+    // and printed (the README gives it): a client that speaks within its grace is the one the
+    // rule guarantees (EachRolesNewcomers...).
+    AnsweringListener listener ("\x1bOk \r");
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
+    ASSERT_TRUE (started.ok);
+    auto& server = started.server;
+    const auto port = server.XgetPort();
+
+    HostilePeer hosts (HostilePeer::rotating (ServerPlaces::all, HostilePeer::hostsOf ("127.0.9.", 1, 253), port, 45000));
+    ASSERT_TRUE (hosts.started());
+    waitUntil ([] { return false; }, LateSpeakers::settleMs);
+
+    int answered = 0, closed = 0, fd = -1;
+    const std::string request = "\x1bKeepAlive \r";
+    constexpr int asks = 4;
+
+    for (int ask = 0; ask < asks; ++ask)
+    {
+        // Each ask 3 s after the last; a connection closed meanwhile is made again at once.
+        const auto period = juce::Time::getMillisecondCounter() + 3000;
+
+        if (fd < 0)
+            fd = NetTestPeer::connectFrom (LateSpeakers::genuineAddress, port);
+
+        const bool closedMeanwhile = NetTestPeer::closedWithin (fd, 3000);
+
+        if (! closedMeanwhile)
+        {
+            NetTestPeer::sendAll (fd, request);
+
+            if (NetTestPeer::receiveSome (fd, 3000, 5).size() >= 5)
+            {
+                ++answered;
+                server.XtimerCallback();
+                continue;
+            }
+        }
+
+        ++closed;
+        ::close (fd);
+        fd = -1;
+        server.XtimerCallback();
+
+        while (juce::Time::getMillisecondCounter() < period)
+            juce::Thread::sleep (20);
+    }
+
+    // Speaking at once, it is answered once its address's bar is over: its bytes are no
+    // silence. (Each silent end doubles the bar, from 1 s.)
+    const auto isReply = [] (const std::string& bytes) { return bytes.size() >= 5; };
+    EXPECT_TRUE (LateSpeakers::answeredAfter (port, 0, request, isReply, 3000, 20000));
+
+    const auto report = hosts.finish();
+    std::printf ("[   INFO   ] a client silent for 3 s after its connect, then asking every 3 s: answered %d of %d, its connection closed %d "
+                 "times; %d connections made by the hosts, %d closed by the program\n", answered, asks, closed, report.connected, report.closedByProgram);
+}
