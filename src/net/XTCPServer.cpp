@@ -386,7 +386,7 @@ XTCPServer::Room XTCPServer::xmakeRoomFor (const juce::String& peer)
 
     // A place will fall free by time: the newcomer waits for it, unless too many wait.
     XTCPAdmission::Decision waits;
-    const bool placeComing = decision.own < limits.perAddress && ! decision.barred && admission.XacceptAt (places, limits, now) > now;
+    const bool placeComing = admission.XmayWait (decision, places, limits, now);
 
     if (placeComing)
     {

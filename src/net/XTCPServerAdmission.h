@@ -115,6 +115,11 @@ public:
         refused at once); else the end of the first grace of a connection that has not spoken. */
     juce::int64 XacceptAt (const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
 
+    /** Whether a newcomer the places refused (its decision given) may wait for one: neither at
+        its address's bound nor barred, and a place may go to a newcomer now (one the server
+        found holding a request unread, say) or will by time. */
+    bool XmayWait (const Decision& refused, const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
+
     /** For a newcomer the places refused while one will fall free by time: whether it waits
         (free: at the back; inPlaceOf: in place of the waiting one named by room, which is
         closed) or is refused. */

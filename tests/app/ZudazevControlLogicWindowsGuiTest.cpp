@@ -213,7 +213,15 @@ void runOnlineWithTheUnitThatRunsTheControlLogic (int uploadAnswerDelayMs)
     unit.clearReceived();
     ASSERT_NO_FATAL_FAILURE (typeInto (mouse, valueBox->label, "42.5"));
     ASSERT_TRUE (pumpUntil ([&] { return unit.value (target) == "42.5"; }, 10000)) << unit.value (target);
-    EXPECT_EQ (unit.receivedWords ("control"), std::vector<std::string> { "SetStr" });
+    // (The program's own checks of the unit may fall in between: only the sets are counted.)
+    const auto words = unit.receivedWords ("control");
+    std::string said;
+
+    for (const auto& word : words)
+        said += word + " ";
+
+    EXPECT_EQ (std::count (words.begin(), words.end(), "SetStr"), 1) << said;
+    EXPECT_EQ (std::count (words.begin(), words.end(), "Set"), 0);
 
     // Back to design mode, the units' values not kept.
     started.boxes.answer (2);

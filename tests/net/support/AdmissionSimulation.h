@@ -370,7 +370,7 @@ private:
         {
             xplace (id, decision);
         }
-        else if (decision.own < setup.limits.perAddress && ! decision.barred && admission.XacceptAt (xplaces ({}), setup.limits, now) > now)
+        else if (admission.XmayWait (decision, xplaces ({}), setup.limits, now))
         {
             const auto waits = admission.XwaitFor (c.address, xwaiting(), setup.limits, now);
 
