@@ -322,8 +322,9 @@ bool XTCPServer::xserveWaiting()
         // unread; kept, it waits on at its turn.
         const auto peer = waiting[(size_t) index].socket->getHostName();
         XTCPAdmission::Decision decision;
+        std::vector<XTCPAdmission::Place> seenPlaces;
 
-        if (! xtakePlace (peer, decision))
+        if (! xtakePlace (peer, decision, seenPlaces))
             break;
 
         xstartProcessor (waiting[(size_t) index].socket.release());
@@ -333,11 +334,11 @@ bool XTCPServer::xserveWaiting()
     return admission.XwaitFor ({}, xwaitingSeen(), limits, now).verdict != XTCPAdmission::Verdict::refused;
 }
 
-bool XTCPServer::xtakePlace (const juce::String& peer, XTCPAdmission::Decision& decision)
+bool XTCPServer::xtakePlace (const juce::String& peer, XTCPAdmission::Decision& decision, std::vector<XTCPAdmission::Place>& places)
 {
     const auto now = XNetworkUtility::XnowMs();
     std::vector<XTCPProcessor*> serving;
-    auto places = xplacesFor (peer, now, serving);
+    places = xplacesFor (peer, now, serving);
     const auto limits = xlimits();
     decision = admission.XdecideFor (peer, places, limits, now);
 
@@ -374,13 +375,14 @@ bool XTCPServer::xtakePlace (const juce::String& peer, XTCPAdmission::Decision& 
 XTCPServer::Room XTCPServer::xmakeRoomFor (const juce::String& peer)
 {
     XTCPAdmission::Decision decision;
+    std::vector<XTCPAdmission::Place> places;
 
-    if (xtakePlace (peer, decision))
+    // Refused, it is judged on the places as its decision saw them (requests found unread
+    // there included).
+    if (xtakePlace (peer, decision, places))
         return Room::place;
 
     const auto now = XNetworkUtility::XnowMs();
-    std::vector<XTCPProcessor*> serving;
-    const auto places = xplacesFor ({}, now, serving);
     const auto limits = xlimits();
     const auto portText = juce::String (port);
 

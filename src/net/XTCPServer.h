@@ -121,8 +121,8 @@ protected:
     Room xmakeRoomFor (const juce::String& peer);
 
     /** With serverLock held: whether a connection of the peer may be served now, closing the
-        one whose place it takes; the decision made. */
-    bool xtakePlace (const juce::String& peer, XTCPAdmission::Decision& decision);
+        one whose place it takes; the decision made, and the places as it saw them. */
+    bool xtakePlace (const juce::String& peer, XTCPAdmission::Decision& decision, std::vector<XTCPAdmission::Place>& places);
 
     /** With serverLock held: the places served now as the admission sees them (serving gets
         their processors, in the same order), for a newcomer of the peer (none: empty). */

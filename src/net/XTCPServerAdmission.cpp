@@ -148,10 +148,7 @@ juce::int64 XTCPAdmission::XacceptAt (const std::vector<Place>& places, const Li
 
 bool XTCPAdmission::XmayWait (const Decision& refused, const std::vector<Place>& places, const Limits& limits, juce::int64 now) const
 {
-    if (refused.own >= limits.perAddress || refused.barred)
-        return false;
-
-    return XdecideFor ({}, places, limits, now).verdict != Verdict::refused || XacceptAt (places, limits, now) > now;
+    return refused.own < limits.perAddress && ! refused.barred && XacceptAt (places, limits, now) > now;
 }
 
 XTCPAdmission::Decision XTCPAdmission::XwaitFor (const juce::String& address, const std::vector<Waiting>& waiting, const Limits& limits,

@@ -115,9 +115,9 @@ public:
         refused at once); else the end of the first grace of a connection that has not spoken. */
     juce::int64 XacceptAt (const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
 
-    /** Whether a newcomer the places refused (its decision given) may wait for one: neither at
-        its address's bound nor barred, and a place may go to a newcomer now (one the server
-        found holding a request unread, say) or will by time. */
+    /** Whether a newcomer the places refused (its decision given, on the places as that
+        decision saw them) may wait for one: neither at its address's bound nor barred, and a
+        place will fall free by time (see XacceptAt). */
     bool XmayWait (const Decision& refused, const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
 
     /** For a newcomer the places refused while one will fall free by time: whether it waits
