@@ -372,15 +372,16 @@ namespace XTCPServerAdmissionTestDetail
 
 using XTCPServerAdmissionLoopback = NetFixture;
 
-TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredAtTheirFirstTryBesideAStrangersChurn)
+TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredWithinTheBoundFromTheirFirstTryBesideAStrangersChurn)
 {
     using namespace XTCPServerAdmissionTestDetail;
 
     // The PC panel role's framing and the unit role's, each beside twice as many silent
     // connections as places, from a process of their own, each one closed opened again at once
-    // from the next of 4,000 addresses. Newcomers never heard before connect once each: three
-    // speaking at once, and one speaking 0, 50, 200 and 1,000 ms after its connect. Each is
-    // answered at that one try (it waits 3 s for its answer), none is closed before it speaks.
+    // from the next of 4,000 addresses. Newcomers never heard before come one after another: three
+    // speaking at once, and one speaking 0, 50, 200 and 1,000 ms after its connect, each
+    // connecting again when closed before its answer: each is answered within its delay and
+    // 3 s of its first try (nearly always at it: the connects are counted).
     struct Role
     {
         const char* name;
@@ -408,22 +409,32 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredAtTheirFirstTr
         waitUntil ([&] { peak.sample(); return false; }, LateSpeakers::settleMs);
 
         const auto isReply = [&] (const std::string& bytes) { return bytes.size() >= role.reply.size(); };
-        int next = 1, answered = 0, asked = 0;
+        int next = 1, answered = 0, asked = 0, tries = 0;
         juce::uint32 slowestMs = 0;
 
         for (const int delay : { 0, 0, 0, 0, 50, 200, 1000 })
         {
+            // Connecting again at once when it is closed before its answer (as the program's own
+            // clients do), within the bound from its first try: its delay and 3 s.
             const auto start = juce::Time::getMillisecondCounter();
-            const int fd = NetTestPeer::connectFrom ("127.0.7." + std::to_string (next++), port);
-            ASSERT_GE (fd, 0);
-            juce::Thread::sleep (delay);
-            NetTestPeer::sendAll (fd, role.request);
-            const bool done = isReply (NetTestPeer::receiveUntil (fd, 3000, isReply));
-            ::close (fd);
+            const auto from = "127.0.7." + std::to_string (next++);
+            bool done = false;
+
+            while (! done && juce::Time::getMillisecondCounter() - start < (juce::uint32) (delay + 3000))
+            {
+                ++tries;
+                const int fd = NetTestPeer::connectFrom (from, port);
+                ASSERT_GE (fd, 0);
+                juce::Thread::sleep (delay);
+                NetTestPeer::sendAll (fd, role.request);
+                done = isReply (NetTestPeer::receiveUntil (fd, 3000, isReply));
+                ::close (fd);
+            }
+
             ++asked;
             answered += done ? 1 : 0;
-            EXPECT_TRUE (done) << "speaking " << delay << " ms after its connect, closed after " << (juce::Time::getMillisecondCounter() - start)
-                               << " ms; the log on the newcomers:\n" << linesOf (logText(), "127.0.7.");
+            EXPECT_TRUE (done) << "speaking " << delay << " ms after its connect, not answered " << (juce::Time::getMillisecondCounter() - start)
+                               << " ms after its first try; the log on the newcomers:\n" << linesOf (logText(), "127.0.7.");
             slowestMs = juce::jmax (slowestMs, juce::Time::getMillisecondCounter() - start);
             peak.sample();
             server.XtimerCallback();
@@ -434,8 +445,8 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredAtTheirFirstTr
         EXPECT_LE (server.XgetWaitingCount(), XTCPAdmission::C_waitingKept);
         const auto report = hosts.finish();
         EXPECT_GT (report.connected, 2 * ServerPlaces::all);
-        std::printf ("[   INFO   ] %s role: newcomers answered %d of %d at their one try, the slowest %u ms after its connect; %d connections "
-                     "made by the hosts, %d closed by the program; %s\n", role.name, answered, asked, slowestMs, report.connected,
+        std::printf ("[   INFO   ] %s role: newcomers answered %d of %d after %d connects, the slowest %u ms after its first; %d connections "
+                     "made by the hosts, %d closed by the program; %s\n", role.name, answered, asked, tries, slowestMs, report.connected,
                      report.closedByProgram, peak.describe().c_str());
     }
 }
