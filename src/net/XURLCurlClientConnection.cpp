@@ -270,7 +270,7 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     // seconds, so bytes sent at the start would hide a silence of as long again.
     transferSilenceMs = silenceMs;
     silenceEnded = false;
-    lastMoved = { 0, 0, juce::Time::getMillisecondCounter() };
+    lastMoved = { 0, 0, XNetworkUtility::XnowMs() };
 
     if (deviceID.load() != 0)
     {
@@ -379,7 +379,7 @@ bool XURLCurlClientConnection::xsilentFor (long long downloaded, long long uploa
     if (transferSilenceMs <= 0)
         return false;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = XNetworkUtility::XnowMs();
 
     if (downloaded != lastMoved.downloaded || uploaded != lastMoved.uploaded)
     {
@@ -387,11 +387,11 @@ bool XURLCurlClientConnection::xsilentFor (long long downloaded, long long uploa
         return false;
     }
 
-    silenceEnded = now - lastMoved.atMs > (juce::uint32) transferSilenceMs;
+    silenceEnded = now - lastMoved.atMs > transferSilenceMs;
     return silenceEnded;
 }
 
-bool XURLCurlClientConnection::xstreamAnswered (juce::uint32 startedMs)
+bool XURLCurlClientConnection::xstreamAnswered (juce::int64 startedMs)
 {
     long code = 0;
     curl_easy_getinfo (XURLCurlClientConnectionDetail::easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
@@ -401,7 +401,7 @@ bool XURLCurlClientConnection::xstreamAnswered (juce::uint32 startedMs)
     if (limit == 0)
         return true;
 
-    if (code == 0 && juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) limit)
+    if (code == 0 && XNetworkUtility::XnowMs() - startedMs > limit)
     {
         XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " not answered within "
                                        + juce::String (limit) + " ms; ended");
@@ -438,7 +438,7 @@ void XURLCurlClientConnection::run()
 
     using namespace XURLCurlClientConnectionDetail;
 
-    const auto started = juce::Time::getMillisecondCounter();
+    const auto started = XNetworkUtility::XnowMs();
 
     while (running && activeTransfers.load() != 0 && ! threadShouldExit())
     {

@@ -144,7 +144,7 @@ private:
     void xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
                            const void* body, size_t bodyLength, bool streaming, Limits limits = {});
     /** Whether the stream may go on, by its answer so far (logged when it may not). */
-    bool xstreamAnswered (juce::uint32 startedMs);
+    bool xstreamAnswered (juce::int64 startedMs);
     juce::MemoryBlock xtakeReceivedData();
 
     void* easyHandle = nullptr;
@@ -169,7 +169,7 @@ private:
     struct Moved
     {
         long long downloaded = 0, uploaded = 0;
-        juce::uint32 atMs = 0;
+        juce::int64 atMs = 0;
     };
 
     int transferSilenceMs = 0;
