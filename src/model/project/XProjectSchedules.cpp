@@ -198,6 +198,12 @@ void XProjectScheduleComponent::XforEachReference (const XReferenceVisit& visit)
 {
     auto reference = XReference::XofPreset (presetID);
     visit (reference);
+
+    if (reference.preset != presetID)
+    {
+        presetID = reference.preset;
+        XpropagateParentModifiedState (true);
+    }
 }
 
 //==============================================================================
