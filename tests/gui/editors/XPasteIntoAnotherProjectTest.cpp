@@ -129,18 +129,18 @@ protected:
 TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereThePresetThereBearsTheirName)
 {
     // Hall: preset 4 "Evening" and 5 "Morning"; Desk's page holds a preset button and a dial
-    // recalling Evening and a button recalling Morning; the site master's schedule recalls
-    // Evening.
+    // recalling each; the site master's schedules recall each.
     auto* presets = project->XgetPresetContainer();
     ASSERT_TRUE (presets->XaddProjectPresetData (4, "Evening", false));
     ASSERT_TRUE (presets->XaddProjectPresetData (5, "Morning", false));
     auto* eveningButton = addPresetButton (*page, 4, "Evening");
     auto* eveningDial = addPresetRecall (*page, ReferenceFixtures::dialID, 4, "Evening dial");
     auto* morningButton = addPresetButton (*page, 5, "Morning");
+    auto* morningDial = addPresetRecall (*page, ReferenceFixtures::dialID, 5, "Morning dial");
     auto* site = addSiteMaster (*project, "Site");
-    ASSERT_TRUE (eveningButton != nullptr && eveningDial != nullptr && morningButton != nullptr && site != nullptr);
-    auto* nightly = addSchedule (*site->XgetScheduleContainer(), 4, "Nightly");
-    ASSERT_NE (nightly, nullptr);
+    ASSERT_TRUE (eveningButton != nullptr && eveningDial != nullptr && morningButton != nullptr && morningDial != nullptr && site != nullptr);
+    ASSERT_TRUE (addSchedule (*site->XgetScheduleContainer(), 4, "Nightly") != nullptr);
+    ASSERT_TRUE (addSchedule (*site->XgetScheduleContainer(), 5, "Daily") != nullptr);
 
     auto* hallEditor = openEditor (projectEditorID, *project, project.get());
     ASSERT_NE (hallEditor, nullptr);
@@ -162,12 +162,16 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
     auto* copiedSite = dynamic_cast<XPelorandSMDevice*> (annex->children[1]);
     ASSERT_TRUE (copiedDesk != nullptr && copiedSite != nullptr);
     auto& copied = copiedDesk->XgetPanelPages().getFirst()->children;
-    ASSERT_GE (copied.size(), 3);
-    auto* button = dynamic_cast<XControlPresetButtonComponent*> (copied[copied.size() - 3]);
-    auto* dial = dynamic_cast<XControlBaseComponent*> (copied[copied.size() - 2]);
-    auto* kept = dynamic_cast<XControlPresetButtonComponent*> (copied[copied.size() - 1]);
-    auto* schedule = dynamic_cast<XProjectScheduleComponent*> (copiedSite->XgetScheduleContainer()->children.getFirst());
-    ASSERT_TRUE (button != nullptr && dial != nullptr && kept != nullptr && schedule != nullptr);
+    ASSERT_GE (copied.size(), 4);
+    auto* button = dynamic_cast<XControlPresetButtonComponent*> (copied[copied.size() - 4]);
+    auto* dial = dynamic_cast<XControlBaseComponent*> (copied[copied.size() - 3]);
+    auto* kept = dynamic_cast<XControlPresetButtonComponent*> (copied[copied.size() - 2]);
+    auto* keptDial = dynamic_cast<XControlBaseComponent*> (copied[copied.size() - 1]);
+    auto& schedules = copiedSite->XgetScheduleContainer()->children;
+    ASSERT_EQ (schedules.size(), 2);
+    auto* schedule = dynamic_cast<XProjectScheduleComponent*> (schedules[0]);
+    auto* keptSchedule = dynamic_cast<XProjectScheduleComponent*> (schedules[1]);
+    ASSERT_TRUE (button != nullptr && dial != nullptr && kept != nullptr && keptDial != nullptr && schedule != nullptr && keptSchedule != nullptr);
 
     // The three holders of Evening recall no preset of Annex, and one number that none holds.
     auto& references = annex->XgetReferences();
@@ -188,7 +192,11 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
 
     // Morning is Morning in Annex too.
     EXPECT_EQ (kept->presetID, 5);
+    EXPECT_EQ (keptDial->XgetRecalledPreset(), 5);
+    EXPECT_EQ (keptSchedule->presetID, 5);
     EXPECT_FALSE (dangles (*kept, *kept));
+    EXPECT_FALSE (dangles (*keptDial, *keptDial));
+    EXPECT_FALSE (dangles (*keptSchedule, *keptSchedule));
     EXPECT_EQ (kept->presetNameText, "Morning");
 
     // The paste counts the three, the compile names them, and a new preset does not take their
@@ -202,7 +210,8 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
     for (const auto* holder : { "Evening button", "Evening dial", "Nightly" })
         EXPECT_TRUE (message.contains (holder)) << holder << " is not named: " << message;
 
-    EXPECT_FALSE (message.contains ("Morning button")) << message;
+    for (const auto* holder : { "Morning button", "Morning dial", "Daily" })
+        EXPECT_FALSE (message.contains (holder)) << holder << " is named: " << message;
     EXPECT_EQ (references.XgetNamedPresets().count (number), 1u);
     EXPECT_EQ (annexPresets->XgetProjectPreset (4)->name, "Fire alarm");
 }
