@@ -245,7 +245,9 @@ TEST (ZudazevKeysAfterMenuGui, TheCanvasOfAProjectMadeOrOpenedTakesTheKeys)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.name);
-        auto* previous = started.controller().projectContainer.get();
+        // The next project is told by its ID, not its address: it may take the memory of the
+        // one it replaces.
+        const juce::String previousID = started.controller().projectContainer != nullptr ? started.controller().projectContainer->projectID : juce::String();
 
         for (const auto& [button, reply] : step.answers)
             started.boxes.answer (button, reply);
@@ -253,7 +255,7 @@ TEST (ZudazevKeysAfterMenuGui, TheCanvasOfAProjectMadeOrOpenedTakesTheKeys)
         ASSERT_NO_FATAL_FAILURE (chooseWithThePointer (started.window(), fileMenuIndex, step.item));
         XProjectContainer* next = nullptr;
         ASSERT_TRUE (pumpUntil ([&] { next = started.controller().projectContainer.get(); auto* p = started.controller().projectEditorPanel.get();
-                                      return next != nullptr && next != previous && p != nullptr && p->editor != nullptr && p->editor->isShowing(); }))
+                                      return next != nullptr && next->projectID != previousID && p != nullptr && p->editor != nullptr && p->editor->isShowing(); }))
             << "no project shown";
         ASSERT_EQ (next->children.size(), step.before);
         auto* canvas = started.controller().projectEditorPanel->editor;
