@@ -258,6 +258,15 @@ namespace XMessageRow
         /** Why a file was not written: %1 its folder, which does not exist (no link led there). */
         writeReasonFolderMissing,
 
+        /** "The unit %1 is announced from more than one host, and they present different
+            certificates: ... Which host is the unit?": the unit's MAC, then one line per host
+            with the fingerprint it presents. */
+        certificateHostsQuestion,
+
+        /** The same question goes on when the unit has a pinned certificate none of the hosts
+            presents: %1 that fingerprint. */
+        certificateHostsNonePinned,
+
         /** One past the last row: the table's size. */
         C_end
     };
