@@ -125,6 +125,15 @@ protected:
         }, timeoutMs);
     }
 
+    /** A manual clock for the rest of the test: it outlives the service and its list, whose
+        threads read it until the fixture has shut them down. */
+    XMonotonicClock::XScopedManualClock& useManualClock (juce::int64 startMs = 1000000)
+    {
+        manualClock.reset();
+        manualClock = std::make_unique<XMonotonicClock::XScopedManualClock> (startMs);
+        return *manualClock;
+    }
+
     /** Gives the service a source of detected services and returns it. */
     TestServiceSource& useSource()
     {
@@ -133,4 +142,6 @@ protected:
         service->XsetServiceSource (std::move (owned));
         return source;
     }
+
+    std::unique_ptr<XMonotonicClock::XScopedManualClock> manualClock;
 };

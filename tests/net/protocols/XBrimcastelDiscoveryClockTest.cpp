@@ -109,7 +109,8 @@ TEST_F (XBrimcastelDiscoveryClockTest, TheServiceThreadsCyclesReportASilentUnitU
         const auto& step = steps[i];
         SCOPED_TRACE (step.name);
         // Each case later on the clock than the one before, as the program's clock only goes on.
-        XMonotonicClock::XScopedManualClock clock (1000000 + (juce::int64) i * 100000000);
+        auto& clock = i == 0 ? useManualClock() : *manualClock;
+        clock.XsetMs (1000000 + (juce::int64) i * 100000000);
         // A unit of its own in each case: its failures do not add up over them.
         const std::string nobodyDescription = "AMP-00:1C:2A:0C:00:" + std::to_string (90 + i) + "-" + nobody;
         const auto nobodyBeat = "heartbeat " + std::to_string (0x001C2A0C0090ull + i);

@@ -52,7 +52,7 @@ protected:
 TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfRecordsNamingNoUnitIsRecordedAtOnceAndStreamsAtTheNextCycle)
 {
     // 300 senders of one record each, "junk k", every cycle; the unit heard after them.
-    XMonotonicClock::XScopedManualClock clock;
+    auto& clock = useManualClock();
     auto& list = useList();
     auto& unit = addUnit (0x001C2A0C0090ull);
     constexpr int senders = 300;
@@ -107,13 +107,14 @@ TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfMadeUpUnitsStreamsWit
     }
 
     int worst = 0;
+    auto& clock = useManualClock();
 
     for (int phase = 0; phase < 4; ++phase)
     {
         SCOPED_TRACE (phase);
         // Each phase later on the clock, from the time of day on: a clock far from it would
         // tell a list stamping by the time of day apart by its sweep alone.
-        XMonotonicClock::XScopedManualClock clock (juce::Time::currentTimeMillis() + (juce::int64) phase * 100000000);
+        clock.XsetMs (juce::Time::currentTimeMillis() + (juce::int64) phase * 100000000);
 
         for (auto& host : madeUp)
             host->firstMs = 0;
