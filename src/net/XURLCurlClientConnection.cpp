@@ -37,10 +37,24 @@ namespace XURLCurlClientConnectionDetail
         const auto unit = connection->deviceID.load();
         const auto presented = fingerprintOf (X509_STORE_CTX_get0_cert (store));
 
+        connection->XnotePresentedFingerprint (presented);
+
         if (presented.isEmpty())
         {
             XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: Unit " + juce::String (unit)
                                            + " presented no readable certificate. Connection refused");
+            X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
+            return 0;
+        }
+
+        if (connection->certificateLookOnly.load())
+            return 1;
+
+        // The unit was taken with this certificate: another at this connection is not the unit.
+        if (const auto accepted = connection->XgetAcceptedFingerprint(); accepted.isNotEmpty() && accepted != presented)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: Unit " + juce::String (unit) + " was taken with SHA-256 "
+                                           + accepted + ", presented " + presented + ". Connection refused");
             X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
             return 0;
         }
@@ -150,6 +164,30 @@ XURLCurlClientConnection::~XURLCurlClientConnection()
         curl_easy_cleanup (easy (easyHandle));
 
     curl_slist_free_all (static_cast<curl_slist*> (headerList));
+}
+
+void XURLCurlClientConnection::XsetAcceptedFingerprint (const juce::String& fingerprint)
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    acceptedFingerprint = fingerprint.toLowerCase();
+}
+
+juce::String XURLCurlClientConnection::XgetAcceptedFingerprint() const
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    return acceptedFingerprint;
+}
+
+juce::String XURLCurlClientConnection::XgetPresentedFingerprint() const
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    return presentedFingerprint;
+}
+
+void XURLCurlClientConnection::XnotePresentedFingerprint (const juce::String& fingerprint)
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    presentedFingerprint = fingerprint.toLowerCase();
 }
 
 void XURLCurlClientConnection::XaddListener (XURLConnectionListener* listener)

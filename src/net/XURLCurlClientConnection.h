@@ -133,6 +133,20 @@ public:
     /** Whether a unit's certificate is pinned the first time it is seen (true), or only checked
         against a pin it has (false: while two hosts announce the unit, neither is taken for it). */
     std::atomic<bool> pinOnFirstSight { true };
+    /** Whether the unit's certificate is only looked at: taken whatever it is, checked against
+        nothing and pinned by nothing (for a request that carries nothing of the user's). */
+    std::atomic<bool> certificateLookOnly { false };
+
+    /** The one certificate a unit's connection takes from now on (SHA-256 hex; empty: the pin
+        decides, as above): another is refused without a question. */
+    void XsetAcceptedFingerprint (const juce::String& fingerprint);
+    juce::String XgetAcceptedFingerprint() const;
+
+    /** The SHA-256 fingerprint (hex) of the certificate the unit presented at this connection's
+        last handshake; empty before one. */
+    juce::String XgetPresentedFingerprint() const;
+    /** Notes what the last handshake presented (the certificate check's step). */
+    void XnotePresentedFingerprint (const juce::String& fingerprint);
 
     static constexpr int C_defaultConnectTimeoutMs = 10000;
     static constexpr int C_defaultTotalTimeoutMs = 60000;
@@ -178,6 +192,9 @@ private:
 
     /** Serialises the transfers of this connection only, and guards the receive buffer. */
     juce::CriticalSection transferLock;
+    /** Guards the two fingerprints (the handshake runs under transferLock, a caller may ask beside it). */
+    mutable juce::CriticalSection fingerprintLock;
+    juce::String acceptedFingerprint, presentedFingerprint;
     juce::Array<XURLConnectionListener*> listeners;
     juce::CriticalSection listenerLock;
 
