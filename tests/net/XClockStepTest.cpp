@@ -1,15 +1,12 @@
 // A program of its own: it steps its own wall clock and moves its monotonic clock to just before
-// a 32-bit millisecond counter wraps, by answering the system's clock calls itself, as a step of
-// the time of day or a long uptime would show them to the program.
+// a 32-bit millisecond counter wraps (TestWallClock answers the system's clock calls), as a step
+// of the time of day or a long uptime would show them to the program.
 
 #include "net/NetTestSupport.h"
 #include "net/XTCPServer.h"
 #include "net/XTCPVarnelClient.h"
 #include "services/XMonotonicClock.h"
-
-#include <sys/syscall.h>
-#include <sys/time.h>
-#include <unistd.h>
+#include "support/TestWallClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,60 +15,9 @@
 
 namespace XClockStepTestDetail
 {
-    /** What the clocks of this process read beyond the system's. */
-    std::atomic<long long> wallStepMs { 0 };
-    std::atomic<long long> monotonicAheadMs { 0 };
+    using TestWallClock::monotonicAheadMs;
+    using TestWallClock::wallStepMs;
 
-    void shift (timespec& time, long long ms)
-    {
-        long long ns = (long long) time.tv_nsec + (ms % 1000) * 1000000LL;
-        time.tv_sec += (time_t) (ms / 1000 + ns / 1000000000LL);
-        ns %= 1000000000LL;
-
-        if (ns < 0)
-        {
-            ns += 1000000000LL;
-            --time.tv_sec;
-        }
-
-        time.tv_nsec = (long) ns;
-    }
-}
-
-// The system's calls, answered with the steps (straight from the kernel: no other library's
-// clock is in between).
-extern "C" int clock_gettime (clockid_t clock, timespec* time) noexcept
-{
-    using namespace XClockStepTestDetail;
-    const long result = ::syscall (SYS_clock_gettime, clock, time);
-
-    if (result == 0)
-    {
-        if (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)
-            shift (*time, wallStepMs.load());
-        else if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_MONOTONIC_RAW || clock == CLOCK_BOOTTIME)
-            shift (*time, monotonicAheadMs.load());
-    }
-
-    return (int) result;
-}
-
-extern "C" int gettimeofday (timeval* __restrict time, void* __restrict) noexcept
-{
-    timespec now {};
-    const int result = clock_gettime (CLOCK_REALTIME, &now);
-
-    if (result == 0)
-    {
-        time->tv_sec = now.tv_sec;
-        time->tv_usec = (suseconds_t) (now.tv_nsec / 1000);
-    }
-
-    return result;
-}
-
-namespace XClockStepTestDetail
-{
     constexpr long long hourMs = 60LL * 60 * 1000, dayMs = 24 * hourMs;
 
     struct Step

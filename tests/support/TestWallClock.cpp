@@ -1,37 +1,58 @@
 #include "support/TestWallClock.h"
 
-#include <atomic>
-
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
-namespace TestWallClockDetail
+std::atomic<long long> TestWallClock::wallStepMs { 0 };
+std::atomic<long long> TestWallClock::monotonicAheadMs { 0 };
+
+namespace
 {
-    std::atomic<long long> stepMs { 0 };
+    void shift (timespec& time, long long ms)
+    {
+        long long ns = (long long) time.tv_nsec + (ms % 1000) * 1000000LL;
+        time.tv_sec += (time_t) (ms / 1000 + ns / 1000000000LL);
+        ns %= 1000000000LL;
+
+        if (ns < 0)
+        {
+            ns += 1000000000LL;
+            --time.tv_sec;
+        }
+
+        time.tv_nsec = (long) ns;
+    }
 }
 
-// In front of the C library's (and of a sanitizer's weak one): the wall clock of JUCE and of
-// everything else in the process that asks for the time of day this way.
-extern "C" int gettimeofday (struct timeval* __restrict tv, void* __restrict) __THROW
+// The system's calls, answered with the steps (straight from the kernel: no other library's
+// clock is in between), in front of the C library's and of a sanitizer's weak ones.
+extern "C" int clock_gettime (clockid_t clock, timespec* time) noexcept
+{
+    const long result = ::syscall (SYS_clock_gettime, clock, time);
+
+    if (result == 0)
+    {
+        if (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)
+            shift (*time, TestWallClock::wallStepMs.load());
+        else if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_MONOTONIC_RAW || clock == CLOCK_BOOTTIME)
+            shift (*time, TestWallClock::monotonicAheadMs.load());
+    }
+
+    return (int) result;
+}
+
+extern "C" int gettimeofday (timeval* __restrict time, void* __restrict) noexcept
 {
     timespec now {};
-    ::clock_gettime (CLOCK_REALTIME, &now);
-    const long long us = (long long) now.tv_sec * 1000000 + now.tv_nsec / 1000 + TestWallClockDetail::stepMs.load() * 1000;
-    tv->tv_sec = (time_t) (us / 1000000);
-    tv->tv_usec = (suseconds_t) (us % 1000000);
-    return 0;
-}
+    const int result = clock_gettime (CLOCK_REALTIME, &now);
 
-TestWallClock::ScopedStep::ScopedStep (long long ms) : previous (TestWallClockDetail::stepMs.exchange (TestWallClockDetail::stepMs.load() + ms))
-{
-}
+    if (result == 0)
+    {
+        time->tv_sec = now.tv_sec;
+        time->tv_usec = (suseconds_t) (now.tv_nsec / 1000);
+    }
 
-TestWallClock::ScopedStep::~ScopedStep()
-{
-    TestWallClockDetail::stepMs = previous;
-}
-
-long long TestWallClock::currentStepMs()
-{
-    return TestWallClockDetail::stepMs.load();
+    return result;
 }
