@@ -14,6 +14,7 @@ zudazev_add_fuzz_target(pelorand_frame_fuzz SOURCES
     "${zudazev_src}/ids/XDSPQueltoParameterID.cpp"
     "${zudazev_src}/ids/XDSPModuleDescription.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
+    "${zudazev_src}/services/XCLocale.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 
 zudazev_add_fuzz_target(varnel_message_fuzz SOURCES
@@ -31,6 +32,7 @@ zudazev_add_fuzz_target(brimcastel_event_fuzz SOURCES
     "${zudazev_src}/net/protocols/XBrimcastelEventStream.cpp"
     "${zudazev_src}/net/protocols/XBrimcastelMessage.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
+    "${zudazev_src}/services/XCLocale.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 target_link_libraries(brimcastel_event_fuzz PRIVATE PkgConfig::FUZZ_JANSSON)
 
@@ -45,5 +47,6 @@ zudazev_add_fuzz_target(brimcastel_announcement_fuzz SOURCES
     "${zudazev_src}/services/XXMLUtilityReader.cpp"
     "${zudazev_src}/services/XConstantText.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
+    "${zudazev_src}/services/XCLocale.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 target_link_libraries(brimcastel_announcement_fuzz PRIVATE PkgConfig::FUZZ_JANSSON)

@@ -20,6 +20,7 @@ zudazev_add_fuzz_target(generic_codec_fuzz SOURCES
     "${zudazev_src}/services/XConstantText.cpp"
     "${zudazev_src}/services/XNumberScales.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
+    "${zudazev_src}/services/XCLocale.cpp"
     "${zudazev_src}/services/XUtilityHashes.cpp"
     "${zudazev_src}/services/XUtilityPairBuffers.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
