@@ -748,6 +748,16 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
     return SimVarnelWire::encode ("Ok", segments, SimVarnelWire::Coding::text);
 }
 
+void SimVarnelUnit::factoryReset()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    values.clear();
+    blobs.clear();
+    files.clear();
+    presets.clear();
+    textTargets.clear();
+}
+
 void SimVarnelUnit::setInfoSegment (const std::string& target, const std::string& data)
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -132,6 +132,10 @@ public:
     /** Replaces the data of a segment of the identity answer (DevInfo), or adds the segment. */
     void setInfoSegment (const std::string& target, const std::string& data);
 
+    /** The unit reset to its factory state: no design, values, presets or files (its identity,
+        and what setInfoSegment gave it, stay). */
+    void factoryReset();
+
     /** Status answered to keep-alives. */
     std::atomic<unsigned> status { 0 };
 
