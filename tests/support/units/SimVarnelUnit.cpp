@@ -735,6 +735,10 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
 
     const std::lock_guard<std::mutex> guard (lock);
 
+    // The name a load gave it ("SetStr /Dev/Name") is the name it reports.
+    if (const auto name = values.find ("/Dev/Name"); name != values.end())
+        std::find_if (segments.begin(), segments.end(), [] (const Segment& s) { return s.target == "/Dev/Name"; })->data = name->second;
+
     for (const auto& [target, data] : infoSegments)
     {
         auto found = std::find_if (segments.begin(), segments.end(), [&name = target] (const Segment& s) { return s.target == name; });

@@ -63,7 +63,8 @@ namespace SimVarnelWire
     netlist upload replaces them by the design's, a preset recalled ("Set /Dev/CurrentPreset",
     or the power-on preset when the netlist runs) lays the stored preset's values over them and
     every Set/SetStr of a parameter changes one; a blob given with setBlob answers instead.
-    The identity and the heartbeats carry the network's mask and gateway.
+    The identity and the heartbeats carry the network's mask and gateway; the identity names
+    the unit by the name last set ("SetStr /Dev/Name"), else by its record's.
 
     Scripts are keyed by the command word ("Download") or by a target path ("/Dev/Netlist"); a
     target's script wins over its command's. */
