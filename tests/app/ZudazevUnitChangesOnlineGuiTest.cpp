@@ -82,12 +82,7 @@ namespace UnitChangesOnline
 
         void start()
         {
-            started.boxes.answer (1); // offline work: the test brings its own network
-            started.start();
-            ASSERT_TRUE (started.waitForStartup());
-
-            site = std::make_unique<SimulatedSite>();
-            ASSERT_TRUE (site->started);
+            ASSERT_NO_FATAL_FAILURE (ProjectWindowFixtures::startOnSimulatedSite (started, site));
 
             if (varnel)
             {
@@ -302,9 +297,8 @@ TEST (ZudazevUnitChangesOnlineGui, AUnitBackFromARestartIsAskedWhoItIsBeforeItCo
 {
     using namespace UnitChangesOnline;
     StartedApplication started;
-    started.boxes.answer (1);
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
+    std::unique_ptr<SimulatedSite> site;
+    ASSERT_NO_FATAL_FAILURE (ProjectWindowFixtures::startOnSimulatedSite (started, site));
     auto& controller = started.controller();
 
     // Fresh units hold no design: their online checks are not tried again after a pause, so
@@ -340,8 +334,6 @@ TEST (ZudazevUnitChangesOnlineGui, AUnitBackFromARestartIsAskedWhoItIsBeforeItCo
           [] (XDeviceProxy&, XVarnelDeviceID& r) { EXPECT_EQ (r.cardObjectID[1], 0); } },
     };
 
-    auto site = std::make_unique<SimulatedSite>();
-    ASSERT_TRUE (site->started);
     std::vector<std::unique_ptr<SimVarnelUnit>> units;
     RunningUnits running;
     constexpr juce::uint64 firstID = 0x001C2A0A0A01ull, pelorandID = 0x001C2A100A01ull;
