@@ -508,12 +508,12 @@ bool XProjectEditorPanel::xcheckUnits (XProjectContainer& project, juce::String&
 
         // A unit of another model than the device's (one that restarted as another, a wall
         // plate under a rack's ID) would take a design made for another model.
-        if (const auto model = makerUnitModelOf (unit); model.isNotEmpty())
-            if (const auto accepted = device->XgetMappableUnitModels(); ! accepted.isEmpty() && ! accepted.contains (model))
-            {
-                error += "\n" + XLiteral::XformatLiteral (XMessageRow::unitModelNotDevices, { unitName, model, nameOf (*device), accepted.joinIntoString (", ") });
-                passed = false;
-            }
+        if (const auto model = makerUnitModelOf (unit); model.isNotEmpty() && ! device->XacceptsUnitModel (model))
+        {
+            error += "\n" + XLiteral::XformatLiteral (XMessageRow::unitModelNotDevices,
+                                                      { unitName, model, nameOf (*device), device->XgetMappableUnitModels().joinIntoString (", ") });
+            passed = false;
+        }
 
         if (! firmwareAccepted (*device, unit))
         {

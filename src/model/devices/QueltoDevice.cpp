@@ -8,6 +8,7 @@
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XZorumDevice.h"
+#include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XPelorandDeviceDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "services/XLogger.h"
@@ -164,6 +165,18 @@ juce::StringArray XBaseDevice::XgetMappableUnitModels()
 {
     const auto model = XgetDevicePhysicalModelName();
     return model.isNotEmpty() ? juce::StringArray (model) : juce::StringArray();
+}
+
+bool XBaseDevice::XacceptsUnitModel (const juce::String& model)
+{
+    const auto models = XgetMappableUnitModels();
+
+    if (models.isEmpty() || models.contains (model))
+        return true;
+
+    auto* object = dynamic_cast<XBaseObject*> (this);
+    auto* own = object != nullptr ? XDefinitionLibraryManager::XgetDefinition ((juce::uint32) object->objectID) : nullptr;
+    return own != nullptr && own->name == model;
 }
 
 bool XBaseDevice::XisOnline()

@@ -73,9 +73,14 @@ public:
     virtual juce::String XgetDeviceModel();
     virtual juce::String XgetDevicePhysicalModelName() { return {}; }
 
-    /** The unit models the device may be mapped to (and go online on): its physical model;
-        empty when it names none. */
+    /** The unit models the device may be mapped to: its physical model; empty when it names
+        none. */
     virtual juce::StringArray XgetMappableUnitModels();
+
+    /** Whether a unit of the model may take the device's design (go online on it): one of its
+        mappable models, or the model its definition is named after (the device a unit's tile
+        makes); any model when the device names none. */
+    bool XacceptsUnitModel (const juce::String& model);
     virtual juce::String XgetDevicePhysicalProcessorName() { return {}; }
     virtual bool XisDeviceFixedArchitecture() { return true; }
     virtual bool XisDeviceFixedModules() { return false; }
