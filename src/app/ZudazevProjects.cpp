@@ -183,6 +183,11 @@ void Zudazev::xshowProjectPanel (const juce::String& name, bool showSaveButton)
 
     if (objectPropertyPanel != nullptr)
         objectPropertyPanel->xminimizePanel (false);
+
+    // The canvas of the project made or opened takes the keys: the one that held them went with
+    // the former project, and the next Ctrl+V (the copy between projects) went nowhere.
+    if (auto* canvas = projectEditorPanel->XgetEditor())
+        canvas->grabKeyboardFocus();
 }
 
 void Zudazev::xnewProject()

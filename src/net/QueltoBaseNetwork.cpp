@@ -1,5 +1,7 @@
 #include "net/QueltoBaseNetwork.h"
 
+#include "services/XMonotonicClock.h"
+
 bool XNetworkUtility::XstopThread (juce::Thread& thread, int timeoutMs)
 {
     if (! thread.isThreadRunning())
@@ -45,5 +47,5 @@ int XNetworkUtility::XtakeMessage (unsigned char* data, int& held, int start, in
 
 juce::int64 XNetworkUtility::XnowMs()
 {
-    return juce::Time::currentTimeMillis();
+    return XMonotonicClock::XsteadyMs();
 }

@@ -192,6 +192,7 @@ namespace XNetworkUtility
         end, moved to the front: the message's length. */
     int XtakeMessage (unsigned char* data, int& held, int start, int end, unsigned char* destination);
 
-    /** Wall-clock milliseconds. */
+    /** Milliseconds of the program's monotonic clock (XMonotonicClock::XsteadyMs): what every
+        network wait, deadline, grace, bar and rate limit is measured on. */
     juce::int64 XnowMs();
 }

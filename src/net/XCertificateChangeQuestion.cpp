@@ -74,3 +74,60 @@ void XCertificateChangeQuestion::xask (juce::uint64 deviceID, const juce::String
         XLogger::Xlog (XLOG_ERROR, "XCertificateChangeQuestion->xask: The pin of unit " + unit
                                        + " changed while the question was open; nothing replaced");
 }
+
+juce::String XCertificateChangeQuestion::XgetWhichHostText (juce::uint64 deviceID, const juce::String& pinned,
+                                                           const std::vector<Candidate>& candidates)
+{
+    juce::StringArray lines;
+
+    for (const auto& candidate : candidates)
+        lines.add (candidate.host + " (SHA-256 " + candidate.fingerprint + ")");
+
+    auto text = XLiteral::XformatLiteral (XMessageRow::certificateHostsQuestion,
+                                          { XCertificateChangeQuestionDetail::macOf (deviceID), lines.joinIntoString ("\n") });
+
+    if (pinned.isNotEmpty())
+        text << "\n\n" << XLiteral::XformatLiteral (XMessageRow::certificateHostsNonePinned, { pinned });
+
+    return text;
+}
+
+void XCertificateChangeQuestion::XaskWhichHost (juce::uint64 deviceID, const juce::String& pinned, const std::vector<Candidate>& candidates)
+{
+    if (candidates.empty())
+        return;
+
+    // Asked from the discovery's thread: the answer is awaited by nobody.
+    juce::MessageManager::callAsync ([deviceID, pinned, candidates] { xaskWhichHost (deviceID, pinned, candidates); });
+}
+
+void XCertificateChangeQuestion::xaskWhichHost (juce::uint64 deviceID, const juce::String& pinned, const std::vector<Candidate>& candidates)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto unit = juce::String (deviceID);
+    juce::StringArray hosts;
+
+    for (const auto& candidate : candidates)
+        hosts.add (candidate.host);
+
+    const auto answer = XMessageBox::XshowChoiceMessage (XgetWhichHostText (deviceID, pinned, candidates), hosts);
+
+    if (answer <= 0 || answer > (int) candidates.size())
+    {
+        XLogger::Xlog (XLOG_WARNING, "XCertificateChangeQuestion->xaskWhichHost: No host was chosen as unit " + unit
+                                         + "; none of them is taken while they announce it");
+        return;
+    }
+
+    const auto& chosen = candidates[(size_t) answer - 1];
+    const bool pinnedNow = pinned.isNotEmpty() ? XCertificatePinStore::XreplacePin (deviceID, pinned, chosen.fingerprint)
+                                               : XCertificatePinStore::XcheckAndPin (deviceID, chosen.fingerprint)
+                                                     != XCertificatePinStore::Result::changed;
+
+    if (pinnedNow)
+        XLogger::Xlog (XLOG_WARNING, "XCertificateChangeQuestion->xaskWhichHost: " + chosen.host + " was chosen as unit " + unit
+                                         + "; its certificate (SHA-256 " + chosen.fingerprint + ") is pinned");
+    else
+        XLogger::Xlog (XLOG_ERROR, "XCertificateChangeQuestion->xaskWhichHost: The pin of unit " + unit
+                                       + " changed while the question was open; nothing pinned");
+}

@@ -1,12 +1,13 @@
 #include "net/XExchangeLine.h"
 
+#include "services/XMonotonicClock.h"
+
 #include <algorithm>
 #include <chrono>
 
 bool XExchangeLine::XwaitForTurn (int limitMs, const std::function<bool()>& giveUp)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds (std::max (limitMs, 0));
+    const auto deadline = XMonotonicClock::XsteadyMs() + std::max (limitMs, 0);
     std::unique_lock<std::mutex> lock (mutex);
     const auto ticket = nextTicket++;
     waiting.push_back (ticket);
@@ -20,7 +21,7 @@ bool XExchangeLine::XwaitForTurn (int limitMs, const std::function<bool()>& give
             return true;
         }
 
-        const auto now = Clock::now();
+        const auto now = XMonotonicClock::XsteadyMs();
         bool leave = limitMs >= 0 && now >= deadline;
 
         if (! leave && giveUp)
@@ -39,12 +40,12 @@ bool XExchangeLine::XwaitForTurn (int limitMs, const std::function<bool()>& give
             return false;
         }
 
-        auto until = now + std::chrono::milliseconds (C_pollStepMs);
+        auto slice = (juce::int64) C_pollStepMs;
 
         if (limitMs >= 0)
-            until = std::min (until, deadline);
+            slice = std::min (slice, deadline - now);
 
-        changed.wait_until (lock, until);
+        changed.wait_for (lock, std::chrono::milliseconds (std::max ((juce::int64) 0, slice)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "net/XSocketIO.h"
 
+#include "services/XMonotonicClock.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -55,11 +57,12 @@ namespace XSocketIODetail
             return -1;
 
         pollfd entry { fd, (short) (forReading ? POLLIN : POLLOUT), 0 };
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        // On the 64-bit monotonic clock: a 32-bit deadline wraps every 49.7 days of uptime.
+        const auto deadline = XMonotonicClock::XsteadyMs() + juce::jmax (0, timeoutMs);
 
         for (;;)
         {
-            const int left = timeoutMs < 0 ? -1 : (int) juce::jmax ((juce::int64) 0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter());
+            const int left = timeoutMs < 0 ? -1 : (int) juce::jmax ((juce::int64) 0, deadline - XMonotonicClock::XsteadyMs());
             const int result = ::poll (&entry, 1, left);
 
             if (result < 0 && errno == EINTR)
@@ -253,6 +256,56 @@ int XStreamSocket::waitUntilReady (bool forReading, int timeoutMs)
         return -1;
 
     return XSocketIODetail::waitFor (handle.load(), forReading, timeoutMs);
+}
+
+int XStreamSocket::waitUntilAnyReadable (const std::vector<XStreamSocket*>& sockets, std::vector<bool>& ready, int timeoutMs)
+{
+    std::vector<pollfd> entries;
+    entries.reserve (sockets.size());
+
+    for (auto* socket : sockets)
+        entries.push_back ({ socket != nullptr ? socket->handle.load() : -1, POLLIN, 0 });
+
+    ready.assign (sockets.size(), false);
+    int result = 0;
+
+    do
+        result = ::poll (entries.data(), (nfds_t) entries.size(), juce::jmax (0, timeoutMs));
+    while (result < 0 && errno == EINTR);
+
+    if (result < 0)
+        return -1;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        ready[i] = entries[i].fd >= 0 && (entries[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+
+    return result;
+}
+
+int XStreamSocket::peek()
+{
+    const int fd = handle.load();
+
+    if (fd < 0 || ! connected || peerClosed || listener)
+        return -1;
+
+    unsigned char byte = 0;
+
+    for (;;)
+    {
+        const auto count = ::recv (fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+
+        if (count > 0)
+            return 1;
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+
+        return -1;
+    }
 }
 
 int XStreamSocket::read (void* destination, int maximum)

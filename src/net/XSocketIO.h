@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <vector>
 
 /** A TCP socket of our own over POSIX calls: non-blocking underneath, with explicit readiness
     waits. Unlike the framework's socket it reports a peer that closed the connection (a read
@@ -30,6 +31,14 @@ public:
 
     /** 1 ready, 0 time-out, -1 error or not connected. */
     int waitUntilReady (bool forReading, int timeoutMs);
+
+    /** Waits up to timeoutMs until one of the sockets is readable (a listener: a connection
+        waits; a hang-up counts); ready gets whether each one is. The count ready, -1 on an error. */
+    static int waitUntilAnyReadable (const std::vector<XStreamSocket*>& sockets, std::vector<bool>& ready, int timeoutMs);
+
+    /** Looks without reading: 1 when bytes wait, 0 when none do yet, -1 when the peer closed
+        the connection or it failed. */
+    int peek();
 
     /** Reads what is there without blocking: the count (> 0), 0 when nothing is waiting, -1
         when the peer closed the connection or the read failed (the socket then reports itself

@@ -81,7 +81,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
     }
 
     int result = 0;
-    const auto asked = juce::Time::getMillisecondCounterHiRes();
+    const auto asked = XNetworkUtility::XnowMs();
 
     {
         // A budgeted exchange waits for its turn within its budget: one queued behind a unit
@@ -89,7 +89,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
         // wait for.
         const XExchangeTurn turn (connection->line, budgetMs > 0 ? budgetMs : -1,
                                   [connection] { return ! connection->active || juce::Thread::currentThreadShouldExit(); });
-        const int waited = (int) (juce::Time::getMillisecondCounterHiRes() - asked);
+        const int waited = (int) (XNetworkUtility::XnowMs() - asked);
         const bool inTime = turn.XisGranted() && (budgetMs <= 0 || budgetMs - waited >= C_pollStepMs);
         // Without the turn the lock is not taken: its holder may keep it for a long wait.
         std::optional<juce::ScopedLock> lock;
@@ -136,7 +136,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 // Bytes of a frame that answers no request of this exchange, still to be read away.
                 juce::int64 skipLeft = 0;
                 const int budget = budgetMs > 0 ? budgetMs - waited : replyPollBudgetMs.load();
-                const auto sent = juce::Time::getMillisecondCounterHiRes();
+                const auto sent = XNetworkUtility::XnowMs();
                 // What ended a wait that brought no whole reply, for the log line.
                 juce::String ended;
 
@@ -250,7 +250,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                                                                                            : juce::String ("Timeout on waiting for remote reply"))
                                                    + ". Only " + juce::String (received) + " bytes read from " + IP + ":" + juce::String (port)
                                                    + (noFrame || exitRequested ? juce::String()
-                                                                               : ": " + ended + ", " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - sent))
+                                                                               : ": " + ended + ", " + juce::String (XNetworkUtility::XnowMs() - sent)
                                                                                      + " ms after the request"));
                     connection->XgiveUp();
                 }

@@ -247,8 +247,10 @@ XTCPPooledConnection* XTCPConnectionPool::xobtain (const juce::String& key, bool
             // A stream out of step is not waited on until the tick: its link is replaced now. One
             // marked while another caller's exchange is under way on it (a reader doubting the
             // link) stays active for that exchange, whose reply is on its way; nobody else gets
-            // it, and the tick retires it once it is given back.
-            if (found != connections.end() && found->second->outOfStep)
+            // it, and the tick retires it once it is given back. Where the pool says so, a link
+            // released or closed meanwhile (its unit was offline for a moment) is replaced as
+            // well: the request that comes before the tick connects anew instead of failing.
+            if (found != connections.end() && (found->second->outOfStep || (replacesReleasedLinks && ! found->second->active)))
             {
                 if (found->second->xgetUseCount() <= 0)
                     found->second->active = false;

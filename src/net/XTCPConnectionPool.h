@@ -156,6 +156,11 @@ protected:
     /** Called under poolLock when a new connection has been stored. */
     virtual void xattachConnection (XTCPPooledConnection*) {}
 
+    /** Whether a link released or closed meanwhile is replaced at the next request (as one out
+        of step is) instead of refusing requests until the tick retires it. The Varnel pools'
+        links carry one exchange at a time; a generic device's reader may be mid-read on it. */
+    bool replacesReleasedLinks = false;
+
     /** Lets the next request for the endpoint connect again although its last connect failed
         (the peer has shown that it is back); with olderThanMs above 0, only when that connect
         failed at least that long ago. */

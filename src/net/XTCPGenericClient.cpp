@@ -27,9 +27,9 @@ namespace XTCPGenericClientDetail
     /** The buffer grows by at least this much, doubling, up to the capacity asked for. */
     constexpr int growthStep = 4096;
 
-    bool reached (juce::uint32 deadline) noexcept
+    bool reached (juce::int64 deadline) noexcept
     {
-        return (juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0;
+        return XNetworkUtility::XnowMs() >= deadline;
     }
 }
 
@@ -49,7 +49,7 @@ bool XTCPGenericClientConnection::xfill (int& waited, int capacity)
         if (count > 0)
         {
             if (receivedCount == 0)
-                heldSince = juce::Time::getMillisecondCounter();
+                heldSince = XNetworkUtility::XnowMs();
 
             receivedCount += count;
             waited = 0;
@@ -72,7 +72,7 @@ bool XTCPGenericClientConnection::xholds (const Budget& budget) const
 {
     auto* s = socket.get();
     return budget.holdMs > 0 && receivedCount > 0 && ! threadShouldExit() && ! closed && s != nullptr && s->isConnected()
-        && juce::Time::getMillisecondCounter() - heldSince < (juce::uint32) budget.holdMs;
+        && XNetworkUtility::XnowMs() - heldSince < budget.holdMs;
 }
 
 void XTCPGenericClientConnection::xdropHeld (int count)
@@ -80,7 +80,7 @@ void XTCPGenericClientConnection::xdropHeld (int count)
     auto held = (size_t) receivedCount;
     XNetworkUtility::XdropFront (receiveBuffer.data(), held, (size_t) juce::jlimit (0, receivedCount, count));
     receivedCount = (int) held;
-    heldSince = juce::Time::getMillisecondCounter();
+    heldSince = XNetworkUtility::XnowMs();
 }
 
 void XTCPGenericClientConnection::xdropHeldMessage()
@@ -140,11 +140,12 @@ int XTCPGenericClientConnection::xoverLimit (int keptBytes)
     skippingRest = true;
 
     // At most a line a second, so a device that sends nothing else cannot flood the log.
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = XNetworkUtility::XnowMs();
 
-    if (lastLimitLog == 0 || now - lastLimitLog >= 1000)
+    if (! limitLogged || now - lastLimitLog >= 1000)
     {
-        lastLimitLog = juce::jmax (1u, now);
+        limitLogged = true;
+        lastLimitLog = now;
         XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection: A message from " + remoteIP + ":" + juce::String (remotePort)
                                        + " runs past " + juce::String (C_maximumMessageBytes)
                                        + " bytes, the most a message may hold; dropped with the rest of it");
@@ -196,7 +197,7 @@ int XTCPGenericClientConnection::xtake (juce::MemoryBlock& message, int start, i
     message.setSize ((size_t) (end - start + 1));
     const int length = XNetworkUtility::XtakeMessage (receiveBuffer.data(), receivedCount, start, end, static_cast<unsigned char*> (message.getData()));
     // What follows the message begins the next one.
-    heldSince = juce::Time::getMillisecondCounter();
+    heldSince = XNetworkUtility::XnowMs();
     return length;
 }
 
@@ -336,7 +337,7 @@ void XTCPGenericClientConnection::run()
         if (active)
         {
             xacquireUse();
-            const Budget budget { C_waitStepMs, juce::Time::getMillisecondCounter() + (juce::uint32) C_readerAttemptMs, false, {}, heldMessageMs.load() };
+            const Budget budget { C_waitStepMs, XNetworkUtility::XnowMs() + C_readerAttemptMs, false, {}, heldMessageMs.load() };
             const int length = xreadMessage (message, budget);
 
             if (length > 0)
@@ -463,7 +464,7 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
         {
             // The whole reply within the budget from its request, not from its latest byte.
             const int budgetMs = replyBudgetMs.load();
-            const XTCPGenericClientConnection::Budget budget { budgetMs, juce::Time::getMillisecondCounter() + (juce::uint32) budgetMs, true, wantsMore };
+            const XTCPGenericClientConnection::Budget budget { budgetMs, XNetworkUtility::XnowMs() + budgetMs, true, wantsMore };
             result = connection->xreadMessage (reply, budget);
 
             if (result < 0)

@@ -25,13 +25,13 @@ public:
     using WantsMore = std::function<bool (const unsigned char* bytes, int count)>;
 
     /** How long a read attempt may go on: it ends once silenceMs pass without a new byte (what
-        is held of an unfinished message is then dropped, unless holdMs keeps it), and at the deadline (a
-        juce::Time::getMillisecondCounter value) however many bytes keep coming (what is held
+        is held of an unfinished message is then dropped, unless holdMs keeps it), and at the deadline (an
+        XNetworkUtility::XnowMs value) however many bytes keep coming (what is held
         stays for the next attempt). */
     struct Budget
     {
         int silenceMs;
-        juce::uint32 deadline;
+        juce::int64 deadline;
         /** IP framing: reads that follow each other without a pause of one wait step make one
             message (a reply the device sends in several pieces). */
         bool joinReads = false;
@@ -102,11 +102,12 @@ private:
 
     std::vector<unsigned char> receiveBuffer;
     int receivedCount = 0;
-    /** When what is held began (a getMillisecondCounter value). */
-    juce::uint32 heldSince = 0;
+    /** When what is held began (an XNetworkUtility::XnowMs value). */
+    juce::int64 heldSince = 0;
     /** After a message too long, until its end has gone by. */
     bool skippingRest = false;
-    juce::uint32 lastLimitLog = 0;
+    juce::int64 lastLimitLog = 0;
+    bool limitLogged = false;
 };
 
 //==============================================================================

@@ -123,18 +123,18 @@ bool XTCPProcessor::xmessageOverdue (bool messageBegun)
 {
     if (! messageBegun)
     {
-        messageStartMs = 0;
+        messageStartMs.reset();
         return false;
     }
 
     const auto now = XNetworkUtility::XnowMs();
 
-    if (messageStartMs == 0)
+    if (! messageStartMs.has_value())
         messageStartMs = now;
 
     const int deadline = frameDeadlineMs;
 
-    if (deadline <= 0 || now - messageStartMs <= deadline)
+    if (deadline <= 0 || now - *messageStartMs <= deadline)
         return false;
 
     XLogger::XlogRepeated (XLOG_ERROR, xkind ("overdue"), className + "->run: Message from " + peerAddress + " not complete within "
@@ -220,7 +220,7 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
         });
 
     // The next message's time starts with its own first byte.
-    messageStartMs = 0;
+    messageStartMs.reset();
     lastMessageMs = XNetworkUtility::XnowMs();
     delivering = false;
 }

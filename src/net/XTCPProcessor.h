@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 /** Bytes the connections of one server may grow their request blocks by, together (see
     XTCPServer::connectionLimit). Safe on any thread. */
@@ -158,8 +159,8 @@ protected:
     std::atomic<bool> heard { false };
     /** Set while xdispatch runs (the Pelorand framing sets no busy flag). */
     std::atomic<bool> delivering { false };
-    /** When the message being read began (0: none); the processor's thread only. */
-    juce::int64 messageStartMs = 0;
+    /** When the message being read began (none while none is); the processor's thread only. */
+    std::optional<juce::int64> messageStartMs;
     juce::CriticalSection processorLock;
     juce::CriticalSection writeLock;
     const Link processListener;

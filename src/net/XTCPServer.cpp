@@ -115,22 +115,59 @@ void XTCPServer::run()
 
     while (! threadShouldExit() && ! stopRequested)
     {
-        // Accept in short slices so that a stop request or an exit request ends the wait.
-        XStreamSocket* accepted = nullptr;
+        // Newcomers waiting take the places that fell free or whose time is over; the listener
+        // is asked only while a newcomer could wait.
+        const bool mayAccept = xserveWaiting();
+        std::vector<XStreamSocket*> sockets;
+        std::vector<size_t> unheard;
 
-        while (accepted == nullptr && ! threadShouldExit() && ! stopRequested)
         {
-            const auto waitStart = XNetworkUtility::XnowMs();
-            accepted = listenerSocket->waitForNextConnection (C_acceptSliceMs);
+            const juce::ScopedLock lock (serverLock);
 
-            // A connection waiting that cannot be taken (no descriptor left) would have this
-            // loop spin until one is freed.
-            if (accepted == nullptr && XNetworkUtility::XnowMs() - waitStart < C_acceptSliceMs / 2)
-                wait (C_acceptRetryMs);
+            for (size_t i = 0; i < waiting.size(); ++i)
+            {
+                if (! waiting[i].heard)
+                {
+                    sockets.push_back (waiting[i].socket.get());
+                    unheard.push_back (i);
+                }
+            }
         }
 
+        if (mayAccept)
+            sockets.push_back (listenerSocket.get());
+
+        // Short slices, so that a stop request or an exit request ends the wait, and a grace
+        // that ends is seen at once while newcomers wait.
+        const auto waitStart = XNetworkUtility::XnowMs();
+        const int slice = unheard.empty() && sockets.size() <= 1 && xwaitingCount() == 0 ? C_acceptSliceMs : C_acceptRetryMs;
+        std::vector<bool> ready;
+
+        if (sockets.empty())
+            wait (slice);
+        else
+            XStreamSocket::waitUntilAnyReadable (sockets, ready, slice);
+
+        {
+            const juce::ScopedLock lock (serverLock);
+
+            // Only the accept thread changes the list: the indices still hold.
+            for (size_t k = 0; k < unheard.size(); ++k)
+                if (ready[k])
+                    waiting[unheard[k]].heard = waiting[unheard[k]].socket->peek() != 0;
+        }
+
+        XStreamSocket* accepted = mayAccept && ! ready.empty() && ready.back() ? listenerSocket->waitForNextConnection (0) : nullptr;
+
         if (accepted == nullptr)
+        {
+            // A connection waiting that cannot be taken (no descriptor left) would have this
+            // loop spin until one is freed.
+            if (mayAccept && ! ready.empty() && ready.back() && XNetworkUtility::XnowMs() - waitStart < slice / 2)
+                wait (C_acceptRetryMs);
+
             continue;
+        }
 
         if (stopRequested)
         {
@@ -148,22 +185,18 @@ void XTCPServer::run()
         const juce::ScopedLock lock (serverLock);
 
         // Each connection has a thread and a buffer of its own: a peer may not open them without end.
-        if (! xmakeRoomFor (peer))
+        switch (xmakeRoomFor (peer))
         {
-            delete accepted;
-            continue;
+            case Room::place:   xstartProcessor (accepted); break;
+            case Room::wait:    waiting.push_back ({ std::unique_ptr<XStreamSocket> (accepted), XNetworkUtility::XnowMs(), false }); break;
+            case Room::refused: delete accepted; break;
         }
+    }
 
-        if (auto* processor = xcreateProcessor (accepted))
-        {
-            processor->XmarkStarting();
-            processor->startThread();
-        }
-        else
-        {
-            delete accepted;
-            XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Cannot create TCP Processor on port " + portText);
-        }
+    {
+        // The newcomers still waiting go with the thread.
+        const juce::ScopedLock lock (serverLock);
+        waiting.clear();
     }
 
     XNetworkTimerManager::XunregisterTimerListener (this);
@@ -171,11 +204,9 @@ void XTCPServer::run()
     XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Stopped TCP Server Thread on port " + portText);
 }
 
-bool XTCPServer::xmakeRoomFor (const juce::String& peer)
+std::vector<XTCPAdmission::Place> XTCPServer::xplacesFor (const juce::String& peer, juce::int64 now, std::vector<XTCPProcessor*>& serving)
 {
-    const auto now = XNetworkUtility::XnowMs();
     std::vector<XTCPAdmission::Place> places;
-    std::vector<XTCPProcessor*> serving;
 
     for (auto* processor : processors)
     {
@@ -192,7 +223,7 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
             admission.XnoteAnswered (processor->XgetPeerAddress(), now);
 
         // A connection its address does not use while it opens another loses its grace.
-        if (! spoken && processor->XgetPeerAddress() == peer)
+        if (! spoken && peer.isNotEmpty() && processor->XgetPeerAddress() == peer)
             processor->cameAgain = true;
 
         places.push_back ({ processor->XgetPeerAddress(), spoken, processor->XcanGiveUpPlace(), processor->XgetLastMessageMs(),
@@ -200,6 +231,11 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
         serving.push_back (processor);
     }
 
+    return places;
+}
+
+XTCPAdmission::Limits XTCPServer::xlimits() const
+{
     XTCPAdmission::Limits limits;
     limits.places = connectionLimit;
     limits.perAddress = connectionsPerPeer;
@@ -207,8 +243,107 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
     // A connection that spoke keeps talking as long as the idle limit lets it stay.
     const int idle = idleLimit;
     limits.talkingMs = idle > 0 ? idle : C_defaultIdleLimitMs;
+    return limits;
+}
 
-    auto decision = admission.XdecideFor (peer, places, limits, now);
+void XTCPServer::xstartProcessor (XStreamSocket* socket)
+{
+    if (auto* processor = xcreateProcessor (socket))
+    {
+        processor->XmarkStarting();
+        processor->startThread();
+    }
+    else
+    {
+        delete socket;
+        XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Cannot create TCP Processor on port " + juce::String (port));
+    }
+}
+
+std::vector<XTCPAdmission::Waiting> XTCPServer::xwaitingSeen() const
+{
+    std::vector<XTCPAdmission::Waiting> seen;
+
+    for (const auto& w : waiting)
+        seen.push_back ({ w.socket->getHostName(), w.sinceMs, w.heard });
+
+    return seen;
+}
+
+int XTCPServer::xwaitingCount() const
+{
+    const juce::ScopedLock lock (serverLock);
+    return (int) waiting.size();
+}
+
+int XTCPServer::XgetWaitingCount() const
+{
+    return xwaitingCount();
+}
+
+bool XTCPServer::xserveWaiting()
+{
+    const juce::ScopedLock lock (serverLock);
+    const auto now = XNetworkUtility::XnowMs();
+    const auto limits = xlimits();
+
+    // Those whose peer went, and those that waited too long, go (a newcomer never heard counts
+    // against its address).
+    for (auto w = waiting.begin(); w != waiting.end();)
+    {
+        const bool gone = ! w->socket->isConnected() || (w->heard && w->socket->peek() < 0);
+        const bool tooLong = XTCPAdmission::XwaitedTooLong ({ {}, w->sinceMs, w->heard }, limits, now);
+
+        if (! gone && ! tooLong)
+        {
+            ++w;
+            continue;
+        }
+
+        if (! w->heard)
+            admission.XnoteEndedSilent (w->socket->getHostName(), now);
+
+        if (tooLong && ! gone)
+            XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer waited :" + juce::String (port),
+                                   "XTCPServer->run: The connection from " + w->socket->getHostName() + " on port " + juce::String (port)
+                                       + " had no place within " + juce::String (limits.talkingMs) + " ms; closed");
+
+        w = waiting.erase (w);
+    }
+
+    for (;;)
+    {
+        std::vector<XTCPProcessor*> serving;
+        auto places = xplacesFor ({}, now, serving);
+        const auto seen = xwaitingSeen();
+        const auto index = admission.XnextToPlace (seen, places, limits, now).first;
+
+        if (index < 0)
+            break;
+
+        // The choice made again for it, looking at what a place that has not spoken may hold
+        // unread; kept, it waits on at its turn.
+        const auto peer = waiting[(size_t) index].socket->getHostName();
+        XTCPAdmission::Decision decision;
+        std::vector<XTCPAdmission::Place> seenPlaces;
+
+        if (! xtakePlace (peer, decision, seenPlaces))
+            break;
+
+        xstartProcessor (waiting[(size_t) index].socket.release());
+        waiting.erase (waiting.begin() + index);
+    }
+
+    return admission.XwaitFor ({}, xwaitingSeen(), limits, now).verdict != XTCPAdmission::Verdict::refused;
+}
+
+bool XTCPServer::xtakePlace (const juce::String& peer, XTCPAdmission::Decision& decision, std::vector<XTCPAdmission::Place>& places)
+{
+    const auto now = XNetworkUtility::XnowMs();
+    std::vector<XTCPProcessor*> serving;
+    places = xplacesFor (peer, now, serving);
+    const auto limits = xlimits();
+    decision = admission.XdecideFor (peer, places, limits, now);
 
     // A request already waiting on a connection that has not spoken is no silence: that one stays,
     // and the choice is made again (a few times at most: the places are many).
@@ -223,36 +358,82 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
         decision = admission.XdecideFor (peer, places, limits, now);
     }
 
-    const auto portText = juce::String (port);
-
-    if (decision.verdict == XTCPAdmission::Verdict::free)
-        return true;
-
     if (decision.verdict == XTCPAdmission::Verdict::refused)
-    {
-        ++refusedCount;
-
-        if (! XLogger::XisWritten (XLOG_WARNING))
-            return false;
-
-        const auto why = decision.own >= limits.perAddress ? juce::String (decision.own) + " connections from " + peer
-                                                           : juce::String ((int) places.size()) + " connections";
-        XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer refused :" + portText,
-                               "XTCPServer->run: " + why + " on port " + portText + " already"
-                                   + (decision.barred ? juce::String (", and connections from " + peer + " ended before they spoke") : juce::String())
-                                   + (decision.notItsTurn ? juce::String (", and newcomers refused before have their turn") : juce::String())
-                                   + "; the connection from " + peer + " is closed at once");
         return false;
+
+    if (decision.verdict == XTCPAdmission::Verdict::inPlaceOf)
+    {
+        auto* room = serving[(size_t) decision.room];
+        const auto quiet = juce::String (now - room->XgetLastMessageMs()) + " ms";
+        room->XevictConnection ((room->XhasSpoken() ? "no complete message for " + quiet : "no message in " + quiet)
+                                + ", and a connection from " + peer + " on port " + juce::String (port) + " needs its place");
+
+        // Counted now, not at the tick that retires it: its address may be back within the second.
+        xnoteEnded (room);
     }
 
-    auto* room = serving[(size_t) decision.room];
-    const auto quiet = juce::String (now - room->XgetLastMessageMs()) + " ms";
-    room->XevictConnection ((room->XhasSpoken() ? "no complete message for " + quiet : "no message in " + quiet)
-                            + ", and a connection from " + peer + " on port " + portText + " needs its place");
-
-    // Counted now, not at the tick that retires it: its address may be back within the second.
-    xnoteEnded (room);
     return true;
+}
+
+XTCPServer::Room XTCPServer::xmakeRoomFor (const juce::String& peer)
+{
+    XTCPAdmission::Decision decision;
+    std::vector<XTCPAdmission::Place> places;
+
+    // Refused, it is judged on the places as its decision saw them (requests found unread
+    // there included).
+    if (xtakePlace (peer, decision, places))
+        return Room::place;
+
+    const auto now = XNetworkUtility::XnowMs();
+    const auto limits = xlimits();
+    const auto portText = juce::String (port);
+
+    // A place will fall free by time: the newcomer waits for it, unless too many wait.
+    XTCPAdmission::Decision waits;
+    const bool placeComing = admission.XmayWait (decision, places, limits, now);
+
+    if (placeComing)
+    {
+        waits = admission.XwaitFor (peer, xwaitingSeen(), limits, now);
+
+        if (waits.verdict == XTCPAdmission::Verdict::inPlaceOf)
+        {
+            auto& room = waiting[(size_t) waits.room];
+            XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer wait ended :" + portText,
+                                   "XTCPServer->run: Closing the connection from " + room.socket->getHostName() + " on port " + portText
+                                       + ": no message in " + juce::String (now - room.sinceMs) + " ms while it waited for a place, and a connection from "
+                                       + peer + " needs its turn");
+            admission.XnoteEndedSilent (room.socket->getHostName(), now);
+            waiting.erase (waiting.begin() + waits.room);
+        }
+
+        if (waits.verdict != XTCPAdmission::Verdict::refused)
+        {
+            if (XLogger::XisWritten (XLOG_DEBUG))
+                XLogger::XlogRepeated (XLOG_DEBUG, "XTCPServer waits :" + portText,
+                                       "XTCPServer->run: The connection from " + peer + " on port " + portText + " waits for a place");
+
+            return Room::wait;
+        }
+    }
+
+    ++refusedCount;
+
+    if (! XLogger::XisWritten (XLOG_WARNING))
+        return Room::refused;
+
+    const bool ownWaiting = waits.own >= limits.perAddress;
+    const auto why = decision.own >= limits.perAddress ? juce::String (decision.own) + " connections from " + peer
+                                                       : juce::String ((int) places.size()) + " connections";
+    XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer refused :" + portText,
+                           "XTCPServer->run: " + why + " on port " + portText + " already"
+                               + (decision.barred ? juce::String (", and connections from " + peer + " ended before they spoke") : juce::String())
+                               + (placeComing ? ", and " + juce::String (ownWaiting ? waits.own : (int) waiting.size())
+                                                    + (ownWaiting ? " from " + peer : juce::String()) + " wait for a place"
+                                              : juce::String())
+                               + "; the connection from " + peer + " is closed at once");
+    return Room::refused;
 }
 
 void XTCPServer::xnoteEnded (XTCPProcessor* processor)

@@ -57,8 +57,9 @@ public:
         accepted (see XTCPAdmission): a connection that spoke and keeps talking within the idle
         limit, and one that has not spoken within its grace, keep theirs; an address holding
         more places than the newcomer's would gives one up; an address whose connections end
-        before they speak takes none from another for a while; newcomers refused before have
-        their turn at the places that fall free.
+        before they speak takes none from another for a while. While every place keeps its
+        holder and a grace will end, no connection is accepted: newcomers wait in the system's
+        queue (C_backlog) in the order they connected, for the places whose grace ends.
 
         A place costs a thread that waits on its socket in 20 ms steps (it wakes 25 to 50 times
         a second), a descriptor, and a request and a reply block of 1 or 2 KiB. A request block
@@ -82,6 +83,9 @@ public:
     /** Newcomers closed at their accept since the start (the log holds a line a second). */
     int XgetRefusedCount() const noexcept { return refusedCount.load(); }
 
+    /** Newcomers accepted that wait for a place now (a descriptor each, no thread). */
+    int XgetWaitingCount() const;
+
     /** How long a connection that has not spoken keeps its place after its accept (long enough
         for a first segment lost and resent), and how long one that spoke keeps it after its
         last complete message against a newcomer of its own address. */
@@ -97,6 +101,8 @@ public:
     static constexpr int C_backlog = 128;
     static constexpr int C_defaultIdleLimitMs = 10000;
     static constexpr int C_acceptSliceMs = 100;
+    /** How often the accept thread looks at the places and the newcomers waiting while any
+        wait (and how long it pauses when a connection cannot be taken). */
     static constexpr int C_acceptRetryMs = 20;
 
 protected:
@@ -106,9 +112,34 @@ protected:
     /** Processors whose connection is still served. */
     int xlivingProcessorCount() const;
 
+    /** What becomes of a connection just accepted. */
+    enum class Room { place, wait, refused };
+
     /** With serverLock held, for a connection just accepted from the peer: whether it may be
-        served, closing another connection when a bound is reached (see connectionLimit). */
-    bool xmakeRoomFor (const juce::String& peer);
+        served, closing another connection when a bound is reached (see connectionLimit), or
+        waits for a place. */
+    Room xmakeRoomFor (const juce::String& peer);
+
+    /** With serverLock held: whether a connection of the peer may be served now, closing the
+        one whose place it takes; the decision made, and the places as it saw them. */
+    bool xtakePlace (const juce::String& peer, XTCPAdmission::Decision& decision, std::vector<XTCPAdmission::Place>& places);
+
+    /** With serverLock held: the places served now as the admission sees them (serving gets
+        their processors, in the same order), for a newcomer of the peer (none: empty). */
+    std::vector<XTCPAdmission::Place> xplacesFor (const juce::String& peer, juce::int64 now, std::vector<XTCPProcessor*>& serving);
+
+    XTCPAdmission::Limits xlimits() const;
+
+    /** Gives the newcomers waiting the places they may have now and closes those that went or
+        waited too long; whether a newcomer accepted now could wait. The accept thread only. */
+    bool xserveWaiting();
+
+    /** With serverLock held: the newcomers waiting as the admission sees them. */
+    std::vector<XTCPAdmission::Waiting> xwaitingSeen() const;
+    int xwaitingCount() const;
+
+    /** Starts the processor of an accepted connection (with serverLock held). */
+    void xstartProcessor (XStreamSocket* socket);
 
     /** With serverLock held, after each connection that ended: one that never spoke counts
         against its address. */
@@ -139,6 +170,17 @@ protected:
     /** Shared with the processors, which may outlive the server. */
     const std::shared_ptr<XTCPByteBound> byteBound;
     std::atomic<int> refusedCount { 0 };
+
+    /** A newcomer accepted while every place was kept, waiting for one (see XTCPAdmission). */
+    struct WaitingConnection
+    {
+        std::unique_ptr<XStreamSocket> socket;
+        juce::int64 sinceMs = 0;
+        bool heard = false;
+    };
+
+    /** Changed by the accept thread only, under serverLock. */
+    std::vector<WaitingConnection> waiting;
 };
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "net/XTCPServerAdmission.h"
 
+#include <limits>
 #include <tuple>
 
 namespace XTCPAdmissionDetail
@@ -9,21 +10,52 @@ namespace XTCPAdmissionDetail
     {
         keeps,          ///< within its grace or talking, or delivering a message
         goesToAnyone,   ///< a connection that has not spoken and has no grace
-        timeOver        ///< its grace or its talking is over: it goes to the newcomers in turn
+        timeOver        ///< its grace or its talking is over
     };
+
+    /** The connection that goes is the first by key (smallest), among those eligible. */
+    using Key = std::tuple<int, int, juce::int64>;
+
+    template <typename Eligible, typename KeyOf>
+    int choose (const std::vector<XTCPAdmission::Place>& places, Eligible eligible, KeyOf key)
+    {
+        int room = -1;
+        Key best {};
+
+        for (int i = 0; i < (int) places.size(); ++i)
+        {
+            const auto& p = places[(size_t) i];
+
+            if (! p.canGiveUp || ! eligible (p))
+                continue;
+
+            const Key k = key (p);
+
+            if (room < 0 || k < best)
+            {
+                room = i;
+                best = k;
+            }
+        }
+
+        return room;
+    }
+
+    Key unspokenFirstThenOldest (const XTCPAdmission::Place& p)
+    {
+        return Key { p.spoken ? 1 : 0, p.heard ? 1 : 0, p.sinceMs };
+    }
 }
 
 XTCPAdmission::Decision XTCPAdmission::XdecideFor (const juce::String& address, const std::vector<Place>& places,
-                                                   const Limits& limits, juce::int64 now)
+                                                   const Limits& limits, juce::int64 now) const
 {
-    using XTCPAdmissionDetail::Hold;
+    using namespace XTCPAdmissionDetail;
     Decision decision;
-    std::map<juce::String, int> held;
 
     for (const auto& place : places)
-        ++held[place.address];
+        decision.own += place.address == address ? 1 : 0;
 
-    decision.own = held.count (address) != 0 ? held[address] : 0;
     decision.barred = XisBarred (address, now);
 
     const auto hold = [&] (const Place& p)
@@ -40,36 +72,10 @@ XTCPAdmission::Decision XTCPAdmission::XdecideFor (const juce::String& address, 
         return now - p.sinceMs >= limits.graceMs ? Hold::timeOver : Hold::keeps;
     };
 
-    // The connection that goes is the first by key (smallest), among those eligible.
-    using Key = std::tuple<int, int, juce::int64>;
-    const auto choose = [&] (auto eligible, auto key)
-    {
-        int room = -1;
-        Key best {};
-
-        for (int i = 0; i < (int) places.size(); ++i)
-        {
-            if (! places[(size_t) i].canGiveUp || ! eligible (places[(size_t) i]))
-                continue;
-
-            const Key k = key (places[(size_t) i]);
-
-            if (room < 0 || k < best)
-            {
-                room = i;
-                best = k;
-            }
-        }
-
-        return room;
-    };
-
-    const auto unspokenFirstThenOldest = [] (const Place& p) { return Key { p.spoken ? 1 : 0, p.heard ? 1 : 0, p.sinceMs }; };
     const auto admitted = [&] (Verdict verdict, int room = -1)
     {
         decision.verdict = verdict;
         decision.room = room;
-        waiting.erase (address);
         return decision;
     };
 
@@ -78,161 +84,154 @@ XTCPAdmission::Decision XTCPAdmission::XdecideFor (const juce::String& address, 
         // An address at its bound gives up one of its own that only holds its place; one whose
         // connections ended silently, its oldest that has not spoken, however young.
         const bool endedSilent = XhasEndedSilent (address, now);
-        const auto room = choose ([&] (const Place& p)
+        const auto room = choose (places, [&] (const Place& p)
         {
             return p.address == address && (endedSilent ? ! p.spoken && ! p.heard : now - p.sinceMs >= limits.graceMs);
         }, unspokenFirstThenOldest);
 
-        if (room >= 0)
-            return admitted (Verdict::inPlaceOf, room);
-
-        decision.verdict = Verdict::refused;
-        return decision;
+        return room >= 0 ? admitted (Verdict::inPlaceOf, room) : admitted (Verdict::refused);
     }
 
-    // The places that fall free or whose time is over go to the newcomers refused before, in the
-    // order they were first refused, before anyone else.
-    const int freePlaces = juce::jmax (0, limits.places - (int) places.size());
-    int timeOver = 0;
-
-    for (const auto& p : places)
-        timeOver += hold (p) == Hold::timeOver ? 1 : 0;
-
-    const int ahead = xwaitingAhead (address, now);
-    const int available = freePlaces + (decision.barred ? 0 : timeOver);
-
-    if (ahead < available)
-    {
-        if (freePlaces > 0)
-            return admitted (Verdict::free);
-
-        return admitted (Verdict::inPlaceOf, choose ([&] (const Place& p) { return hold (p) == Hold::timeOver; }, unspokenFirstThenOldest));
-    }
-
-    decision.notItsTurn = available > 0;
-
-    if (decision.barred)
-    {
-        decision.verdict = Verdict::refused;
-        return decision;
-    }
-
-    // A client answered before gets its place back without waiting for the turns of others: a
-    // free one, or one of a connection that has not spoken within its grace.
-    const bool answeredBefore = XwasAnswered (address);
-
-    if (answeredBefore && freePlaces > 0)
+    if ((int) places.size() < limits.places)
         return admitted (Verdict::free);
 
-    if (answeredBefore)
-        if (const auto room = choose ([&] (const Place& p) { return ! p.spoken && hold (p) == Hold::timeOver; }, unspokenFirstThenOldest); room >= 0)
-            return admitted (Verdict::inPlaceOf, room);
+    // Barred, it takes no place from another (and costs no more than this count).
+    if (decision.barred)
+        return admitted (Verdict::refused);
 
-    int most = 0;
-
-    for (const auto& [holder, count] : held)
-        most = juce::jmax (most, count);
-
-    int room = -1;
-
-    if (most > decision.own + 1)
-    {
-        // An address holding more places than the newcomer's would gives one up: first one
-        // that may go anyway, else the one longest without a complete message.
-        room = choose ([&] (const Place& p) { return held[p.address] == most; },
-                       [&] (const Place& p) { return Key { hold (p) != Hold::keeps ? 0 : 1, 0, p.sinceMs }; });
-    }
-
-    // A connection without grace goes to anyone.
-    if (room < 0)
-        room = choose ([&] (const Place& p) { return hold (p) == Hold::goesToAnyone; }, unspokenFirstThenOldest);
-
-    // ... or from a connection of an address never answered that has not spoken, within its grace.
-    if (room < 0 && answeredBefore)
-        room = choose ([&] (const Place& p) { return ! p.spoken && ! p.heard && hold (p) == Hold::keeps && ! XwasAnswered (p.address); },
-                       unspokenFirstThenOldest);
-
-    if (room >= 0)
+    // A place whose time is over, or without grace, goes to the newcomer.
+    if (const auto room = choose (places, [&] (const Place& p) { return hold (p) != Hold::keeps; }, unspokenFirstThenOldest); room >= 0)
         return admitted (Verdict::inPlaceOf, room);
 
-    decision.verdict = Verdict::refused;
-    xnoteRefused (address, now);
+    std::map<juce::String, int> held;
+    int most = 0;
+
+    for (const auto& place : places)
+        most = juce::jmax (most, ++held[place.address]);
+
+    // An address holding more places than the newcomer's would gives one up: the one longest
+    // without a complete message.
+    if (most > decision.own + 1)
+        if (const auto room = choose (places, [&] (const Place& p) { return held[p.address] == most; },
+                                      [] (const Place& p) { return Key { 0, 0, p.sinceMs }; });
+            room >= 0)
+            return admitted (Verdict::inPlaceOf, room);
+
+    // A client answered before takes the place of a connection of an address never answered
+    // that has not spoken, within its grace.
+    if (XwasAnswered (address))
+        if (const auto room = choose (places, [&] (const Place& p) { return ! p.spoken && ! p.heard && ! XwasAnswered (p.address); },
+                                      unspokenFirstThenOldest);
+            room >= 0)
+            return admitted (Verdict::inPlaceOf, room);
+
+    return admitted (Verdict::refused);
+}
+
+juce::int64 XTCPAdmission::XacceptAt (const std::vector<Place>& places, const Limits& limits, juce::int64 now) const
+{
+    // A newcomer of an address that holds no place, neither barred nor answered (no accepted
+    // connection has an empty address).
+    if (XdecideFor ({}, places, limits, now).verdict != Verdict::refused)
+        return now;
+
+    // Every place keeps its holder: the first grace to end frees one for the first newcomer
+    // waiting. Without one, none falls free by time, and a newcomer is refused at once.
+    auto first = std::numeric_limits<juce::int64>::max();
+
+    for (const auto& p : places)
+        if (p.canGiveUp && ! p.spoken)
+            first = juce::jmin (first, p.sinceMs + limits.graceMs);
+
+    return first == std::numeric_limits<juce::int64>::max() ? now : juce::jmax (now, first);
+}
+
+bool XTCPAdmission::XmayWait (const Decision& refused, const std::vector<Place>& places, const Limits& limits, juce::int64 now) const
+{
+    return refused.own < limits.perAddress && ! refused.barred && XacceptAt (places, limits, now) > now;
+}
+
+XTCPAdmission::Decision XTCPAdmission::XwaitFor (const juce::String& address, const std::vector<Waiting>& waiting, const Limits& limits,
+                                                 juce::int64 now) const
+{
+    Decision decision;
+    decision.barred = XisBarred (address, now);
+
+    for (const auto& w : waiting)
+        decision.own += w.address == address ? 1 : 0;
+
+    if (decision.barred || decision.own >= limits.perAddress)
+        return decision;
+
+    if ((int) waiting.size() < C_waitingKept)
+    {
+        decision.verdict = Verdict::free;
+        return decision;
+    }
+
+    // All wait: the first that stayed silent past its grace makes room.
+    for (int i = 0; i < (int) waiting.size(); ++i)
+    {
+        if (! waiting[(size_t) i].heard && now - waiting[(size_t) i].sinceMs >= limits.graceMs)
+        {
+            decision.verdict = Verdict::inPlaceOf;
+            decision.room = i;
+            break;
+        }
+    }
+
     return decision;
+}
+
+std::pair<int, XTCPAdmission::Decision> XTCPAdmission::XnextToPlace (const std::vector<Waiting>& waiting, const std::vector<Place>& places,
+                                                                     const Limits& limits, juce::int64 now) const
+{
+    // Nothing to give to any of them: a newcomer of an address without a place would have it.
+    if (waiting.empty() || XdecideFor ({}, places, limits, now).verdict == Verdict::refused)
+        return { -1, {} };
+
+    for (const bool heard : { true, false })
+    {
+        for (int i = 0; i < (int) waiting.size(); ++i)
+        {
+            if (waiting[(size_t) i].heard != heard)
+                continue;
+
+            if (const auto decision = XdecideFor (waiting[(size_t) i].address, places, limits, now); decision.verdict != Verdict::refused)
+                return { i, decision };
+        }
+    }
+
+    return { -1, {} };
 }
 
 bool XTCPAdmission::xhasGrace (const Place& place, juce::int64 now) const
 {
     // An address answered before keeps it after a silent end: a genuine client that was slow
     // once is no churn.
-    if (place.cameAgain || (XhasEndedSilent (place.address, now) && ! XwasAnswered (place.address)))
-        return false;
-
-    // Beyond the addresses followed, a stranger's connections cannot be told from a churn's.
-    return ! ((int) standings.size() >= C_addressesFollowed && xisStranger (place.address, now));
-}
-
-bool XTCPAdmission::xisStranger (const juce::String& address, juce::int64 now) const
-{
-    return ! XhasEndedSilent (address, now) && ! XwasAnswered (address);
-}
-
-bool XTCPAdmission::XisWaiting (const juce::String& address, juce::int64 now) const
-{
-    const auto found = waiting.find (address);
-    return found != waiting.end() && now - found->second.lastTriedMs <= C_turnKeptMs;
-}
-
-int XTCPAdmission::xwaitingAhead (const juce::String& address, juce::int64 now) const
-{
-    const auto own = waiting.find (address);
-    const bool waits = own != waiting.end() && now - own->second.lastTriedMs <= C_turnKeptMs;
-    int ahead = 0;
-
-    for (const auto& [other, entry] : waiting)
-        if (other != address && now - entry.lastTriedMs <= C_turnKeptMs
-            && (! waits || std::make_pair (entry.firstRefusedMs, other) < std::make_pair (own->second.firstRefusedMs, address)))
-            ++ahead;
-
-    return ahead;
-}
-
-void XTCPAdmission::xnoteRefused (const juce::String& address, juce::int64 now)
-{
-    auto found = waiting.find (address);
-
-    if (found != waiting.end())
-    {
-        // A turn lapsed starts again at the back.
-        if (now - found->second.lastTriedMs > C_turnKeptMs)
-            found->second.firstRefusedMs = now;
-
-        found->second.lastTriedMs = now;
-        return;
-    }
-
-    if ((int) waiting.size() >= C_waitingKept)
-        for (auto w = waiting.begin(); w != waiting.end();)
-            w = now - w->second.lastTriedMs > C_turnKeptMs ? waiting.erase (w) : std::next (w);
-
-    // Full of newcomers that keep coming back: the newest waits unlisted.
-    if ((int) waiting.size() < C_waitingKept)
-        waiting.emplace (address, Waiting { now, now });
+    return ! place.cameAgain && ! (XhasEndedSilent (place.address, now) && ! XwasAnswered (place.address));
 }
 
 void XTCPAdmission::XnoteAnswered (const juce::String& address, juce::int64 now)
 {
-    if (answered.count (address) == 0 && (int) answered.size() >= C_answeredKept)
+    if (const auto found = answered.find (address); found != answered.end())
     {
-        auto oldest = answered.begin();
+        answeredByTime.erase ({ found->second, address });
+        found->second = now;
+    }
+    else
+    {
+        // Full: the one answered longest ago is forgotten.
+        if ((int) answered.size() >= C_answeredKept && ! answeredByTime.empty())
+        {
+            answered.erase (answeredByTime.begin()->second);
+            answeredByTime.erase (answeredByTime.begin());
+        }
 
-        for (auto a = answered.begin(); a != answered.end(); ++a)
-            if (a->second < oldest->second)
-                oldest = a;
-
-        answered.erase (oldest);
+        answered.emplace (address, now);
     }
 
-    answered[address] = now;
+    answeredByTime.emplace (now, address);
 }
 
 bool XTCPAdmission::XhasEndedSilent (const juce::String& address, juce::int64 now) const
@@ -254,12 +253,14 @@ void XTCPAdmission::XnoteEndedSilent (const juce::String& address, juce::int64 n
     if (found == standings.end())
     {
         if ((int) standings.size() >= C_addressesFollowed)
-            xforgetOldest (now);
+            xforgetOldest();
 
-        found = standings.emplace (address, Standing {}).first;
+        found = standings.emplace (address, Standing { 0, now }).first;
+        standingsByBar.emplace (now, address);
     }
 
     auto& standing = found->second;
+    standingsByBar.erase ({ standing.barredUntil, address });
 
     if (now - standing.barredUntil >= C_forgetAfterMs)
         standing.ends = 0;
@@ -267,21 +268,16 @@ void XTCPAdmission::XnoteEndedSilent (const juce::String& address, juce::int64 n
     standing.ends = juce::jmin (standing.ends + 1, 30);
     const auto bar = juce::jmin ((juce::int64) C_firstBarMs << (standing.ends - 1), (juce::int64) C_longestBarMs);
     standing.barredUntil = juce::jmax (standing.barredUntil, now + bar);
+    standingsByBar.emplace (standing.barredUntil, address);
 }
 
-void XTCPAdmission::xforgetOldest (juce::int64 now)
+void XTCPAdmission::xforgetOldest()
 {
-    for (auto s = standings.begin(); s != standings.end();)
-        s = now - s->second.barredUntil >= C_forgetAfterMs ? standings.erase (s) : std::next (s);
-
-    if ((int) standings.size() < C_addressesFollowed)
+    // The one whose bar ended first: those forgotten anyway (C_forgetAfterMs after their bar)
+    // come first.
+    if (standingsByBar.empty())
         return;
 
-    auto oldest = standings.begin();
-
-    for (auto s = standings.begin(); s != standings.end(); ++s)
-        if (s->second.barredUntil < oldest->second.barredUntil)
-            oldest = s;
-
-    standings.erase (oldest);
+    standings.erase (standingsByBar.begin()->second);
+    standingsByBar.erase (standingsByBar.begin());
 }

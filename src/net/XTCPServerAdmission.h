@@ -3,42 +3,51 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
-/** Who may have a place of a TCP server whose places are taken, and whose place goes.
+/** Who may have a place of a TCP server whose places are taken, whose place goes, and who
+    waits for one.
 
     A connection that delivered a complete message and keeps talking within the idle limit keeps
     its place; so does one that has not spoken yet, for a grace after its accept that covers a
-    first segment resent. The exception is fairness between addresses: an address holding more
-    places than the newcomer's would once it is in gives one of its own up.
+    first segment resent, against every newcomer but a client answered before. The exception is
+    fairness between addresses: an address holding more places than the newcomer's would once it
+    is in gives one of its own up.
 
-    Three tables of addresses, each bounded, are kept apart, so that turning one over (any host
+    A newcomer that finds every place kept, while one of a connection that has not spoken will
+    be over by time (XacceptAt), waits: accepted, it holds a descriptor and no thread among at
+    most C_waitingKept others (at most perAddress of its address), and the places that fall free
+    or whose time is over go first to those waiting whose bytes have arrived (heard: the churn
+    of a stranger never speaks), then to the others in the order they came (XnextToPlace).
+    Nothing the newcomers are told apart by otherwise (their addresses, how fast they come back)
+    moves one back, so a newcomer that speaks within its grace has a place once the first grace
+    of a place ends after its bytes arrived, whatever number of addresses a stranger cycles
+    through at whatever rate. A newcomer waiting keeps its turn for a grace too: only one that
+    stayed silent past it makes room for the next when all C_waitingKept wait, and none waits
+    longer than the idle limit. Where no grace will end (every place talking or delivering), a
+    newcomer is refused at once.
+
+    Two tables of addresses, each bounded, are kept apart, so that turning one over (any host
     can churn through addresses, or send one well-formed request from each) takes nothing from
-    the others:
+    the other:
     - silent: addresses whose connections ended before they spoke (closed for another, idle, or
       ended by the peer; a refusal at accept is none). Such an address is barred for a time that
       doubles with each such end: while barred it takes no place from another (a free place it
-      still takes), and its connections that have not spoken have no grace as long as that is
-      remembered (C_forgetAfterMs after its bar).
-    - answered: addresses that delivered a complete message. A newcomer of one takes a place
-      without waiting for the turns of the refused (a free one, one of a connection that has not
-      spoken whose grace is over, or within its grace one of an address never answered), and its
-      own grace holds against everyone, silent ends of its address or not: a client answered
-      before gets its place back.
-    - waiting: newcomers refused while the server was full. The places that fall free or whose
-      time is over go to them in the order they were first refused, before anyone else, as long
-      as each keeps coming back (C_turnKeptMs).
+      still takes) and waits for none, and its connections that have not spoken have no grace as
+      long as that is remembered (C_forgetAfterMs after its bar), unless it was answered.
+    - answered: addresses that delivered a complete message. A newcomer of one takes, besides a
+      place any newcomer could have, the place of a connection of an address never answered
+      that has not spoken, within its grace: a client answered before gets its place back.
 
     A connection that has not spoken has no grace either when its address came again meanwhile
-    (it opens connections it does not use), or, once the silent table is full, when its address
-    is neither in it nor answered: a stranger churning through more addresses than are followed then turns the
-    places over among its own connections, and a newcomer stays once its request has arrived
-    (bytes waiting are never taken for silence), however many addresses the stranger has. A
-    newcomer at its address's bound takes the place of its address's oldest connection that has
-    not spoken once that address has ended connections silently (a careless program on the
-    client's own host).
+    (it opens connections it does not use). A newcomer at its address's bound takes the place of
+    its address's oldest connection that has not spoken once that address has ended connections
+    silently (a careless program on the client's own host).
 
-    Kept by the server under its lock; the times are XNetworkUtility::XnowMs. */
+    Kept by the server under its lock; the times are XNetworkUtility::XnowMs. A decision looks at
+    the places and the newcomers waiting (bounded numbers) and at the tables by key: its cost
+    does not grow with the addresses seen. */
 class XTCPAdmission
 {
 public:
@@ -84,13 +93,45 @@ public:
         /** Of the newcomer's address: places held now, and whether it is barred. */
         int own = 0;
         bool barred = false;
-        /** Refused although a place was to be had: newcomers refused before have their turn. */
-        bool notItsTurn = false;
+    };
+
+    /** A newcomer accepted while every place was kept, waiting for one. */
+    struct Waiting
+    {
+        juce::String address;
+        /** Its accept. */
+        juce::int64 sinceMs = 0;
+        /** Whether bytes have arrived on it. */
+        bool heard = false;
     };
 
     /** The decision for a connection just accepted from the address, beside the connections
-        served now. A refused newcomer (not barred) waits for its turn from then on. */
-    Decision XdecideFor (const juce::String& address, const std::vector<Place>& places, const Limits& limits, juce::int64 now);
+        served now. */
+    Decision XdecideFor (const juce::String& address, const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
+
+    /** When a place falls free for a newcomer of an address without one, beside the connections
+        served now: now when it could have one now (a free place, or one that may go), and also
+        when none will fall free by time (every place talking or delivering: a newcomer is then
+        refused at once); else the end of the first grace of a connection that has not spoken. */
+    juce::int64 XacceptAt (const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
+
+    /** Whether a newcomer the places refused (its decision given, on the places as that
+        decision saw them) may wait for one: neither at its address's bound nor barred, and a
+        place will fall free by time (see XacceptAt). */
+    bool XmayWait (const Decision& refused, const std::vector<Place>& places, const Limits& limits, juce::int64 now) const;
+
+    /** For a newcomer the places refused while one will fall free by time: whether it waits
+        (free: at the back; inPlaceOf: in place of the waiting one named by room, which is
+        closed) or is refused. */
+    Decision XwaitFor (const juce::String& address, const std::vector<Waiting>& waiting, const Limits& limits, juce::int64 now) const;
+
+    /** The next of those waiting to have a place now, with its decision (-1: none may now):
+        those heard first, then the others, each in the order they came. */
+    std::pair<int, Decision> XnextToPlace (const std::vector<Waiting>& waiting, const std::vector<Place>& places, const Limits& limits,
+                                           juce::int64 now) const;
+
+    /** Whether a newcomer waiting has waited as long as it may (the idle limit). */
+    static bool XwaitedTooLong (const Waiting& waiting, const Limits& limits, juce::int64 now) { return now - waiting.sinceMs >= limits.talkingMs; }
 
     /** A connection from the address ended before it delivered a complete message: the
         address is barred for twice as long as last time (a first time: C_firstBarMs), at most
@@ -108,11 +149,9 @@ public:
 
     bool XwasAnswered (const juce::String& address) const { return answered.count (address) != 0; }
 
-    /** Whether the address was refused and keeps coming back (its turn is kept). */
-    bool XisWaiting (const juce::String& address, juce::int64 now) const;
-
-    /** Addresses in the silent table now. */
+    /** Addresses in the silent table and in the answered table now. */
     int XgetFollowedCount() const noexcept { return (int) standings.size(); }
+    int XgetAnsweredCount() const noexcept { return (int) answered.size(); }
 
     static constexpr int C_firstBarMs = 1000;
     static constexpr int C_longestBarMs = 10 * 60 * 1000;
@@ -122,10 +161,8 @@ public:
     static constexpr int C_addressesFollowed = 1024;
     /** Answered addresses kept at most; beyond, the one answered longest ago is forgotten. */
     static constexpr int C_answeredKept = 1024;
-    /** Refused newcomers kept at most; beyond, those whose turn is over go, then the newest. */
-    static constexpr int C_waitingKept = 4096;
-    /** A refused newcomer keeps its turn while it comes back within this time of its last try. */
-    static constexpr int C_turnKeptMs = 3000;
+    /** Newcomers waiting for a place at most. */
+    static constexpr int C_waitingKept = 256;
 
 private:
     struct Standing
@@ -134,27 +171,15 @@ private:
         juce::int64 barredUntil = 0;
     };
 
-    struct Waiting
-    {
-        juce::int64 firstRefusedMs = 0;
-        juce::int64 lastTriedMs = 0;
-    };
-
     /** Whether a connection that has not spoken has a grace at all (see the class comment). */
     bool xhasGrace (const Place& place, juce::int64 now) const;
 
-    /** Whether the address is in neither the silent nor the answered table (a refused
-        newcomer's turn protects no connection). */
-    bool xisStranger (const juce::String& address, juce::int64 now) const;
-
-    /** Newcomers refused before this one (or before now, when it waits for none) whose turn is kept. */
-    int xwaitingAhead (const juce::String& address, juce::int64 now) const;
-
-    void xnoteRefused (const juce::String& address, juce::int64 now);
-    void xforgetOldest (juce::int64 now);
+    void xforgetOldest();
 
     std::map<juce::String, Standing> standings;
+    /** The silent table by the end of each bar, the first to be forgotten first. */
+    std::set<std::pair<juce::int64, juce::String>> standingsByBar;
     /** The time of each answered address's last complete message (as far as the server saw). */
     std::map<juce::String, juce::int64> answered;
-    std::map<juce::String, Waiting> waiting;
+    std::set<std::pair<juce::int64, juce::String>> answeredByTime;
 };

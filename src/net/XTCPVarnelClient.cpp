@@ -480,6 +480,8 @@ void XTCPVarnelClientConnection::run()
 XTCPVarnelClient::XTCPVarnelClient()
     : XTCPConnectionPool ("XTCPVarnelClient")
 {
+    // A unit offline for a moment has its links released; the load that follows must not fail.
+    replacesReleasedLinks = true;
 }
 
 XTCPVarnelClient::~XTCPVarnelClient() = default;

@@ -366,11 +366,12 @@ int XUDPGenericServer::xappendDatagram()
 
     if (received > 0 && current->expectedSender != 0 && sender != current->expectedSender)
     {
-        const auto now = juce::Time::getApproximateMillisecondCounter();
+        const auto now = XNetworkUtility::XnowMs();
 
-        if (now - lastForeignLog >= 1000 || lastForeignLog == 0)
+        if (! foreignLogged || now - lastForeignLog >= 1000)
         {
-            lastForeignLog = juce::jmax (1u, now);
+            foreignLogged = true;
+            lastForeignLog = now;
             const unsigned char from[4] = { (unsigned char) (sender >> 24), (unsigned char) (sender >> 16), (unsigned char) (sender >> 8),
                                             (unsigned char) sender };
             XLogger::Xlog (XLOG_WARNING, "XUDPGenericServer->run: Dropped datagram from " + XUtility::XconvertIpAddressToString (from)

@@ -130,7 +130,8 @@ private:
 
     std::vector<unsigned char> buffer;
     int heldBytes = 0;
-    juce::uint32 lastForeignLog = 0;
+    juce::int64 lastForeignLog = 0;
+    bool foreignLogged = false;
     /** Guarded by the server lock. */
     std::shared_ptr<const Framing> framing;
     /** The receive thread's copy for the current round. */

@@ -37,10 +37,24 @@ namespace XURLCurlClientConnectionDetail
         const auto unit = connection->deviceID.load();
         const auto presented = fingerprintOf (X509_STORE_CTX_get0_cert (store));
 
+        connection->XnotePresentedFingerprint (presented);
+
         if (presented.isEmpty())
         {
             XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: Unit " + juce::String (unit)
                                            + " presented no readable certificate. Connection refused");
+            X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
+            return 0;
+        }
+
+        if (connection->certificateLookOnly.load())
+            return 1;
+
+        // The unit was taken with this certificate: another at this connection is not the unit.
+        if (const auto accepted = connection->XgetAcceptedFingerprint(); accepted.isNotEmpty() && accepted != presented)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: Unit " + juce::String (unit) + " was taken with SHA-256 "
+                                           + accepted + ", presented " + presented + ". Connection refused");
             X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
             return 0;
         }
@@ -150,6 +164,30 @@ XURLCurlClientConnection::~XURLCurlClientConnection()
         curl_easy_cleanup (easy (easyHandle));
 
     curl_slist_free_all (static_cast<curl_slist*> (headerList));
+}
+
+void XURLCurlClientConnection::XsetAcceptedFingerprint (const juce::String& fingerprint)
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    acceptedFingerprint = fingerprint.toLowerCase();
+}
+
+juce::String XURLCurlClientConnection::XgetAcceptedFingerprint() const
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    return acceptedFingerprint;
+}
+
+juce::String XURLCurlClientConnection::XgetPresentedFingerprint() const
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    return presentedFingerprint;
+}
+
+void XURLCurlClientConnection::XnotePresentedFingerprint (const juce::String& fingerprint)
+{
+    const juce::ScopedLock lock (fingerprintLock);
+    presentedFingerprint = fingerprint.toLowerCase();
 }
 
 void XURLCurlClientConnection::XaddListener (XURLConnectionListener* listener)
@@ -270,7 +308,7 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     // seconds, so bytes sent at the start would hide a silence of as long again.
     transferSilenceMs = silenceMs;
     silenceEnded = false;
-    lastMoved = { 0, 0, juce::Time::getMillisecondCounter() };
+    lastMoved = { 0, 0, XNetworkUtility::XnowMs() };
 
     if (deviceID.load() != 0)
     {
@@ -379,7 +417,7 @@ bool XURLCurlClientConnection::xsilentFor (long long downloaded, long long uploa
     if (transferSilenceMs <= 0)
         return false;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = XNetworkUtility::XnowMs();
 
     if (downloaded != lastMoved.downloaded || uploaded != lastMoved.uploaded)
     {
@@ -387,11 +425,11 @@ bool XURLCurlClientConnection::xsilentFor (long long downloaded, long long uploa
         return false;
     }
 
-    silenceEnded = now - lastMoved.atMs > (juce::uint32) transferSilenceMs;
+    silenceEnded = now - lastMoved.atMs > transferSilenceMs;
     return silenceEnded;
 }
 
-bool XURLCurlClientConnection::xstreamAnswered (juce::uint32 startedMs)
+bool XURLCurlClientConnection::xstreamAnswered (juce::int64 startedMs)
 {
     long code = 0;
     curl_easy_getinfo (XURLCurlClientConnectionDetail::easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
@@ -401,7 +439,7 @@ bool XURLCurlClientConnection::xstreamAnswered (juce::uint32 startedMs)
     if (limit == 0)
         return true;
 
-    if (code == 0 && juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) limit)
+    if (code == 0 && XNetworkUtility::XnowMs() - startedMs > limit)
     {
         XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " not answered within "
                                        + juce::String (limit) + " ms; ended");
@@ -438,7 +476,7 @@ void XURLCurlClientConnection::run()
 
     using namespace XURLCurlClientConnectionDetail;
 
-    const auto started = juce::Time::getMillisecondCounter();
+    const auto started = XNetworkUtility::XnowMs();
 
     while (running && activeTransfers.load() != 0 && ! threadShouldExit())
     {

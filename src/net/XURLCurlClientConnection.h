@@ -133,6 +133,20 @@ public:
     /** Whether a unit's certificate is pinned the first time it is seen (true), or only checked
         against a pin it has (false: while two hosts announce the unit, neither is taken for it). */
     std::atomic<bool> pinOnFirstSight { true };
+    /** Whether the unit's certificate is only looked at: taken whatever it is, checked against
+        nothing and pinned by nothing (for a request that carries nothing of the user's). */
+    std::atomic<bool> certificateLookOnly { false };
+
+    /** The one certificate a unit's connection takes from now on (SHA-256 hex; empty: the pin
+        decides, as above): another is refused without a question. */
+    void XsetAcceptedFingerprint (const juce::String& fingerprint);
+    juce::String XgetAcceptedFingerprint() const;
+
+    /** The SHA-256 fingerprint (hex) of the certificate the unit presented at this connection's
+        last handshake; empty before one. */
+    juce::String XgetPresentedFingerprint() const;
+    /** Notes what the last handshake presented (the certificate check's step). */
+    void XnotePresentedFingerprint (const juce::String& fingerprint);
 
     static constexpr int C_defaultConnectTimeoutMs = 10000;
     static constexpr int C_defaultTotalTimeoutMs = 60000;
@@ -144,7 +158,7 @@ private:
     void xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
                            const void* body, size_t bodyLength, bool streaming, Limits limits = {});
     /** Whether the stream may go on, by its answer so far (logged when it may not). */
-    bool xstreamAnswered (juce::uint32 startedMs);
+    bool xstreamAnswered (juce::int64 startedMs);
     juce::MemoryBlock xtakeReceivedData();
 
     void* easyHandle = nullptr;
@@ -169,7 +183,7 @@ private:
     struct Moved
     {
         long long downloaded = 0, uploaded = 0;
-        juce::uint32 atMs = 0;
+        juce::int64 atMs = 0;
     };
 
     int transferSilenceMs = 0;
@@ -178,6 +192,9 @@ private:
 
     /** Serialises the transfers of this connection only, and guards the receive buffer. */
     juce::CriticalSection transferLock;
+    /** Guards the two fingerprints (the handshake runs under transferLock, a caller may ask beside it). */
+    mutable juce::CriticalSection fingerprintLock;
+    juce::String acceptedFingerprint, presentedFingerprint;
     juce::Array<XURLConnectionListener*> listeners;
     juce::CriticalSection listenerLock;
 

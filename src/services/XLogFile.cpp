@@ -1,5 +1,7 @@
 #include "services/XLogFile.h"
 
+#include "services/XMonotonicClock.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +10,7 @@ XLogFile::XLogFile (const juce::File& logFile)
     : file (logFile)
 {
     xopen();
-    lastSyncMs = juce::Time::getMillisecondCounter();
+    lastSyncMs = XMonotonicClock::XsteadyMs();
 }
 
 XLogFile::~XLogFile()
@@ -56,7 +58,7 @@ bool XLogFile::Xappend (const void* bytes, size_t size)
 
 void XLogFile::XsyncIfDue()
 {
-    if (unsynced && juce::Time::getMillisecondCounter() - lastSyncMs >= C_syncIntervalMs)
+    if (unsynced && XMonotonicClock::XsteadyMs() - lastSyncMs >= C_syncIntervalMs)
         Xsync();
 }
 
@@ -69,7 +71,7 @@ void XLogFile::Xsync()
     }
 
     unsynced = false;
-    lastSyncMs = juce::Time::getMillisecondCounter();
+    lastSyncMs = XMonotonicClock::XsteadyMs();
 }
 
 void XLogFile::Xclose()

@@ -38,7 +38,7 @@ public:
     /** Syncs of log files made since the start (a test counts them). */
     static juce::uint64 XgetSyncCount() noexcept { return C_syncs.load(); }
 
-    static constexpr juce::uint32 C_syncIntervalMs = 1000;
+    static constexpr juce::int64 C_syncIntervalMs = 1000;
 
 private:
     bool xopen();
@@ -46,7 +46,7 @@ private:
     const juce::File file;
     int descriptor = -1;
     bool unsynced = false;
-    juce::uint32 lastSyncMs = 0;
+    juce::int64 lastSyncMs = 0;
 
     static inline std::atomic<juce::uint64> C_syncs { 0 };
 

@@ -3,6 +3,7 @@
 #include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "services/XLogFile.h"
+#include "services/XMonotonicClock.h"
 #include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -72,7 +73,7 @@ namespace XLoggerDetail
         since (the latest one's line and level). */
     struct RepeatedKind
     {
-        juce::uint32 lineMs = 0;
+        juce::int64 lineMs = 0;
         int held = 0;
         XLogLevel heldLevel = XLOG_ERROR;
         juce::String heldText;
@@ -92,12 +93,12 @@ namespace XLoggerDetail
     }
 
     /** The line for an event that stands for count of its kind seen in elapsedMs. */
-    juce::String withCount (const juce::String& text, int count, juce::uint32 elapsedMs)
+    juce::String withCount (const juce::String& text, int count, juce::int64 elapsedMs)
     {
         if (count <= 1)
             return text;
 
-        return text + " [" + juce::String (count) + " like it in " + juce::String ((int) elapsedMs) + " ms]";
+        return text + " [" + juce::String (count) + " like it in " + juce::String (elapsedMs) + " ms]";
     }
 }
 
@@ -286,7 +287,7 @@ void XLogger::XlogRepeated (XLogLevel level, const juce::String& kind, const juc
 
     {
         const juce::ScopedLock lock (repeated.lock);
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = XMonotonicClock::XsteadyMs();
         auto found = repeated.kinds.find (kind);
 
         if (found == repeated.kinds.end())
@@ -295,7 +296,7 @@ void XLogger::XlogRepeated (XLogLevel level, const juce::String& kind, const juc
             // kinds pass as they come.
             if ((int) repeated.kinds.size() >= C_repeatKindsKept)
                 for (auto k = repeated.kinds.begin(); k != repeated.kinds.end();)
-                    k = k->second.held == 0 && now - k->second.lineMs >= (juce::uint32) C_repeatIntervalMs ? repeated.kinds.erase (k) : std::next (k);
+                    k = k->second.held == 0 && now - k->second.lineMs >= C_repeatIntervalMs ? repeated.kinds.erase (k) : std::next (k);
 
             if ((int) repeated.kinds.size() < C_repeatKindsKept)
                 repeated.kinds[kind].lineMs = now;
@@ -307,7 +308,7 @@ void XLogger::XlogRepeated (XLogLevel level, const juce::String& kind, const juc
             auto& entry = found->second;
             const auto elapsed = now - entry.lineMs;
 
-            if (elapsed < (juce::uint32) C_repeatIntervalMs)
+            if (elapsed < C_repeatIntervalMs)
             {
                 ++entry.held;
                 entry.heldLevel = level;
@@ -333,13 +334,13 @@ void XLogger::XflushRepeatedLines()
 
     {
         const juce::ScopedLock lock (repeated.lock);
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = XMonotonicClock::XsteadyMs();
 
         for (auto& [kind, entry] : repeated.kinds)
         {
             const auto elapsed = now - entry.lineMs;
 
-            if (entry.held == 0 || elapsed < (juce::uint32) C_repeatIntervalMs)
+            if (entry.held == 0 || elapsed < C_repeatIntervalMs)
                 continue;
 
             lines.emplace_back (entry.heldLevel, XLoggerDetail::withCount (entry.heldText, entry.held, elapsed));

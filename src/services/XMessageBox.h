@@ -9,7 +9,7 @@ namespace juce { class Component; }
 /** What a message box, file chooser or dialog asks of the user. */
 struct XMessageBoxRequest
 {
-    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, chooseFolder, dialog, yesNoCancel };
+    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, chooseFolder, dialog, yesNoCancel, choice };
 
     Kind kind = Kind::info;
     juce::String title;
@@ -65,6 +65,11 @@ public:
         for the second, 0 for the third (the cancel) or a closed box. */
     static int XshowThreeButtonMessage (const juce::String& message, const juce::String& first, const juce::String& second,
                                         const juce::String& third);
+
+    /** A question ("Please Select") with one button for each choice and Cancel: 1 for the
+        first choice, 2 for the second and so on, 0 for Cancel or a closed box. A responder
+        answers with the same numbers (the request's buttons: the choices, then Cancel). */
+    static int XshowChoiceMessage (const juce::String& message, const juce::StringArray& choices);
 
     /** Asks for one line of text; on Ok the value receives it and the result is true. */
     static bool XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password);

@@ -319,6 +319,14 @@ namespace XMessageRow
 
         /** The button of that question that replaces the file with the project. */
         replaceFile,
+        /** "The unit %1 is announced from more than one host, and they present different
+            certificates: ... Which host is the unit?": the unit's MAC, then one line per host
+            with the fingerprint it presents. */
+        certificateHostsQuestion,
+
+        /** The same question goes on when the unit has a pinned certificate none of the hosts
+            presents: %1 that fingerprint. */
+        certificateHostsNonePinned,
 
         /** The go-online check's refusal of a unit of another model than its device's: %1 the
             unit's name, %2 its model, %3 the device's name, %4 the device's model(s). */

@@ -213,8 +213,18 @@ public:
     //==============================================================================
     // Element helpers: tags compare ignoring case, attribute names exactly.
 
-    static bool XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept;
-    static juce::XmlElement* XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept;
+    static bool XtagIs (const juce::XmlElement* element, juce::StringRef tag);
+    static juce::XmlElement* XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag);
+
+    /** The text of a pooled name (an element's tag, an attribute's name: a string of the
+        framework's pool, which stays whole while this thread holds it), from the calling
+        thread's own copy: the parsing thread of a streamed read counts the pooled strings up
+        beside a loader, and reading them where they are passes their memory between the two
+        cores each time. */
+    static const char* XnameText (const juce::String& pooledName);
+
+    /** The element's tag as XnameText gives it. */
+    static const char* XtagText (const juce::XmlElement& element) { return XnameText (element.getTagName()); }
 
     /** The attribute's text (the first of two equal names counts); absent when the element
         has no such attribute or there is no element. */
@@ -277,7 +287,8 @@ public:
         const juce::XmlElement* indexed = nullptr;
         struct Attribute
         {
-            const char* name;
+            const char* name;   // the pooled string's text, which tells names apart by its address
+            const char* text;   // the same text, as this thread reads it (XnameText)
             const juce::String* value;
             int nextOfBit;   // the next attribute whose name has the same bit, or -1
         };

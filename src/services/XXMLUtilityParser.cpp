@@ -925,14 +925,14 @@ namespace XXMLUtilityReaderDetail
 
 //==============================================================================
 // Beside the parser, which finds a streamed element by it.
-bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
+bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag)
 {
     if (element == nullptr)
         return false;
 
     // ASCII compares without the case tables; from the first other character on, the
     // framework's comparison decides as before.
-    auto a = element->getTagName().getCharPointer();
+    auto a = juce::CharPointer_UTF8 (XtagText (*element));
     auto b = tag.text;
 
     for (;; ++a, ++b)

@@ -10,7 +10,9 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The logged entry points of the reader and the attribute readers; the parser itself is in
@@ -105,8 +107,35 @@ bool XXMLUtility::XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& 
     if (! file.existsAsFile())
         return false;
 
-    if (! file.loadFileAsData (content))
+    // In one read into a block of the file's size: the framework's own load copies the file
+    // through a small buffer, a few kilobytes a call (a tenth of a large project's open).
+    juce::FileInputStream in (file);
+    const auto size = in.openedOk() ? in.getTotalLength() : -1;
+    bool read = size >= 0 && size <= std::numeric_limits<int>::max();
+
+    if (read)
     {
+        content.setSize ((size_t) size);
+        auto* data = static_cast<char*> (content.getData());
+        juce::int64 done = 0;
+
+        while (done < size)
+        {
+            const auto got = in.read (data + done, (int) (size - done));
+
+            if (got <= 0)
+                break;
+
+            done += got;
+        }
+
+        // A file that changed its size meanwhile is not the file that was read.
+        read = done == size && file.getSize() == size;
+    }
+
+    if (! read)
+    {
+        content.reset();
         XLogger::Xlog (XLOG_ERROR, "XXMLUtility->XreadXMLFile: Cannot read " + file.getFullPathName());
         return false;
     }
@@ -115,7 +144,7 @@ bool XXMLUtility::XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& 
 }
 
 //==============================================================================
-juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept
+juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag)
 {
     if (parent == nullptr)
         return nullptr;
@@ -157,6 +186,96 @@ namespace XXMLUtilityDetail
         const auto first = (unsigned char) name[0];
         const auto second = first != 0 ? (unsigned char) name[1] : 0u;
         return (first * 7u + second) & 63u;
+    }
+
+    /** The pooled names (tags and attribute names) met on a thread, found by their strings'
+        addresses: each one's bit number and a copy of its text. A loader reads the elements
+        that the parsing thread has just made, and a pooled name's text shares its cache line
+        with the name's use count, which that thread counts up for every element and attribute
+        it makes: reading the text itself took a transfer of that line between the two cores
+        for every attribute read and every tag compared (about a sixth of a large open, and as
+        much again of the parse). Each name kept here is held, so that its string is not freed
+        and another made at its address; a table of a thread's own that only grows, and a name
+        past its room is read where it is. */
+    class PooledNames
+    {
+    public:
+        struct Name
+        {
+            const char* pooled = nullptr;
+            const char* text = nullptr;   // the copy
+            unsigned bit = 0;
+        };
+
+        /** The name kept for the pooled string at that address, or null. */
+        const Name* find (const char* pooled) const noexcept
+        {
+            for (auto slot = firstSlot (pooled);; slot = (slot + 1) & (slots - 1))
+            {
+                if (known[slot].pooled == pooled)
+                    return &known[slot];
+
+                if (known[slot].pooled == nullptr)
+                    return nullptr;
+            }
+        }
+
+        /** Keeps the name while there is room; the entry, or null. */
+        const Name* remember (const juce::String& name)
+        {
+            if (count >= most)
+                return nullptr;
+
+            const auto* pooled = name.getCharPointer().getAddress();
+            auto slot = firstSlot (pooled);
+
+            while (known[slot].pooled != nullptr)
+                slot = (slot + 1) & (slots - 1);
+
+            held[slot] = name;
+            copies[slot] = pooled;
+            known[slot] = { pooled, copies[slot].c_str(), nameBitNumber (pooled) };
+            ++count;
+            return &known[slot];
+        }
+
+    private:
+        static constexpr size_t slots = 1024, most = 768;
+
+        static size_t firstSlot (const char* pooled) noexcept
+        {
+            return (size_t) (((juce::uint64) (juce::pointer_sized_uint) pooled * 0x9e3779b97f4a7c15ull) >> 54) & (slots - 1);
+        }
+
+        std::array<Name, slots> known {};
+        std::array<juce::String, slots> held;
+        std::array<std::string, slots> copies;
+        size_t count = 0;
+    };
+
+    thread_local PooledNames* pooledNames = nullptr;
+
+    [[gnu::noinline]] const PooledNames::Name* rememberPooledName (const juce::String& name)
+    {
+        struct Owner
+        {
+            std::unique_ptr<PooledNames> names { std::make_unique<PooledNames>() };
+            Owner() { pooledNames = names.get(); }
+            ~Owner() { pooledNames = nullptr; }
+        };
+
+        thread_local Owner owner;
+        return owner.names->remember (name);
+    }
+
+    /** The kept entry of a pooled name, made at its first use on this thread; null past the room. */
+    inline const PooledNames::Name* pooledName (const juce::String& name)
+    {
+        if (const auto* names = pooledNames; names != nullptr)
+            if (const auto* known = names->find (name.getCharPointer().getAddress()))
+                return known;
+
+        return rememberPooledName (name);
     }
 
     /** Calls visit (name text, value) for each attribute of the element in order. */
@@ -260,7 +379,7 @@ namespace XXMLUtilityDetail
     XXMLUtilityDetail::rememberName (wanted);
 
     for (auto i = firstOfBit[number]; i >= 0; i = attributes[(size_t) i].nextOfBit)
-        if (XXMLUtilityDetail::sameName (attributes[(size_t) i].name, wanted))
+        if (XXMLUtilityDetail::sameName (attributes[(size_t) i].text, wanted))
             return attributes[(size_t) i].value;
 
     return nullptr;
@@ -462,7 +581,7 @@ void XXMLUtility::XforEachAttribute (const juce::XmlElement& element, const std:
     if (auto* scope = XXMLUtilityDetail::activeReadScope; scope != nullptr && scope->xindex (&element))
     {
         for (const auto& attribute : scope->attributes)
-            visit (attribute.name, *attribute.value);
+            visit (attribute.text, *attribute.value);
 
         return;
     }
@@ -478,6 +597,12 @@ void XXMLUtility::XforEachAttribute (const juce::XmlElement& element, const std:
             visit (name, value);
         }
     });
+}
+
+const char* XXMLUtility::XnameText (const juce::String& name)
+{
+    const auto* known = XXMLUtilityDetail::pooledName (name);
+    return known != nullptr ? known->text : name.getCharPointer().getAddress();
 }
 
 int XXMLUtility::XnumberAfterPrefix (const char* name, const char* prefix, int limit) noexcept
@@ -508,8 +633,6 @@ int XXMLUtility::XnumberAfterPrefix (const char* name, const char* prefix, int l
 
 bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
 {
-    using XXMLUtilityDetail::nameBitNumber;
-
     if (element == indexed)
         return true;
 
@@ -522,9 +645,11 @@ bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
     attributes.clear();
     presentNames = 0;
 
-    XXMLUtilityDetail::walkAttributes (*element, [this] (const char* text, const juce::String& value)
+    XXMLAttributeList::forEach (*element, [this] (const juce::Identifier& name, const juce::String& value)
     {
-        const auto number = nameBitNumber (text);
+        const auto* pooled = name.getCharPointer().getAddress();
+        const auto* known = XXMLUtilityDetail::pooledName (name.toString());
+        const auto number = known != nullptr ? known->bit : XXMLUtilityDetail::nameBitNumber (pooled);
         const auto bit = juce::uint64 (1) << number;
         int next = -1;
 
@@ -533,12 +658,12 @@ bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
             next = firstOfBit[number];
 
             for (auto i = next; i >= 0; i = attributes[(size_t) i].nextOfBit)
-                if (attributes[(size_t) i].name == text)
+                if (attributes[(size_t) i].name == pooled)
                     return;
         }
 
         firstOfBit[number] = (int) attributes.size();
-        attributes.push_back ({ text, &value, next });
+        attributes.push_back ({ pooled, known != nullptr ? known->text : pooled, &value, next });
         presentNames |= bit;
     });
 

@@ -10,6 +10,7 @@
 #include "net/proxies/XDSPProxy.h"
 #include "services/XCLocale.h"
 #include "services/XLogger.h"
+#include "services/XMonotonicClock.h"
 #include "services/XUtility.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
 
@@ -515,9 +516,9 @@ void XLuaDeviceDriverProcessor::timerCallback()
     // that comes before one interval has passed since the last callback ended waits for it.
     {
         const juce::ScopedLock lock (timerLock);
-        const auto early = nextTickDueMs - juce::Time::getMillisecondCounterHiRes();
+        const auto early = nextTickDueMs - XMonotonicClock::XsteadyMs();
 
-        if (early >= 1.0 && ! stopping && timerInterval > 0)
+        if (early >= 1 && ! stopping && timerInterval > 0)
         {
             startTimer (juce::jmax (1, (int) early));
             return;
@@ -546,7 +547,7 @@ void XLuaDeviceDriverProcessor::timerCallback()
 
         if (! stopping && interval > 0)
         {
-            nextTickDueMs = juce::Time::getMillisecondCounterHiRes() + interval;
+            nextTickDueMs = XMonotonicClock::XsteadyMs() + interval;
             startTimer (interval);
         }
         else
@@ -996,7 +997,7 @@ void XLuaDeviceDriverProcessor::xshutDown()
 
 bool XLuaDeviceDriverProcessor::XwaitUntilIdle (int timeoutMs) const
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto deadline = XMonotonicClock::XsteadyMs() + timeoutMs;
 
     for (;;)
     {
@@ -1007,7 +1008,7 @@ bool XLuaDeviceDriverProcessor::XwaitUntilIdle (int timeoutMs) const
                 return true;
         }
 
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        if (XMonotonicClock::XsteadyMs() > deadline)
             return false;
 
         juce::Thread::sleep (1);

@@ -224,7 +224,7 @@ private:
     juce::WaitableEvent stopEvent { true };
     juce::CriticalSection timerLock;
     /** When the next tick may run the script (message thread; 0: at once). */
-    double nextTickDueMs = 0;
+    juce::int64 nextTickDueMs = 0;
 
     mutable juce::CriticalSection consoleLock;
     juce::String console;

@@ -3,6 +3,8 @@
 #include "app/ProjectWindowFixtures.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIIO.h"
+#include "gui/schematic/XGUILink.h"
+#include "gui/schematic/XGUIThumb.h"
 #include "model/core/XLink.h"
 #include "support/TestProcess.h"
 
@@ -23,6 +25,8 @@ namespace
 {
     constexpr QueltoObjectID plateID = 705000;        // "QVT I/O XLR Wall Plate"
     constexpr QueltoObjectID wallPanelID = 701028;    // "TARN P1 Wall Panel"
+    constexpr QueltoObjectID amplifierID = 700852;    // "KOVA A1 Amplifier"
+    constexpr QueltoObjectID editionAmplifierID = 700860;
     constexpr QueltoObjectID matrixMixerID = 11;
     constexpr QueltoIOType systemAudio = 4, systemLogic = 5, danteAudio = 2, dspAudio = 0;
 
@@ -128,6 +132,15 @@ namespace
         }
     };
 
+    /** The project's drawing of the controller's project window. */
+    Drawing projectDrawing (Zudazev& controller)
+    {
+        Drawing drawing;
+        drawing.panel = controller.projectEditorPanel.get();
+        drawing.container = controller.projectContainer.get();
+        return drawing;
+    }
+
     /** A pin as its block names it: "Logic in 2" is the second logic input. */
     juce::String describe (XGUIIO* pin)
     {
@@ -224,9 +237,7 @@ TEST (ZudazevCableAimGui, OnTheProjectDrawingACableLandsOnThePortUnderThePointer
     ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto* project = controller.projectContainer.get();
-    Drawing drawing;
-    drawing.panel = controller.projectEditorPanel.get();
-    drawing.container = project;
+    auto drawing = projectDrawing (controller);
     auto& canvas = drawing.canvas();
 
     // The plate and the panel side by side, from the built-in palette.
@@ -248,6 +259,136 @@ TEST (ZudazevCableAimGui, OnTheProjectDrawingACableLandsOnThePortUnderThePointer
         { "Logic Out 2 onto Logic In 2", [&] { return pinOf (*plate, false, systemLogic, 1); }, [&] { return pinOf (*wallPanel, true, systemLogic, 1); } },
         { "Logic Out 1 onto Logic In 1", [&] { return pinOf (*plate, false, systemLogic, 0); }, [&] { return pinOf (*wallPanel, true, systemLogic, 0); } },
     });
+
+    started.boxes.answer (2); // closing: do not save
+    EXPECT_TRUE (controller.xcloseProject());
+}
+
+// A port under the corner of another cable: the TARN panel and the KOVA amplifier side by side,
+// the cable from TARN's Output 2 to KOVA's Input 3 routed with its corner on KOVA's Input 2. A
+// cable dropped on Input 2 (on its square, on its top or bottom row of pixels) lands there, at
+// zoom 0.3 and 1.0: the corner was found under the pointer first and the drop went nowhere.
+// The cable with the corner keeps its route.
+TEST (ZudazevCableAimGui, ACableDroppedOnAPortUnderAnotherCablesCornerLandsOnThePort)
+{
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    auto& controller = started.controller();
+    auto* project = controller.projectContainer.get();
+    auto drawing = projectDrawing (controller);
+    auto& canvas = drawing.canvas();
+
+    // The panel and the amplifier side by side, from the built-in palette (the edition's own
+    // amplifier where the palette offers it).
+    ASSERT_TRUE (dragFromPalette ([] { return paletteLeafOf (wallPanelID); }, canvas, { 330, 60 }, [&] { return project->children.size() == 1; }));
+    const auto amplifier = paletteLeafOf (amplifierID) != nullptr ? amplifierID : editionAmplifierID;
+    ASSERT_TRUE (dragFromPalette ([amplifier] { return paletteLeafOf (amplifier); }, canvas, { 600, 60 }, [&] { return project->children.size() == 2; }));
+    auto* kova = project->children[1];
+    auto* tarnBox = dynamic_cast<XGUIConnectivityComponent*> (shownViewOf (canvas, project->children[0]));
+    auto* kovaBox = dynamic_cast<XGUIConnectivityComponent*> (shownViewOf (canvas, kova));
+    ASSERT_TRUE (tarnBox != nullptr && kovaBox != nullptr);
+    drawing.boxes = { tarnBox, kovaBox };
+    ASSERT_TRUE (drawing.zoomTo (1.0));
+    ASSERT_NO_FATAL_FAILURE (settleRealPointer (canvas));
+
+    // The first cable, drawn as the user draws it; the router takes its corner onto Input 2.
+    const auto output = [&] (int n) { return pinOf (*tarnBox, false, systemAudio, n); };
+    const auto input = [&] (int n) { return pinOf (*kovaBox, true, systemAudio, n); };
+    ASSERT_TRUE (output (0) != nullptr && output (1) != nullptr && input (1) != nullptr && input (2) != nullptr);
+    const auto centreOf = [] (XGUIIO& pin) { return pin.localPointToGlobal (pin.getLocalBounds().toFloat().getCentre()).roundToInt(); };
+    {
+        RealPointer pointer;
+        ASSERT_TRUE (pointer.isAvailable()) << "the window system offers no input-test extension";
+        const auto failed = pointer.drag (centreOf (*output (1)), [&] { return centreOf (*input (2)); }, [] { return XGUIIO::C_draggingIO; },
+                                          [&] { return input (2)->dropHighlight; });
+        ASSERT_TRUE (failed.isEmpty()) << failed;
+    }
+
+    ASSERT_TRUE (settleDragImage());
+    ASSERT_TRUE (pumpUntil ([&] { return ! canvas.isDragAndDropActive() && linksFrom (*output (1)).size() == 1; })) << "the first cable was not made";
+    auto* cable = linksFrom (*output (1))[0];
+    ASSERT_EQ (cable->destinationIndex, input (2)->XgetModelPoint()->pointNumber);
+    XGUILink* cableView = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] {
+        for (auto* child : canvas.getChildren())
+            if (auto* view = dynamic_cast<XGUILink*> (child); view != nullptr && view->model == cable)
+                cableView = view;
+        return cableView != nullptr && cableView->cornerCount > 0;
+    })) << "the cable has no corner";
+
+    const auto cornerOnInputTwo = [&]
+    {
+        auto* pin = input (1);
+        const auto area = canvas.getLocalArea (pin, pin->getLocalBounds()).expanded (1);
+
+        for (int i = 0; i < cableView->cornerCount; ++i)
+            if (area.contains (cableView->cornerX[i], cableView->cornerY[i]))
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (cornerOnInputTwo()) << "the router left Input 2 free: the case does not arise";
+    const auto routeOf = [&]
+    {
+        std::vector<juce::Point<int>> corners;
+
+        for (int i = 0; i < cableView->cornerCount; ++i)
+            corners.push_back ({ cableView->cornerX[i], cableView->cornerY[i] });
+
+        return corners;
+    };
+
+    const auto route = routeOf();
+    project->XclearUndoBuffer();
+
+    for (const auto zoom : { 0.3, 1.0 })
+    {
+        ASSERT_TRUE (drawing.zoomTo (zoom)) << "zoom " << zoom;
+        // The rows on which the toolkit finds the pin with the cable (and its corners' thumbs)
+        // out of the way.
+        juce::Array<juce::Component*> hidden;
+
+        for (auto* child : canvas.getChildren())
+            if ((dynamic_cast<XGUILink*> (child) != nullptr || dynamic_cast<XGUIThumb*> (child) != nullptr) && child->isVisible())
+                hidden.add (child);
+
+        for (auto* c : hidden)
+            c->setVisible (false);
+
+        const auto rows = rowsOf (*input (1));
+
+        for (auto* c : hidden)
+            c->setVisible (true);
+
+        ASSERT_LE (rows.top, rows.bottom);
+        const juce::Point<int> drops[] = { centreOf (*input (1)), { rows.column, rows.top }, { rows.column, rows.bottom } };
+        const char* const dropNames[] = { "its square", "its top row", "its bottom row" };
+
+        for (int d = 0; d < 3; ++d)
+        {
+            SCOPED_TRACE (juce::String ("zoom ") + juce::String (zoom, 1) + ", dropped on " + dropNames[d]);
+            juce::Array<XGUIIO*> litAtDrop;
+            {
+                RealPointer pointer;
+                const auto failed = pointer.drag (centreOf (*output (0)), [&] { return drops[d]; }, [] { return XGUIIO::C_draggingIO; },
+                                                  [&] { litAtDrop = drawing.litPins(); return true; });
+                ASSERT_TRUE (failed.isEmpty()) << failed;
+            }
+
+            ASSERT_TRUE (settleDragImage());
+            ASSERT_TRUE (pumpUntil ([&] { return ! canvas.isDragAndDropActive() && ! XGUIIO::C_draggingIO; }));
+            EXPECT_TRUE (litAtDrop.size() == 1 && litAtDrop.contains (input (1))) << "lit at the drop: " << litAtDrop.size() << " pins";
+            const auto links = linksFrom (*output (0));
+            ASSERT_EQ (links.size(), 1) << "no cable made: the drop went to the corner";
+            EXPECT_EQ (links[0]->destinationComponentID, kova->componentID);
+            EXPECT_EQ (links[0]->destinationIndex, input (1)->XgetModelPoint()->pointNumber);
+            EXPECT_TRUE (routeOf() == route) << "the other cable was routed again";
+
+            project->XperformUndoAction();
+            ASSERT_TRUE (pumpUntil ([&] { return linksFrom (*output (0)).isEmpty(); })) << "the undo left the cable";
+        }
+    }
 
     started.boxes.answer (2); // closing: do not save
     EXPECT_TRUE (controller.xcloseProject());

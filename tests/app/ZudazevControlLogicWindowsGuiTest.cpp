@@ -111,7 +111,26 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
     EXPECT_TRUE (text.contains ("x = 1"));
 }
 
+namespace
+{
+    /** How long the unit takes to answer the design's upload: 0 as at once, or longer than a
+        loaded machine took in CI (beyond the 5 s the unit tests give a reply). */
+    void runOnlineWithTheUnitThatRunsTheControlLogic (int uploadAnswerDelayMs);
+}
+
 TEST (ZudazevControlLogicWindowsGui, OnlineABlocksWindowWorksWithTheUnitThatRunsTheControlLogic)
+{
+    runOnlineWithTheUnitThatRunsTheControlLogic (0);
+}
+
+TEST (ZudazevControlLogicWindowsGui, OnlineItEndsOnlineWhenTheUnitAnswersTheDesignsUploadLate)
+{
+    runOnlineWithTheUnitThatRunsTheControlLogic (6500);
+}
+
+namespace
+{
+void runOnlineWithTheUnitThatRunsTheControlLogic (int uploadAnswerDelayMs)
 {
     StartedApplication started;
     started.boxes.answer (1); // offline work: the test brings its own network
@@ -172,9 +191,13 @@ TEST (ZudazevControlLogicWindowsGui, OnlineABlocksWindowWorksWithTheUnitThatRuns
     GoOnlineListAnswering answering (started.boxes);
     auto* bar = projectPanel.XgetProjectTitleBar();
     ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
+
+    if (uploadAnswerDelayMs > 0)
+        unit.script ("Upload", SimBehaviour::delayedBy (uploadAnswerDelayMs));
+
     mouse.click (bar->switchButton);
     ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000)) << started.boxes.messages().joinIntoString ("\n");
-    ASSERT_TRUE (pumpUntil ([&] { return projectPanel.online && ! projectPanel.monitoring; }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return projectPanel.online && ! projectPanel.monitoring; }, 60000)) << started.boxes.messages().joinIntoString ("\n");
     EXPECT_EQ (logicPanel->mappedDeviceID, (juce::int64) unit.deviceID);
     EXPECT_EQ (window->operatingMode, QUELTO_GUI_CONTROL_MODE);
     EXPECT_EQ (window->mappedDeviceID, (juce::int64) unit.deviceID);
@@ -190,10 +213,19 @@ TEST (ZudazevControlLogicWindowsGui, OnlineABlocksWindowWorksWithTheUnitThatRuns
     unit.clearReceived();
     ASSERT_NO_FATAL_FAILURE (typeInto (mouse, valueBox->label, "42.5"));
     ASSERT_TRUE (pumpUntil ([&] { return unit.value (target) == "42.5"; }, 10000)) << unit.value (target);
-    EXPECT_EQ (unit.receivedWords ("control"), std::vector<std::string> { "SetStr" });
+    // (The program's own checks of the unit may fall in between: only the sets are counted.)
+    const auto words = unit.receivedWords ("control");
+    std::string said;
+
+    for (const auto& word : words)
+        said += word + " ";
+
+    EXPECT_EQ (std::count (words.begin(), words.end(), "SetStr"), 1) << said;
+    EXPECT_EQ (std::count (words.begin(), words.end(), "Set"), 0);
 
     // Back to design mode, the units' values not kept.
     started.boxes.answer (2);
     mouse.click (bar->switchButton);
     ASSERT_TRUE (pumpUntil ([&] { return ! projectPanel.online; }));
 }
+} // namespace

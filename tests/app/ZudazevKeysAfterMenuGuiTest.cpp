@@ -191,6 +191,89 @@ TEST (ZudazevKeysAfterMenuGui, AfterAMessageBoxClosesTheCanvasKeepsTheKeys)
     view.close();
 }
 
+// The copy between projects: five devices copied with Ctrl+C, File > New Project (not saving
+// the first), and Ctrl+V at once pastes them; then File > Open Project of the first, and Ctrl+V
+// at once pastes them there. The canvas of the project made or opened takes the keys: they went
+// to no component until the page was clicked, and the first paste was lost without a word.
+TEST (ZudazevKeysAfterMenuGui, TheCanvasOfAProjectMadeOrOpenedTakesTheKeys)
+{
+    ProjectWithBlock view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+    auto& started = view.started;
+
+    // Four more devices beside the first, all five selected, copied with the keyboard and saved.
+    for (int i = 1; i < 5; ++i)
+        ASSERT_NE (placeOnProject<XVarnelDSPDevice> (*view.project, varnelDSPID, "Rack " + juce::String (i), { 100 + 300 * i, 100 }), nullptr);
+
+    for (auto* device : view.project->children)
+    {
+        auto* block = shownViewOf (*view.editor, device);
+        ASSERT_NE (block, nullptr);
+
+        if (! view.editor->selectedComponents.contains (block))
+            view.editor->XguiComponentToggleSelectRequestHandler (block);
+    }
+
+    ASSERT_EQ (view.editor->selectedComponents.size(), 5);
+    const auto first = started.work.child ("First.pjxml");
+    started.boxes.answer (1, first.getFullPathName());
+    ASSERT_NO_FATAL_FAILURE (chooseWithThePointer (started.window(), fileMenuIndex, saveAsItem));
+    ASSERT_TRUE (pumpUntil ([&] { return first.existsAsFile(); })) << "the project was not saved";
+    ASSERT_TRUE (pumpUntil ([&] { return view.editor->hasKeyboardFocus (true); }, 5000)) << view.describeFocus();
+
+    // Copied, then moved a grid step, so that the project is left unsaved.
+    RealKeyboard keys;
+    ASSERT_TRUE (keys.isAvailable()) << "the window system offers no input-test extension";
+    ASSERT_TRUE (keys.press (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_TRUE (pumpUntil ([] { return XBaseEditor::C_globalCopyBuffer.size() == 5; }, 5000)) << "Ctrl+C copied nothing";
+    ASSERT_TRUE (keys.press (juce::KeyPress (juce::KeyPress::rightKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return view.project->modified; }, 5000)) << "the arrow moved nothing";
+
+    struct Step
+    {
+        const char* name;
+        juce::String item;
+        std::vector<std::pair<int, juce::String>> answers;
+        int before;
+    };
+
+    const Step steps[] = {
+        { "File > New Project", XLabelText::XgetLabel (newProjectLabel), { { 2, {} } }, 0 },
+        { "File > Open Project", XLabelText::XgetLabel (openProjectLabel), { { 2, {} }, { 1, first.getFullPathName() } }, 5 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        // The next project is told by its ID, not its address: it may take the memory of the
+        // one it replaces.
+        const juce::String previousID = started.controller().projectContainer != nullptr ? started.controller().projectContainer->projectID : juce::String();
+
+        for (const auto& [button, reply] : step.answers)
+            started.boxes.answer (button, reply);
+
+        ASSERT_NO_FATAL_FAILURE (chooseWithThePointer (started.window(), fileMenuIndex, step.item));
+        XProjectContainer* next = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { next = started.controller().projectContainer.get(); auto* p = started.controller().projectEditorPanel.get();
+                                      return next != nullptr && next->projectID != previousID && p != nullptr && p->editor != nullptr && p->editor->isShowing(); }))
+            << "no project shown";
+        ASSERT_EQ (next->children.size(), step.before);
+        auto* canvas = started.controller().projectEditorPanel->editor;
+
+        // No click: the keys typed next go to the new canvas.
+        ASSERT_TRUE (settleWindowFocus (*canvas->getTopLevelComponent(), 5000));
+        ASSERT_TRUE (keys.press (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_TRUE (pumpUntil ([&] { return next->children.size() == step.before + 5; }, 5000))
+            << "Ctrl+V pasted nothing (the keys are with " << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                                                               ? juce::String (typeid (*juce::Component::getCurrentlyFocusedComponent()).name())
+                                                               : juce::String ("no component")) << ")";
+        EXPECT_TRUE (canvas->hasKeyboardFocus (true));
+    }
+
+    started.boxes.answer (2); // closing: do not save
+    EXPECT_TRUE (started.controller().xcloseProject());
+}
+
 // A box that goes by itself while the user has turned to another program leaves the focus
 // there: only a window that held the keys, or went by a press in it, hands them back.
 TEST (ZudazevKeysAfterMenuGui, ABoxGoingWhileAnotherProgramHoldsTheFocusLeavesItThere)

@@ -335,6 +335,18 @@ TEST (ZudazevProjectGui, ASaveOfAFileAnotherProgramSavedSinceAsksAndItsCancelOrS
     ASSERT_EQ (started.boxes.requests.size(), 2u);
     EXPECT_TRUE (started.boxes.requests[1].message.contains ("was changed by another program")) << started.boxes.requests[1].message;
 
+    // Going online: Yes to saving first, Cancel to the file's question: the way online stops
+    // there (no compile, no list of units), the project unsaved and the other program's file kept.
+    started.boxes.requests.clear();
+    started.boxes.answer (1);
+    started.boxes.answer (0);
+    controller.projectEditorPanel->timerCallback();
+    EXPECT_TRUE (controller.projectContainer->modified);
+    EXPECT_EQ (fixture.loadFileAsString(), others);
+    ASSERT_EQ (started.boxes.requests.size(), 2u);
+    EXPECT_TRUE (started.boxes.requests[0].message.contains ("before loading the configuration to hardware")) << started.boxes.requests[0].message;
+    EXPECT_TRUE (started.boxes.requests[1].message.contains ("was changed by another program")) << started.boxes.requests[1].message;
+
     // Saving: Save As, and the chooser names a new file; the other program's file stays.
     const auto mine = started.work.child ("Site mine.pjxml");
     started.boxes.answer (2);

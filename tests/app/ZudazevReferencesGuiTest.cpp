@@ -143,11 +143,13 @@ TEST (ZudazevReferencesGui, AControllerPastedIntoAnotherProjectSaysWhichOfItsBin
     pressWindowKey (*editor->getTopLevelComponent(), juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
 
     // A new project (not saving the first): "Annex DSP" of the same model, a mute where Hall's
-    // level is.
+    // level is. It is told by its ID, not its address: it may take the memory of the one it
+    // replaces.
+    const auto firstID = project->projectID;
     started.boxes.answer (2);
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { XLabelText::XgetLabel (newProjectLabel) }, failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { auto* p = started.controller().projectContainer.get(); return p != nullptr && p != project && p->children.isEmpty(); }));
+    ASSERT_TRUE (pumpUntil ([&] { auto* p = started.controller().projectContainer.get(); return p != nullptr && p->projectID != firstID && p->children.isEmpty(); }));
     auto* annex = started.controller().projectContainer.get();
     auto* annexDSP = placeOnProject<XVarnelDSPDevice> (*annex, varnelDSPID, "Annex DSP", { 60, 60 });
     ASSERT_NE (annexDSP, nullptr);

@@ -1,4 +1,7 @@
 #include "net/XTCPServerAdmission.h"
+#include "net/NetTestSupport.h"
+#include "net/support/AdmissionSimulation.h"
+#include "net/support/PlaceChurn.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +45,6 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
         Verdict verdict;
         int room;
         std::vector<const char*> answeredBefore = {};   // addresses that delivered a message before
-        std::vector<const char*> refusedBefore = {};    // newcomers refused just before, in this order
         bool silentTableFull = false;                   // the silent table holds as many addresses as it follows
     };
 
@@ -82,29 +84,24 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
         { "an address that came again", limits (4, 2),
           { place ("a", false, 100), place ("b", false, 300), cameAgain (place ("c", false, 50)), place ("d", false, 0) }, "n", {}, Verdict::inPlaceOf, 2 },
 
-        // Once the silent table is full, an address in no table has no grace; one answered keeps it.
+        // However many addresses are followed, a stranger's connection keeps its grace (the
+        // server holds off accepting instead, see XacceptAt).
         { "strangers beyond the addresses followed", limits (4, 2),
-          { place ("a", false, 100), place ("b", false, 300), place ("c", false, 50), place ("d", false, 0) }, "n", {}, Verdict::inPlaceOf, 1,
-          { "a", "c" }, {}, true },
+          { place ("a", false, 100), place ("b", false, 300), place ("c", false, 50), place ("d", false, 0) }, "n", {}, Verdict::refused, -1,
+          { "a", "c" }, true },
         { "followed addresses beyond the addresses followed", limits (4, 2), fourYoung, "n", {}, Verdict::refused, -1,
-          { "a", "b", "c", "d" }, {}, true },
+          { "a", "b", "c", "d" }, true },
 
         // A client answered before takes the place of one never answered within its grace.
         { "a client answered before", limits (4, 2), fourYoung, "n", {}, Verdict::inPlaceOf, 1, { "n", "a", "c", "d" } },
         { "a client answered before beside others answered", limits (4, 2), fourYoung, "n", {}, Verdict::refused, -1, { "n", "a", "b", "c", "d" } },
-        // A newcomer refused before takes no place within its grace.
-        { "a newcomer refused before", limits (4, 2), fourYoung, "n", {}, Verdict::refused, -1, {}, { "n" } },
 
-        // Places that fall free or whose time is over go to the newcomers refused before, in turn.
-        { "a free place is the turn of one refused before", limits (4, 2), { place ("a", true, 0), place ("b", true, 0), place ("c", true, 0) }, "n",
-          {}, Verdict::refused, -1, {}, { "w" } },
-        { "its turn", limits (4, 2), { place ("a", true, 0), place ("b", true, 0), place ("c", true, 0) }, "w", {}, Verdict::free, -1, {}, { "w", "x" } },
-        { "a place whose time is over is the turn of the first refused", limits (4, 2),
-          { place ("a", true, 0), place ("b", true, 11000), place ("c", true, 0), place ("d", true, 0) }, "x", {}, Verdict::refused, -1, {}, { "w", "x" } },
-        { "the first refused", limits (4, 2),
-          { place ("a", true, 0), place ("b", true, 11000), place ("c", true, 0), place ("d", true, 0) }, "w", {}, Verdict::inPlaceOf, 1, {}, { "w", "x" } },
+        // Places that fall free or whose time is over go to the newcomer accepted next.
+        { "a free place beside talkers", limits (4, 2), { place ("a", true, 0), place ("b", true, 0), place ("c", true, 0) }, "n", {}, Verdict::free, -1 },
+        { "a place whose time is over", limits (4, 2),
+          { place ("a", true, 0), place ("b", true, 11000), place ("c", true, 0), place ("d", true, 0) }, "x", {}, Verdict::inPlaceOf, 1 },
         { "a place without grace goes to anyone", limits (4, 2),
-          { place ("a", true, 0), cameAgain (place ("b", false, 10)), place ("c", true, 0), place ("d", true, 0) }, "n", {}, Verdict::inPlaceOf, 1, {}, { "w" } },
+          { place ("a", true, 0), cameAgain (place ("b", false, 10)), place ("c", true, 0), place ("d", true, 0) }, "n", {}, Verdict::inPlaceOf, 1 },
 
         // An address holding more places than the newcomer's would gives one up, talking or not:
         // the one that may go anyway first, else the one longest without a message.
@@ -145,50 +142,15 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
         for (const auto* address : c.answeredBefore)
             admission.XnoteAnswered (address, now - 10);
 
-        // Each refused beside places that all keep theirs.
-        juce::int64 at = now - (juce::int64) c.refusedBefore.size();
-
-        for (const auto* address : c.refusedBefore)
-        {
-            const std::vector<XTCPAdmission::Place> talking { place ("t", true, 0), place ("u", true, 0), place ("v", true, 0), place ("z", true, 0) };
-            ASSERT_EQ ((int) admission.XdecideFor (address, talking, limits (4, 2), at++).verdict, (int) Verdict::refused) << c.name;
-        }
-
         const auto decision = admission.XdecideFor (c.newcomer, c.places, c.limits, now);
         EXPECT_EQ ((int) decision.verdict, (int) c.verdict) << c.name;
         EXPECT_EQ (decision.room, c.room) << c.name;
 
-        // A refusal at accept is no silent end: it bars nothing, and the newcomer waits for its turn.
+        // A refusal at accept is no silent end: it bars nothing.
         const bool barredBefore = std::find_if (c.endedSilentBefore.begin(), c.endedSilentBefore.end(),
                                                 [&] (const char* a) { return juce::String (a) == c.newcomer; }) != c.endedSilentBefore.end();
         EXPECT_EQ (admission.XisBarred (c.newcomer, now), barredBefore) << c.name;
-        const auto own = std::count_if (c.places.begin(), c.places.end(), [&] (const auto& p) { return p.address == juce::String (c.newcomer); });
-        EXPECT_EQ (admission.XisWaiting (c.newcomer, now), c.verdict == Verdict::refused && ! barredBefore && own < c.limits.perAddress) << c.name;
     }
-}
-
-TEST (XTCPServerAdmission, ARefusedNewcomerKeepsItsTurnWhileItComesBack)
-{
-    using namespace XTCPServerAdmissionTestDetail;
-    using Verdict = XTCPAdmission::Verdict;
-    XTCPAdmission admission;
-    const std::vector<XTCPAdmission::Place> full { place ("a", true, 0), place ("b", true, 0), place ("c", true, 0), place ("d", true, 0) };
-    const std::vector<XTCPAdmission::Place> oneFree { place ("a", true, 0), place ("b", true, 0), place ("c", true, 0) };
-
-    EXPECT_EQ ((int) admission.XdecideFor ("w", full, limits (4, 2), now).verdict, (int) Verdict::refused);
-
-    // Back within its turn's time: the free place is kept for it; the stranger who found it
-    // waits behind.
-    const auto stranger = admission.XdecideFor ("s", oneFree, limits (4, 2), now + 2000);
-    EXPECT_EQ ((int) stranger.verdict, (int) Verdict::refused);
-    EXPECT_TRUE (stranger.notItsTurn);
-    EXPECT_EQ ((int) admission.XdecideFor ("w", oneFree, limits (4, 2), now + 2500).verdict, (int) Verdict::free);
-    EXPECT_FALSE (admission.XisWaiting ("w", now + 2500));
-
-    // One that does not come back loses its turn.
-    EXPECT_TRUE (admission.XisWaiting ("s", now + 2000 + XTCPAdmission::C_turnKeptMs));
-    EXPECT_FALSE (admission.XisWaiting ("s", now + 2000 + XTCPAdmission::C_turnKeptMs + 1));
-    EXPECT_EQ ((int) admission.XdecideFor ("x", oneFree, limits (4, 2), now + 2000 + XTCPAdmission::C_turnKeptMs + 1).verdict, (int) Verdict::free);
 }
 
 TEST (XTCPServerAdmission, BarsDoubleWithEachSilentEndAndAreForgotten)
@@ -240,4 +202,315 @@ TEST (XTCPServerAdmission, BarsDoubleWithEachSilentEndAndAreForgotten)
 
     EXPECT_FALSE (many.XwasAnswered ("10.0.0.7"));
     EXPECT_TRUE (many.XwasAnswered ("10.1.0.0"));
+}
+
+TEST (XTCPServerAdmission, TheServerHoldsOffAcceptingWhileEveryPlaceKeepsItsHolderAndAGraceWillEnd)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<XTCPAdmission::Place> places;
+        juce::int64 acceptAt;
+    };
+
+    const auto cameAgain = [] (XTCPAdmission::Place p) { p.cameAgain = true; return p; };
+    const auto heard = [] (XTCPAdmission::Place p) { p.heard = true; return p; };
+
+    const Case cases[] = {
+        { "a free place", { place ("a", false, 100), place ("b", false, 300), place ("c", true, 50) }, now },
+        // The oldest grace ends first (accepted 300 ms ago, 2 s of grace).
+        { "every place within its grace", { place ("a", false, 100), place ("b", false, 300), place ("c", false, 50), place ("d", false, 0) }, now + 1700 },
+        { "one heard within its grace", { place ("a", true, 100), heard (place ("b", false, 1500)), place ("c", true, 50), place ("d", true, 0) }, now + 500 },
+        { "one past its grace", { place ("a", false, 100), place ("b", false, 2300), place ("c", false, 50), place ("d", false, 0) }, now },
+        { "one without grace", { place ("a", false, 100), cameAgain (place ("b", false, 300)), place ("c", false, 50), place ("d", false, 0) }, now },
+        // Talking peers renew their hold: a newcomer is refused at once rather than kept waiting.
+        { "every place talking", { place ("a", true, 100), place ("b", true, 300), place ("c", true, 50), place ("d", true, 0) }, now },
+        { "talking and one within its grace", { place ("a", true, 100), place ("b", false, 500), place ("c", true, 50), place ("d", true, 0) }, now + 1500 },
+        { "one delivering a message", { place ("a", true, 100), place ("b", false, 500, false), place ("c", true, 50), place ("d", true, 0) }, now },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTCPAdmission admission;
+        EXPECT_EQ (admission.XacceptAt (c.places, limits (4, 2), now), c.acceptAt) << c.name;
+    }
+}
+
+namespace XTCPServerAdmissionTestDetail
+{
+    juce::String newcomer (int i) { return "172.16." + juce::String (i / 256) + "." + juce::String (i % 256); }
+}
+
+TEST (XTCPServerAdmission, AGenuineNewcomerIsAnsweredWithinItsBoundHoweverManyAddressesAStrangerChurnsThroughAndHowFast)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // 128 silent connections, each from the next of N addresses, opened again as soon as they
+    // are closed; the server takes about 1,400 of them a second, or ten times as many. Ten
+    // clients never answered before come one after another, each asking once a second (a
+    // try waits 3 s for its answer, as the program's own clients do), then each once more.
+    // The bound: the system's queue holds the strangers' connections beyond the places (64
+    // here), and a place's grace (2 s) ends for each of the 64 in turn, so a newcomer waits
+    // at most 64 x 2 s / 64 = 2 s for its accept, whatever N and the rate.
+    constexpr juce::int64 boundMs = 2500;
+
+    for (const int addresses : { 4000, 20000, 100000 })
+    {
+        for (const juce::int64 acceptCostUs : { 700, 70 })
+        {
+            SCOPED_TRACE (juce::String (addresses) + " addresses, " + juce::String (1000000 / acceptCostUs) + " accepts a second");
+            AdmissionSimulation::Setup setup;
+            setup.addresses = addresses;
+            setup.acceptCostUs = acceptCostUs;
+            AdmissionSimulation server (setup);
+            server.runUntilMs (server.nowMs() + 5000);
+
+            juce::int64 slowest = 0, slowestAgain = 0;
+            int answered = 0, answeredAgain = 0;
+
+            for (int round = 0; round < 10; ++round)
+            {
+                const auto asked = server.ask (newcomer (round), 0, 3000, 1000, 30000);
+                answered += asked.answeredAfterMs >= 0 && asked.answeredAfterMs <= boundMs ? 1 : 0;
+                slowest = std::max (slowest, asked.answeredAfterMs);
+                EXPECT_EQ (asked.closedBeforeSpeaking, 0);
+                server.runUntilMs (server.nowMs() + 1000);
+            }
+
+            // Answered before: as any newcomer, or sooner.
+            for (int round = 0; round < 10; ++round)
+            {
+                const auto asked = server.ask (newcomer (round), 0, 3000, 1000, 30000);
+                answeredAgain += asked.answeredAfterMs >= 0 && asked.answeredAfterMs <= boundMs ? 1 : 0;
+                slowestAgain = std::max (slowestAgain, asked.answeredAfterMs);
+                server.runUntilMs (server.nowMs() + 1000);
+            }
+
+            EXPECT_EQ (answered, 10) << "the slowest after " << slowest << " ms";
+            EXPECT_EQ (answeredAgain, 10) << "the slowest after " << slowestAgain << " ms";
+
+            // The tables stay within their bounds whatever the addresses.
+            EXPECT_LE (server.admission.XgetFollowedCount(), XTCPAdmission::C_addressesFollowed);
+            EXPECT_LE (server.admission.XgetAnsweredCount(), XTCPAdmission::C_answeredKept);
+            std::printf ("[   INFO   ] %d addresses, %lld accepts a second: newcomers answered %d of 10 within %lld ms (the slowest after "
+                         "%lld ms), answered before %d of 10 (the slowest after %lld ms); %d accepted, %d refused, %d closed for another\n",
+                         addresses, (long long) (1000000 / acceptCostUs), answered, (long long) boundMs, (long long) slowest, answeredAgain,
+                         (long long) slowestAgain, server.accepted, server.refused, server.evicted);
+        }
+    }
+}
+
+TEST (XTCPServerAdmission, ANewcomerThatSpeaksWithinItsGraceIsNotClosedForStrangersBesideIt)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // 64 or 128 silent connections from 253 single-place addresses, each reconnecting at once
+    // when closed; a newcomer never answered before connects once and speaks 0, 50, 200 or
+    // 1,000 ms after its connect: it is answered, never closed before it speaks.
+    for (const int strangers : { 64, 128 })
+    {
+        AdmissionSimulation::Setup setup;
+        setup.strangers = strangers;
+        setup.addresses = 253;
+        AdmissionSimulation server (setup);
+        server.runUntilMs (server.nowMs() + 2500);
+        int next = 0;
+
+        for (const int delay : { 0, 50, 200, 1000 })
+        {
+            SCOPED_TRACE (juce::String (strangers) + " strangers, speaking " + juce::String (delay) + " ms after its connect");
+            int answered = 0, closed = 0;
+
+            for (int round = 0; round < 10; ++round)
+            {
+                const auto asked = server.ask (newcomer (next++), delay, 3000, 0, 0);
+                answered += asked.answeredAfterMs >= 0 ? 1 : 0;
+                closed += asked.closedBeforeSpeaking;
+                server.runUntilMs (server.nowMs() + 100);
+            }
+
+            EXPECT_EQ (answered, 10);
+            EXPECT_EQ (closed, 0);
+        }
+    }
+}
+
+namespace XTCPServerAdmissionTestDetail
+{
+    /** Answers every message with the same reply. */
+    struct AnsweringListener : XServerListener
+    {
+        explicit AnsweringListener (std::string replyBytes) : reply (std::move (replyBytes)) {}
+
+        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
+        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
+        void XudpMessageHandler (juce::MemoryBlock&, unsigned int, unsigned char*) override {}
+
+        void XtcpMessageHandler (int, juce::MemoryBlock&, unsigned int, juce::MemoryBlock& block, unsigned int* length, unsigned char*) override
+        {
+            block.replaceAll (reply.data(), reply.size());
+            *length = (unsigned int) reply.size();
+        }
+
+        const std::string reply;
+    };
+
+    /** The lines of the log that hold the text. */
+    std::string linesOf (const juce::String& log, const char* text)
+    {
+        std::string lines;
+
+        for (const auto& line : juce::StringArray::fromLines (log))
+            if (line.contains (text))
+                lines += line.toStdString() + "\n";
+
+        return lines;
+    }
+}
+
+using XTCPServerAdmissionLoopback = NetFixture;
+
+TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredWithinTheBoundFromTheirFirstTryBesideAStrangersChurn)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // The PC panel role's framing and the unit role's, each beside twice as many silent
+    // connections as places, from a process of their own, each one closed opened again at once
+    // from the next of 4,000 addresses. Newcomers never heard before come one after another: three
+    // speaking at once, and one speaking 0, 50, 200 and 1,000 ms after its connect, each
+    // connecting again when closed before its answer: each is answered within its delay and
+    // 3 s of its first try (nearly always at it: the connects are counted).
+    struct Role
+    {
+        const char* name;
+        XNetworkProtocol protocol;
+        std::string request, reply;
+    };
+
+    const Role roles[] = {
+        { "PC panel", XNetworkProtocol::Pelorand, std::string ("\x04\x00\x03" "Q\x05", 5), std::string ("\x04\x00\x03" "R\x05", 5) },
+        { "unit", XNetworkProtocol::Varnel, "\x1bKeepAlive \r", "\x1bOk \r" },
+    };
+
+    for (const auto& role : roles)
+    {
+        SCOPED_TRACE (role.name);
+        AnsweringListener listener (role.reply);
+        RunningServer<XTCPServer> started (&listener, role.protocol);
+        ASSERT_TRUE (started.ok);
+        auto& server = started.server;
+        const auto port = server.XgetPort();
+
+        ProcessFootprint::Peak peak;
+        HostilePeer hosts (HostilePeer::rotating (2 * ServerPlaces::all, PlaceChurn::strangerAddresses(), port, 30000));
+        ASSERT_TRUE (hosts.started());
+        waitUntil ([&] { peak.sample(); return false; }, LateSpeakers::settleMs);
+
+        const auto isReply = [&] (const std::string& bytes) { return bytes.size() >= role.reply.size(); };
+        int next = 1, answered = 0, asked = 0, tries = 0;
+        juce::uint32 slowestMs = 0;
+
+        for (const int delay : { 0, 0, 0, 0, 50, 200, 1000 })
+        {
+            // Connecting again at once when it is closed before its answer (as the program's own
+            // clients do), within the bound from its first try: its delay and 3 s.
+            const auto start = juce::Time::getMillisecondCounter();
+            const auto from = "127.0.7." + std::to_string (next++);
+            bool done = false;
+
+            while (! done && juce::Time::getMillisecondCounter() - start < (juce::uint32) (delay + 3000))
+            {
+                ++tries;
+                const int fd = NetTestPeer::connectFrom (from, port);
+                ASSERT_GE (fd, 0);
+                juce::Thread::sleep (delay);
+                NetTestPeer::sendAll (fd, role.request);
+                done = isReply (NetTestPeer::receiveUntil (fd, 3000, isReply));
+                ::close (fd);
+            }
+
+            ++asked;
+            answered += done ? 1 : 0;
+            EXPECT_TRUE (done) << "speaking " << delay << " ms after its connect, not answered " << (juce::Time::getMillisecondCounter() - start)
+                               << " ms after its first try; the log on the newcomers:\n" << linesOf (logText(), "127.0.7.");
+            slowestMs = juce::jmax (slowestMs, juce::Time::getMillisecondCounter() - start);
+            peak.sample();
+            server.XtimerCallback();
+        }
+
+        EXPECT_EQ (answered, asked);
+        EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
+        EXPECT_LE (server.XgetWaitingCount(), XTCPAdmission::C_waitingKept);
+        const auto report = hosts.finish();
+        EXPECT_GT (report.connected, 2 * ServerPlaces::all);
+        std::printf ("[   INFO   ] %s role: newcomers answered %d of %d after %d connects, the slowest %u ms after its first; %d connections "
+                     "made by the hosts, %d closed by the program; %s\n", role.name, answered, asked, tries, slowestMs, report.connected,
+                     report.closedByProgram, peak.describe().c_str());
+    }
+}
+
+TEST_F (XTCPServerAdmissionLoopback, AClientSilentPastItsGraceBesideAStrangersChurnIsTakenAsTheStrangersAre)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // 64 silent connections from 253 addresses of a /24, each reopened at once when closed; a
+    // client of the /24 connects, says nothing for 3 s (past its 2 s grace), then asks every
+    // 3 s on that connection, connecting again when it was closed. What it meets is measured
+    // and printed (the README gives it): a client that speaks within its grace is the one the
+    // rule guarantees (EachRolesNewcomers...).
+    AnsweringListener listener ("\x1bOk \r");
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
+    ASSERT_TRUE (started.ok);
+    auto& server = started.server;
+    const auto port = server.XgetPort();
+
+    HostilePeer hosts (HostilePeer::rotating (ServerPlaces::all, HostilePeer::hostsOf ("127.0.9.", 1, 253), port, 45000));
+    ASSERT_TRUE (hosts.started());
+    waitUntil ([] { return false; }, LateSpeakers::settleMs);
+
+    int answered = 0, closed = 0, fd = -1;
+    const std::string request = "\x1bKeepAlive \r";
+    constexpr int asks = 4;
+
+    for (int ask = 0; ask < asks; ++ask)
+    {
+        // Each ask 3 s after the last; a connection closed meanwhile is made again at once.
+        const auto period = juce::Time::getMillisecondCounter() + 3000;
+
+        if (fd < 0)
+            fd = NetTestPeer::connectFrom (LateSpeakers::genuineAddress, port);
+
+        const bool closedMeanwhile = NetTestPeer::closedWithin (fd, 3000);
+
+        if (! closedMeanwhile)
+        {
+            NetTestPeer::sendAll (fd, request);
+
+            if (NetTestPeer::receiveSome (fd, 3000, 5).size() >= 5)
+            {
+                ++answered;
+                server.XtimerCallback();
+                continue;
+            }
+        }
+
+        ++closed;
+        ::close (fd);
+        fd = -1;
+        server.XtimerCallback();
+
+        while (juce::Time::getMillisecondCounter() < period)
+            juce::Thread::sleep (20);
+    }
+
+    // Speaking at once, it is answered once its address's bar is over: its bytes are no
+    // silence. (Each silent end doubles the bar, from 1 s.)
+    const auto isReply = [] (const std::string& bytes) { return bytes.size() >= 5; };
+    EXPECT_TRUE (LateSpeakers::answeredAfter (port, 0, request, isReply, 3000, 20000));
+
+    const auto report = hosts.finish();
+    std::printf ("[   INFO   ] a client silent for 3 s after its connect, then asking every 3 s: answered %d of %d, its connection closed %d "
+                 "times; %d connections made by the hosts, %d closed by the program\n", answered, asks, closed, report.connected, report.closedByProgram);
 }

@@ -429,8 +429,8 @@ namespace XTCPServerTestDetail
         ~GenuineClient() { if (fd >= 0) ::close (fd); }
 
         /** Connects and asks, again while it is closed before the answer, until withinMs have
-            passed (0: once): whether it was answered. A newcomer refused when every place is
-            taken waits its turn, behind those refused before it. */
+            passed (0: once): whether it was answered. A newcomer that finds every place kept
+            waits, accepted, for the next place whose grace ends. */
         bool connectAndAsk (int withinMs = 6000)
         {
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) withinMs;
@@ -508,8 +508,8 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
     const Case cases[] = {
         { "addresses of 8 connections reconnecting at once", reconnecting (fullAddresses, 8), false, 2000, places },
         // Beside single-place addresses that have not spoken within their grace, a newcomer
-        // waits its turn behind those refused before it: it comes after their grace (its first
-        // time; answered once, it gets its place back at once).
+        // waits, accepted, for the first of their graces to end (its first time; answered once,
+        // it gets its place back at once).
         { "single-place addresses reconnecting at once", reconnecting (2 * places, 1), false, 2000, places, 2500 },
         { "a persistent client among single-place addresses reconnecting", reconnecting (2 * places, 1), true, 300, places },
         { "addresses holding 8 connections that each send a KeepAlive every second",
@@ -751,7 +751,7 @@ namespace XTCPServerTestDetail
                 server.XtimerCallback();
                 nextSecond += 1000;
                 ++asked;
-                // Refused while the places are taken, it comes back for its turn.
+                // Kept waiting while the places are taken, or closed, it comes back.
                 answered += LateSpeakers::answeredAfter (port, 200, "\x1bKeepAlive \r", isOk, 3000, 3000) ? 1 : 0;
             }
 
@@ -1034,10 +1034,10 @@ TEST_F (XTCPServerTest, HoldersThatSpeakOnceAndStaySilentKeepNoNewcomerOut)
 
     // One or eight more single-place addresses than places, each connection sending one whole
     // request and then nothing, opened again a second after the program closes it. A spoken
-    // connection keeps its place while it talks (the idle limit, 3 s here); newcomers refused
-    // meanwhile have their turn, in the order they were refused, at the places whose time is
-    // over. A newcomer comes five times, each time asking again while it is closed before the
-    // answer: it is answered each time (its refusals bar nothing).
+    // connection keeps its place while it talks (the idle limit, 3 s here), and a newcomer is
+    // refused at once meanwhile (no grace will end) until a place's time is over. A newcomer
+    // comes five times, each time asking again while it is closed before the answer: it is
+    // answered each time (its refusals bar nothing).
     for (const int beyond : { 1, 8 })
     {
         SCOPED_TRACE ("P + " + std::to_string (beyond) + " holders");

@@ -779,3 +779,33 @@ TEST_F (XTCPVarnelClientTest, RefusedUnitAndOversizeFrames)
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();
 }
+
+TEST_F (XTCPVarnelClientTest, ARequestRightAfterItsUnitsLinkWasReleasedGoesOnANewLink)
+{
+    using namespace XTCPVarnelClientTestDetail;
+
+    // A unit offline for a moment has its links released; the one that comes back is asked
+    // before the next tick retires the released link (a load begun then failed at its first
+    // step, "Failed to get connection").
+    Unit unit ([] (const std::string& request, int) { return "\x1bOk " + request.substr (5); });
+    XTCPVarnelClient pool;
+    pool.XstartClient (nullptr, 0, false);
+    const std::string request = "\x1bGet /Dev/Mute:0\r";
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+
+    ASSERT_GT (pool.XsendMessageAndGetReply (10, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    pool.XreleaseConnection (10, "127.0.0.1", unit.peer.port);
+
+    EXPECT_GT (pool.XsendMessageAndGetReply (10, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0)
+        << logText();
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /Dev/Mute:0\r");
+    EXPECT_TRUE (waitUntil ([&] { return unit.peer.accepted == 2; }));
+
+    // The released link goes at the tick; the new one stays.
+    pool.XtimerCallback();
+    EXPECT_TRUE (pool.XcheckTCPConnectionExists (10, "127.0.0.1", unit.peer.port));
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}

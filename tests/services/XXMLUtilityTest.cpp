@@ -434,6 +434,70 @@ TEST_F (XXMLUtilityTest, RefusalsAreLoggedWithTheirSource)
     EXPECT_TRUE (logText().contains ("a test text is not readable XML: end of input inside <a> (line 1)"));
 }
 
+TEST_F (XXMLUtilityTest, AFileIsReadWholeAsItsBytes)
+{
+    // Empty, one byte, and a size past any buffer of a few kilobytes, of bytes of every value.
+    for (const size_t size : { (size_t) 0, (size_t) 1, (size_t) 5 * 1024 * 1024 + 3 })
+    {
+        SCOPED_TRACE (juce::String ((juce::int64) size));
+        juce::MemoryBlock written (size);
+
+        for (size_t i = 0; i < size; ++i)
+            static_cast<unsigned char*> (written.getData())[i] = (unsigned char) ((i * 131) ^ (i >> 9));
+
+        const auto file = folder.child ("bytes.bin");
+        ASSERT_TRUE (size > 0 ? file.replaceWithData (written.getData(), written.getSize()) : (file.deleteFile() && file.create()));
+        juce::MemoryBlock read ("left over", 9);
+        ASSERT_TRUE (XXMLUtility::XloadXMLFileBytes (file, read));
+        ASSERT_EQ (read.getSize(), size);
+        EXPECT_TRUE (size == 0 || std::memcmp (read.getData(), written.getData(), size) == 0);
+    }
+
+    juce::MemoryBlock none;
+    EXPECT_FALSE (XXMLUtility::XloadXMLFileBytes (folder.child ("missing.xml"), none));
+    EXPECT_FALSE (XXMLUtility::XloadXMLFileBytes (folder.get(), none));
+}
+
+// The readers take the text of tags and attribute names from a copy of the reading thread's own,
+// found by the pooled string's address: a name is found by its text wherever it was pooled, past
+// the copies' room too, and a name whose string went from the pool is not taken for another
+// made at its address.
+TEST (XXMLReader, TagsAndAttributeNamesAreReadByTheirTextWhateverThePoolDid)
+{
+    const auto readBack = [] (const juce::String& tag, const juce::String& attribute, const juce::String& value)
+    {
+        const auto text = "<" + tag + " " + attribute + "=\"" + value + "\"/>";
+        juce::String error;
+        auto root = XXMLUtility::XparseXMLData (text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
+
+        if (root == nullptr)
+            return juce::String ("unread: ") + error;
+
+        const XXMLUtility::XAttributeReadScope scope (root.get());
+        juce::String seen;
+
+        XXMLUtility::XforEachAttribute (*root, [&seen] (const char* name, const juce::String& v) { seen << name << "=" << v; });
+
+        return juce::String (XXMLUtility::XtagIs (root.get(), tag) ? "tag " : "other tag ") + XXMLUtility::XtagText (*root) + " "
+             + XXMLUtility::XreadText (root.get(), attribute) + " " + seen;
+    };
+
+    // More names than the copies hold, each read twice, with the pool emptied of the names no
+    // one holds between the rounds.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto tag = "T" + juce::String (i * 7919 + round);
+            const auto attribute = "a" + juce::String (i * 104729 + round);
+            const auto value = juce::String (i);
+            ASSERT_EQ (readBack (tag, attribute, value), "tag " + tag + " " + value + " " + attribute + "=" + value) << "name " << i;
+        }
+
+        juce::StringPool::getGlobalPool().garbageCollect();
+    }
+}
+
 TEST (XXMLReader, ReadsUTF16WithByteOrderMark)
 {
     const auto text = juce::String::fromUTF8 ("<r a=\"\xc3\xa9\"/>");

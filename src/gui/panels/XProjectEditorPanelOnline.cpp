@@ -418,6 +418,12 @@ bool XProjectEditorPanel::xprojectGoOnline()
             return false;
 
         xtellListeners ([this] (XPanelListener& l) { l.XpanelSaveHandler (this); });
+
+        // The save asked for did not happen (a question of its own was cancelled, or it failed
+        // and said so): the way online stops there, as the first question's Cancel does.
+        if (auto* saved = xprojectEditor() != nullptr ? dynamic_cast<XNamedContainer*> (xprojectEditor()->modelContainer) : nullptr;
+            saved == nullptr || saved->modified)
+            return false;
     }
 
     for (auto* list : { &mappedFlags, &onlineFlags, &loadParameterFlags, &selectionFlags, &schedulerMasterFlags })

@@ -21,6 +21,7 @@ juce::Component::SafePointer<XGUIIO> XGUIIO::C_aimSource;
 juce::Component::SafePointer<juce::Component> XGUIIO::C_aimArea;
 juce::Point<float> XGUIIO::C_aimPointer;
 juce::Component::SafePointer<XGUIIO> XGUIIO::C_aimedPoint;
+bool XGUIIO::C_lookingThroughCables = false;
 
 namespace XGUIIODetail
 {
@@ -917,8 +918,10 @@ XGUIIO* XGUIIO::xaimedPoint (const SourceDetails& details, XGUIIO* asked)
         return asked;
 
     // What the window shows under the pointer, as for a click there: a pin covered by another
-    // window of the canvas is not aimed at.
+    // window of the canvas is not aimed at. Another cable's segment or corner over the port
+    // is looked through: the drop takes the port.
     auto* window = area->getTopLevelComponent();
+    const juce::ScopedValueSetter<bool> lookingThrough (C_lookingThroughCables, true);
 
     for (auto* c = window->getComponentAt (window->getLocalPoint (nullptr, C_aimPointer)); c != nullptr && c != area; c = c->getParentComponent())
         if (auto* point = dynamic_cast<XGUIIO*> (c))

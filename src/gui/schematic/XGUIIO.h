@@ -82,6 +82,11 @@ public:
     static bool XdropOnAim (const SourceDetails& details, XGUIIO* asked = nullptr);
     static void XendAim();
 
+    /** While the point under a drawn cable's pointer is looked for: cables and thumbs let
+        the look go through them to the port below (a corner is grabbed only when no cable is
+        drawn). */
+    static bool XisLookingThroughCables() noexcept { return C_lookingThroughCables; }
+
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -199,4 +204,6 @@ private:
 
     /** The point lit as the target of the running drag. */
     static juce::Component::SafePointer<XGUIIO> C_aimedPoint;
+
+    static bool C_lookingThroughCables;
 };

@@ -835,6 +835,9 @@ bool XGUILink::xhitSegments (int px, int py, bool& nearCorner) const
 
 bool XGUILink::hitTest (int localX, int localY)
 {
+    if (XGUIIO::XisLookingThroughCables())
+        return false;
+
     const auto p = xtoCanvas ({ (float) localX, (float) localY });
     const int px = p.x, py = p.y;
 

@@ -1,6 +1,7 @@
 #include "gui/schematic/XGUIThumb.h"
 
 #include "gui/schematic/XGUIComponent.h"
+#include "gui/schematic/XGUIIO.h"
 
 XGUIThumb::XGUIThumb (QueltoThumbType type, juce::Colour colour, int, int, XGUIComponent* thumbOwner)
     : thumbType (type), owner (thumbOwner), fillColour (colour)
@@ -38,6 +39,12 @@ void XGUIThumb::paint (juce::Graphics& g)
 
     g.setColour (fillColour);
     g.fillPath (square);
+}
+
+bool XGUIThumb::hitTest (int px, int py)
+{
+    // A cable being drawn aims through the thumbs at the port below.
+    return ! XGUIIO::XisLookingThroughCables() && juce::Component::hitTest (px, py);
 }
 
 void XGUIThumb::mouseDown (const juce::MouseEvent& e)

@@ -23,6 +23,7 @@ public:
     void XsetThumbPosition (int x, int y);
 
     void paint (juce::Graphics& g) override;
+    bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

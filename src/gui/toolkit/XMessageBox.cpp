@@ -48,6 +48,17 @@ namespace XMessageBoxRows
         return juce::AlertWindow::showOkCancelBox (icon, title, message, first, second, nullptr, nullptr);
     }
 
+    /** What the responder is asked for a question with these buttons. */
+    XMessageBoxRequest questionRequest (XMessageBoxRequest::Kind kind, const juce::String& message, const juce::StringArray& buttons)
+    {
+        XMessageBoxRequest request;
+        request.kind = kind;
+        request.title = XLabelText::XgetLabel (pleaseSelect);
+        request.message = message;
+        request.buttons = buttons;
+        return request;
+    }
+
     bool showBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
                           int firstButtonRow, int secondButtonRow, const juce::String& message)
     {
@@ -139,18 +150,40 @@ int XshowThreeButtonQuestion (const juce::String& message, const juce::String& f
 
     if (auto* responder = XMessageBox::XgetResponder())
     {
-        XMessageBoxRequest request;
-        request.kind = XMessageBoxRequest::Kind::yesNoCancel;
-        request.title = title;
-        request.message = message;
-        request.buttons.addArray ({ first, second, third });
         juce::String reply;
-        const auto answer = responder->XrespondToBox (request, reply);
+        const auto answer = responder->XrespondToBox (questionRequest (XMessageBoxRequest::Kind::yesNoCancel, message, { first, second, third }), reply);
         return answer == 1 || answer == 2 ? answer : 0;
     }
 
     return juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, first, second, third,
                                                   nullptr, nullptr);
+}
+
+int XMessageBox::XshowChoiceMessage (const juce::String& message, const juce::StringArray& choices)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    using namespace XMessageBoxRows;
+
+    const auto title = XLabelText::XgetLabel (pleaseSelect);
+    const auto cancelText = XLabelText::XgetLabel (cancel);
+
+    if (auto* responder = XgetResponder())
+    {
+        auto buttons = choices;
+        buttons.add (cancelText);
+        juce::String reply;
+        const auto answer = responder->XrespondToBox (questionRequest (XMessageBoxRequest::Kind::choice, message, buttons), reply);
+        return juce::isPositiveAndNotGreaterThan (answer, choices.size()) ? answer : 0;
+    }
+
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+
+    for (int i = 0; i < choices.size(); ++i)
+        window.addButton (choices[i], i + 1);
+
+    window.addButton (cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    const auto answer = window.runModalLoop();
+    return juce::isPositiveAndNotGreaterThan (answer, choices.size()) ? answer : 0;
 }
 
 bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password)

@@ -1,5 +1,7 @@
 #include "gui/toolkit/XWindowFocusReturn.h"
 
+#include "services/XMonotonicClock.h"
+
 #include <algorithm>
 
 XWindowFocusReturn* XWindowFocusReturn::C_instance = nullptr;
@@ -80,7 +82,7 @@ void XWindowFocusReturn::globalFocusChanged (juce::Component* focused)
 void XWindowFocusReturn::mouseDown (const juce::MouseEvent& e)
 {
     pressedWindow = e.eventComponent != nullptr ? e.eventComponent->getTopLevelComponent() : nullptr;
-    pressedAt = juce::Time::getMillisecondCounter();
+    pressedAt = XMonotonicClock::XsteadyMs();
 }
 
 void XWindowFocusReturn::componentBeingDeleted (juce::Component& window)
@@ -91,7 +93,7 @@ void XWindowFocusReturn::componentBeingDeleted (juce::Component& window)
     // Only a window that held the keys, or went by a press in it, held the window system's
     // focus when it went: another window's going leaves the focus where the user put it (in
     // another program, say).
-    const bool pressed = pressedWindow == &window && juce::Time::getMillisecondCounter() - pressedAt < C_pressToCloseMs;
+    const bool pressed = pressedWindow == &window && XMonotonicClock::XsteadyMs() - pressedAt < C_pressToCloseMs;
 
     if (window.hasKeyboardFocus (true) || pressed)
     {

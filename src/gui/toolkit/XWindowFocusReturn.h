@@ -54,11 +54,11 @@ private:
 
     /** The window the last press of the pointer landed in, and when (milliseconds counter). */
     const juce::Component* pressedWindow = nullptr;
-    juce::uint32 pressedAt = 0;
+    juce::int64 pressedAt = 0;
 
     /** A window going this soon after a press in it went by that press (a menu's item, a
         dialog's button): the focus the press gave it is the program's to hand back. */
-    static constexpr juce::uint32 C_pressToCloseMs = 3000;
+    static constexpr juce::int64 C_pressToCloseMs = 3000;
 
     static XWindowFocusReturn* C_instance;
 };

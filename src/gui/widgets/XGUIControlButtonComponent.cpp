@@ -2,7 +2,7 @@
 
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/widgets/XGUIDrawingComponents.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "model/panels/XControlButtonComponent.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -298,7 +298,7 @@ void XGUIControlButtonComponent::xcontrolMouseDown (const juce::MouseEvent&)
 
     if (isMomentary (buttonType))
     {
-        const auto now = XCTLClock::XnowMs();
+        const auto now = XMonotonicClock::XnowMs();
         xsend (XgetPressValue());
         stopTimer();
         holdEndTime = now + minHoldTime;
@@ -334,7 +334,7 @@ void XGUIControlButtonComponent::xcontrolMouseUp (const juce::MouseEvent&)
     {
         stopTimer();
         nextPressTime = nextReleaseTime = 0;
-        const auto now = XCTLClock::XnowMs();
+        const auto now = XMonotonicClock::XnowMs();
 
         if (button->displayRawValue != XgetReleaseValue())
         {
@@ -359,7 +359,7 @@ void XGUIControlButtonComponent::xcontrolMouseUp (const juce::MouseEvent&)
 
 void XGUIControlButtonComponent::timerCallback()
 {
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
     stopTimer();
     auto* button = xgetButton();
 

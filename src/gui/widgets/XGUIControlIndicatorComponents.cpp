@@ -4,7 +4,7 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XDragAndDropData.h"
 #include "gui/toolkit/XLookAndFeel.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "model/panels/XControlButtonComponent.h"
 #include "model/panels/XControlIndicatorComponents.h"
 
@@ -289,7 +289,7 @@ void XGUIControlMeterComponent::XcontrolComponentValueChangedHandler (XBaseObjec
     if (XholdsPeak() && n > litCount && n > peakSegment)
     {
         peakSegment = n;
-        peakEndTime = XCTLClock::XnowMs() + C_peakHoldMs;
+        peakEndTime = XMonotonicClock::XnowMs() + C_peakHoldMs;
         startTimer (C_peakHoldMs);
     }
 
@@ -314,7 +314,7 @@ void XGUIControlMeterComponent::XcontrolComponentValueChangedHandler (XBaseObjec
 void XGUIControlMeterComponent::timerCallback()
 {
     // A step of the wall clock does not cut the hold short: the control-logic clock decides.
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
 
     if (now < peakEndTime)
     {

@@ -1,6 +1,7 @@
 #include "gui/widgets/XGUIDrawingWebBrowser.h"
 
 #include "services/XLogger.h"
+#include "services/XMonotonicClock.h"
 #include "services/XScopedSigPipeBlock.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace
     // How long a retired browser's page process is given to stop before it is killed, and how
     // long the marker is waited for (only a page process stopped or killed in the middle of a
     // long message can keep the marker from being read as one).
-    constexpr juce::uint32 killAfter = 10000, longestMarkerWait = 30000;
+    constexpr juce::int64 killAfter = 10000, longestMarkerWait = 30000;
     constexpr int stepInterval = 20;
 
     const char* const pageProcessArgument = "--juce-gtkwebkitfork-child";
@@ -272,7 +273,7 @@ public:
 
     void add (std::unique_ptr<XGUIDrawingWebBrowser> browser)
     {
-        browser->xbeginRetirement (juce::Time::getMillisecondCounter());
+        browser->xbeginRetirement (XMonotonicClock::XsteadyMs());
 
         if (browser->stage == Stage::ended)
         {
@@ -311,7 +312,7 @@ private:
 
     void timerCallback() override
     {
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = XMonotonicClock::XsteadyMs();
         bool stepping = false, released = false;
 
         for (auto& browser : browsers)
@@ -404,7 +405,7 @@ int XGUIDrawingWebBrowser::XgetRetiringCount()
     return XRetiredWebBrowsers::count();
 }
 
-void XGUIDrawingWebBrowser::xbeginRetirement (juce::uint32 now)
+void XGUIDrawingWebBrowser::xbeginRetirement (juce::int64 now)
 {
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
@@ -433,7 +434,7 @@ void XGUIDrawingWebBrowser::xbeginRetirement (juce::uint32 now)
     }
 }
 
-bool XGUIDrawingWebBrowser::xadvanceRetirement (juce::uint32 now)
+bool XGUIDrawingWebBrowser::xadvanceRetirement (juce::int64 now)
 {
     if (stage == Stage::stopping)
     {

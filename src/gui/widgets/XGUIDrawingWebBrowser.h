@@ -125,9 +125,9 @@ private:
         kept           // cannot be ended safely: kept until the program ends
     };
 
-    void xbeginRetirement (juce::uint32 now);
+    void xbeginRetirement (juce::int64 now);
     /** One step of the retirement; true once the browser may be deleted. */
-    bool xadvanceRetirement (juce::uint32 now);
+    bool xadvanceRetirement (juce::int64 now);
     /** At the program's end: makes sure the page process has gone; true when the browser may
         be deleted, false when it must be left to the program's end. */
     bool xfinishAtShutdown();
@@ -140,5 +140,5 @@ private:
     Stage stage = Stage::inUse;
     const juce::String marker;
     bool killed = false, windowReleased = false;
-    juce::uint32 retiredAt = 0, markedAt = 0;
+    juce::int64 retiredAt = 0, markedAt = 0;
 };

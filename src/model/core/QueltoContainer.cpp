@@ -123,7 +123,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         // Tags are told by their bytes: equal UTF-8 text is equal bytes, and the framework's
         // comparison decodes every character of both.
         bool allowed = false;
-        const auto* tag = childElement->getTagName().toRawUTF8();
+        const auto* tag = XXMLUtility::XtagText (*childElement);
 
         for (int i = 0; ! allowed && i < allowedChildElementNameCount && allowedChildElementNames != nullptr; ++i)
             allowed = std::strcmp (tag, allowedChildElementNames[i].toRawUTF8()) == 0;

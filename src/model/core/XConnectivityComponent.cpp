@@ -9,6 +9,8 @@
 #include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
+#include <cstring>
+
 const juce::String XConnectivityComponent::C_numInPointTag (" NUM_IN_IO=\"");
 const juce::String XConnectivityComponent::C_numOutPointTag (" NUM_OUT_IO=\"");
 const juce::String XConnectivityComponent::C_inOffsetTag (" IN_OFFSET=\"");
@@ -191,15 +193,17 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
         {
             int listKind = -1; // 0 input, 1 output
 
+            // Equal UTF-8 text is equal bytes.
+            const auto* tag = XXMLUtility::XtagText (*child);
+            const auto is = [tag] (const juce::String& allowed) { return std::strcmp (tag, allowed.toRawUTF8()) == 0; };
+
             for (int j = 0; j < allowedTagCount && listKind < 0; ++j)
             {
-                const auto& tag = child->getTagName();
-
-                if (allowedInputTags != nullptr && tag == allowedInputTags[j])
+                if (allowedInputTags != nullptr && is (allowedInputTags[j]))
                     listKind = 0;
-                else if (allowedInOutTags != nullptr && allowedInOutTags[j].isNotEmpty() && tag == allowedInOutTags[j])
+                else if (allowedInOutTags != nullptr && allowedInOutTags[j].isNotEmpty() && is (allowedInOutTags[j]))
                     listKind = 0;
-                else if (allowedOutputTags != nullptr && tag == allowedOutputTags[j])
+                else if (allowedOutputTags != nullptr && is (allowedOutputTags[j]))
                     listKind = 1;
             }
 

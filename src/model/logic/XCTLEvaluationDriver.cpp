@@ -246,21 +246,6 @@ bool XCTLEvaluationDriver::XisBufferValid (int buffer) const
     return juce::isPositiveAndBelow (buffer, (int) values.size()) && validFlags[(size_t) buffer];
 }
 
-bool XCTLEvaluationDriver::XwaitForPassCount (juce::int64 count, int timeoutMs) const
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (passCount < count)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (1);
-    }
-
-    return true;
-}
-
 bool XCTLEvaluationDriver::xrunPassLocked()
 {
     auto** table = valuePointers.data();

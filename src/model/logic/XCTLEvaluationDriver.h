@@ -68,9 +68,8 @@ public:
     int XgetTableSize() const noexcept { return (int) values.size(); }
     bool XisOpen() const noexcept { return open; }
 
-    /** Passes run so far, and a wait for a number of them (true when reached in time). */
+    /** Passes run so far. */
     juce::int64 XgetPassCount() const noexcept { return passCount.load(); }
-    bool XwaitForPassCount (juce::int64 count, int timeoutMs) const;
 
     static constexpr int C_largestBuffer = 65535;
 

@@ -1,6 +1,6 @@
 #include "model/logic/XCTLLogicTimingBlocks.h"
 
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "services/XUtility.h"
 
 namespace
@@ -83,7 +83,7 @@ bool XCTLLDELAY_CComponent::XneedToProcessModule (bool* changedFlags)
 void XCTLLDELAY_CComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
                                                    XCTLTargetList& targets, juce::StringArray& valueTexts)
 {
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
     const juce::ScopedLock lock (blockMutex);
     const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
     const int n = std::min ({ XgetTableInputCount(), XgetTableOutputCount(), (int) onQueues.size() });
@@ -188,7 +188,7 @@ bool XCTLLTIMER_CComponent::XneedToProcessModule (bool* changedFlags)
 void XCTLLTIMER_CComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
                                                    XCTLTargetList& targets, juce::StringArray& valueTexts)
 {
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
     const juce::ScopedLock lock (blockMutex);
     const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
     const bool hasOutput = XgetTableOutputCount() > 0;
@@ -298,7 +298,7 @@ bool XCTLLTRIG__CComponent::XneedToProcessModule (bool* changedFlags)
 void XCTLLTRIG__CComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
                                                    XCTLTargetList& targets, juce::StringArray& valueTexts)
 {
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
     const juce::ScopedLock lock (blockMutex);
     const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
     const juce::int64 w = pulseWidth;
@@ -445,7 +445,7 @@ bool XCTLLFLICK_CComponent::XneedToProcessModule (bool* changedFlags)
 void XCTLLFLICK_CComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
                                                    XCTLTargetList& targets, juce::StringArray& valueTexts)
 {
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
     const juce::ScopedLock lock (blockMutex);
     const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
     const int n = std::min ({ XgetTableInputCount(), XgetTableOutputCount(), (int) dueTimes.size() });

@@ -1,7 +1,7 @@
 #include "model/logic/XCTLNumericBlocks.h"
 
 #include "model/logic/XCTLByteCodec.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "services/XUtility.h"
 
 
@@ -325,7 +325,7 @@ bool XCTLValueDelayComponent::XneedToProcessModule (bool* changedFlags)
 void XCTLValueDelayComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
                                                      XCTLTargetList& targets, juce::StringArray& valueTexts)
 {
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
     const juce::ScopedLock lock (blockMutex);
     const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
     const int n = std::min ({ XgetTableInputCount(), XgetTableOutputCount(), (int) pending.size() });

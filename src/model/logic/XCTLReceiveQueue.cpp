@@ -1,6 +1,7 @@
 #include "model/logic/XCTLReceiveQueue.h"
 
 #include "services/XLogger.h"
+#include "services/XMonotonicClock.h"
 
 bool XCTLReceiveQueue::Xpush (const void* data, size_t length)
 {
@@ -13,7 +14,7 @@ bool XCTLReceiveQueue::Xpush (const void* data, size_t length)
     }
 
     ++droppedSinceLog;
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = XMonotonicClock::XsteadyMs();
 
     if (! droppedBefore || now - lastDropLog >= C_dropLogIntervalMs)
     {

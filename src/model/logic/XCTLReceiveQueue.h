@@ -27,13 +27,13 @@ public:
     juce::CriticalSection& XgetLock() const noexcept { return lock; }
 
     static constexpr size_t C_capacity = 256;
-    static constexpr juce::uint32 C_dropLogIntervalMs = 1000;
+    static constexpr juce::int64 C_dropLogIntervalMs = 1000;
 
 private:
     const char* const owner;
     mutable juce::CriticalSection lock;
     std::deque<juce::MemoryBlock> pieces;
     juce::uint64 droppedSinceLog = 0;
-    juce::uint32 lastDropLog = 0;
+    juce::int64 lastDropLog = 0;
     bool droppedBefore = false;
 };

@@ -413,6 +413,9 @@ public:
     static const juce::String C_controlDSPTypeListTag;
 
 protected:
+    /** Re-points the preset the control recalls (its action value; a preset button's ID). */
+    virtual void xsetRecalledPreset (juce::uint16 preset);
+
     /** Whether the kind has its record cached (definition, 3rd-party or generic parameter). */
     bool xhasRecord() const noexcept;
 

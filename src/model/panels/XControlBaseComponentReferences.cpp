@@ -31,6 +31,12 @@ void XControlBaseComponent::XforEachReference (const XReferenceVisit& visit)
     {
         auto reference = XReference::XofPreset ((juce::uint16) preset);
         visit (reference);
+
+        if (reference.preset != preset)
+        {
+            xsetRecalledPreset (reference.preset);
+            XpropagateParentModifiedState (true);
+        }
     }
 
     if (! changed)
@@ -104,6 +110,11 @@ std::unique_ptr<XDSPQueltoParameterID> XControlBaseComponent::XnewPresetRecallPa
     parameter->XsetDSPAuxID (0);
     parameter->XsetDSPParamID (0);
     return parameter;
+}
+
+void XControlBaseComponent::xsetRecalledPreset (juce::uint16 preset)
+{
+    actionValue = preset;
 }
 
 int XControlBaseComponent::XgetRecalledPreset() const

@@ -67,6 +67,15 @@ void XControlPresetButtonComponent::XrejoinAfterUndo (juce::StringArray& notRest
     }
 }
 
+void XControlPresetButtonComponent::XpastedIntoProject()
+{
+    if (auto* list = xjoinPresetList())
+    {
+        presetNameText = list->XgetPresetName (presetID);
+        sendChangeMessage();
+    }
+}
+
 void XControlPresetButtonComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);

@@ -32,6 +32,10 @@ public:
     /** The button recalls the preset of its own ID, whatever value it sends. */
     int XgetRecalledPreset() const override { return presetID; }
 
+    /** Pasted into a project: it follows that project's preset list, with the name its preset
+        has there. */
+    void XpastedIntoProject() override;
+
     /** The preset list the button listens to, null when none (or when it is gone). */
     XProjectPresetContainer* XgetRegisteredPresetList() const { return registeredList.get(); }
 
@@ -40,6 +44,9 @@ public:
 
     static const juce::String C_presetNameTag;
     static const juce::String C_presetIDTag;
+
+protected:
+    void xsetRecalledPreset (juce::uint16 preset) override { presetID = preset; }
 
 private:
     /** Leaves the preset list it listens to, if any. */

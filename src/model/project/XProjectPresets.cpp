@@ -18,10 +18,10 @@ const juce::String XProjectPresetContainer::C_allowedXMLNode[1] = { "PROJECT_PRE
 //==============================================================================
 juce::uint16 XProjectPreset::XreadPresetID (const juce::XmlElement* element, const juce::String& attribute, juce::uint16 fallback, bool logChange)
 {
-    if (element == nullptr || ! element->hasAttribute (attribute))
+    if (! XXMLUtility::XhasAttribute (element, attribute))
         return fallback;
 
-    const auto text = element->getStringAttribute (attribute);
+    const auto text = XXMLUtility::XreadText (element, attribute);
     const auto value = XUtility::XatoiText (text);
 
     if (juce::isPositiveAndBelow (value, 65536))

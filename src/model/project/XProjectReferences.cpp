@@ -12,6 +12,7 @@
 #include "services/XLogger.h"
 #include "services/XMessageRows.h"
 
+#include <optional>
 #include <unordered_set>
 
 //==============================================================================
@@ -19,6 +20,7 @@ void XReferenceCopySource::XrecordProject (XProjectContainer* source)
 {
     project = source;
     deviceModels.clear();
+    presetNames.clear();
 
     if (source == nullptr)
         return;
@@ -26,6 +28,11 @@ void XReferenceCopySource::XrecordProject (XProjectContainer* source)
     for (auto* child : source->children)
         if (dynamic_cast<XBaseDevice*> (child) != nullptr)
             deviceModels[child->componentID] = child->objectID;
+
+    if (auto* presets = source->XgetPresetContainer())
+        for (auto* child : presets->children)
+            if (auto* preset = dynamic_cast<XProjectPreset*> (child); preset != nullptr && preset->presetID < XProjectPreset::C_slotCount)
+                presetNames.emplace (preset->presetID, preset->name);
 }
 
 //==============================================================================
@@ -305,6 +312,39 @@ juce::uint16 XProjectReferences::xfreeUnnamedID (const XBaseContainer& container
     return 0;
 }
 
+juce::uint16 XProjectReferences::xfreeUnnamedPreset (std::set<juce::uint16>& taken)
+{
+    if (taken.empty())
+    {
+        taken = XgetNamedPresets();
+
+        if (auto* presets = project.XgetPresetContainer())
+            for (auto* child : presets->children)
+                if (auto* preset = dynamic_cast<XProjectPreset*> (child))
+                    taken.insert (preset->presetID);
+    }
+
+    const auto take = [&taken] (juce::uint32 number) -> std::optional<juce::uint16>
+    {
+        if (taken.count ((juce::uint16) number) != 0 || XProjectPreset::XisNoPreset ((juce::uint16) number))
+            return std::nullopt;
+
+        taken.insert ((juce::uint16) number);
+        return (juce::uint16) number;
+    };
+
+    for (int number = XProjectPreset::C_slotCount - 1; number >= 0; --number)
+        if (auto free = take ((juce::uint32) number))
+            return *free;
+
+    // Every slot held or named: a number past them, which no preset can take.
+    for (juce::uint32 number = XProjectPreset::C_slotCount + 1; number <= 0xFFFF; ++number)
+        if (auto free = take (number))
+            return *free;
+
+    return XProjectPreset::C_slotCount + 1;
+}
+
 //==============================================================================
 juce::String XProjectReferences::XdescribeHolder (const XBaseObject& object)
 {
@@ -386,12 +426,100 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
         if (copy != nullptr && copy->parent == static_cast<XBaseObject*> (&project) && dynamic_cast<XBaseDevice*> (copy) != nullptr)
             moved[originalID] = copy->componentID;
 
+    // The blocks of the control logic pasted along, likewise.
+    std::map<juce::uint16, juce::uint16> movedBlocks;
+    auto* logic = project.XgetControlSchematic();
+    auto* logicObject = logic != nullptr ? logic->XgetContainerObject() : nullptr;
+
+    for (auto& [originalID, copy] : copies)
+        if (copy != nullptr && logicObject != nullptr && copy->parent == logicObject && dynamic_cast<XCompilableComponent*> (copy) != nullptr)
+            movedBlocks[originalID] = copy->componentID;
+
     const bool sameProject = source.project.get() == &project;
     std::map<juce::uint16, juce::uint16> strayDevices;                          // a device ID taken here by another model
     std::map<std::pair<juce::uint16, juce::uint16>, juce::uint16> strayModules;  // a module ID taken here by something else
-    std::set<juce::uint16> takenDevices;
+    std::map<juce::uint16, juce::uint16> strayBlocks, strayPresets;              // a block ID held here, a preset number named otherwise here
+    std::set<juce::uint16> takenDevices, takenBlocks, takenPresets;
     std::map<juce::uint16, std::set<juce::uint16>> takenModules;
+    std::optional<std::map<juce::uint16, int>> namedElsewhere;                   // preset numbers the project's other holders name
     int dangling = 0;
+
+    // How many bindings of the project name each preset number, less those of the copies.
+    const auto presetNamedHere = [&] (juce::uint16 number)
+    {
+        if (! namedElsewhere.has_value())
+        {
+            namedElsewhere.emplace();
+            const auto count = [this] (const Found& found, int step, std::map<juce::uint16, int>& counts)
+            {
+                if (found.reference.kind == Kind::preset)
+                    counts[found.reference.preset] += step;
+            };
+
+            XforEachReference (true, [&] (const Found& found) { count (found, 1, *namedElsewhere); });
+
+            for (auto& each : copies)
+                if (each.second != nullptr)
+                    XforEachReferenceBelow (*each.second, [&] (const Found& found) { count (found, -1, *namedElsewhere); });
+        }
+
+        const auto named = namedElsewhere->find (number);
+        return named != namedElsewhere->end() && named->second > 0;
+    };
+
+    // A copy from another project recalls a preset of this project by number only where the
+    // preset here bears the name the copy's project gave it: another preset of the number would
+    // be recalled (and named) in its place.
+    const auto followPreset = [&] (XReference& reference)
+    {
+        if (sameProject || XProjectPreset::XisNoPreset (reference.preset))
+            return;
+
+        auto* presets = project.XgetPresetContainer();
+        auto* here = presets != nullptr ? presets->XgetProjectPreset (reference.preset) : nullptr;
+        const auto named = source.presetNames.find (reference.preset);
+
+        if (here != nullptr && named != source.presetNames.end() && here->name == named->second)
+            return;
+
+        ++dangling;
+
+        // A number that nothing here holds or names dangles as it stands.
+        if (here == nullptr && ! presetNamedHere (reference.preset))
+            return;
+
+        auto stray = strayPresets.find (reference.preset);
+
+        if (stray == strayPresets.end())
+            stray = strayPresets.emplace (reference.preset, xfreeUnnamedPreset (takenPresets)).first;
+
+        reference.preset = stray->second;
+    };
+
+    // A block of another project's control logic is not this project's block of its ID.
+    const auto followBlock = [&] (XReference& reference)
+    {
+        if (auto moved = movedBlocks.find (reference.moduleID); moved != movedBlocks.end())
+        {
+            reference.moduleID = moved->second;
+            return;
+        }
+
+        if (sameProject)
+            return;
+
+        ++dangling;
+
+        if (logic == nullptr || logic->XgetChildComponent (reference.moduleID) == nullptr)
+            return;
+
+        auto stray = strayBlocks.find (reference.moduleID);
+
+        if (stray == strayBlocks.end())
+            stray = strayBlocks.emplace (reference.moduleID, xfreeUnnamedID (*logic, takenBlocks)).first;
+
+        reference.moduleID = stray->second;
+    };
 
     for (auto& [originalID, copy] : copies)
     {
@@ -401,6 +529,12 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
         XforEachReferenceBelow (*copy, [&] (const Found& found)
         {
             auto& reference = found.reference;
+
+            if (reference.kind == Kind::preset)
+                return followPreset (reference);
+
+            if (reference.XnamesControlLogic())
+                return followBlock (reference);
 
             if (! reference.XnamesDevice() || reference.deviceID == XReference::C_schedulerUnit || reference.deviceID == XReference::C_controllerUnit)
                 return;
@@ -469,6 +603,24 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
     }
 
     XBaseContainer::XnoteChildChange();
+
+    for (auto& [originalID, copy] : copies)
+    {
+        if (copy == nullptr)
+            continue;
+
+        const XReferenceHolder* last = nullptr;
+
+        XforEachReferenceBelow (*copy, [&last] (const Found& found)
+        {
+            if (&found.holder != last)
+            {
+                last = &found.holder;
+                found.holder.XpastedIntoProject();
+            }
+        });
+    }
+
     return dangling;
 }
 

@@ -12,13 +12,14 @@ class XSchematicContainer;
 class XModuleConnectivityComponent;
 
 /** What a copy of components remembers of the project it was copied from: the project itself
-    (weakly: the copy outlives it, and a saved copy of a project shares its project ID) and the
-    model of each of its devices, which a paste into another project compares with the devices
-    of the same IDs there. */
+    (weakly: the copy outlives it, and a saved copy of a project shares its project ID), the
+    model of each of its devices and the name of each of its presets, which a paste into another
+    project compares with the devices and presets of the same numbers there. */
 struct XReferenceCopySource
 {
     juce::WeakReference<XProjectContainer> project;
     std::map<juce::uint16, QueltoObjectID> deviceModels;
+    std::map<juce::uint16, juce::String> presetNames;
 
     /** Remembers the project, or forgets everything for none. */
     void XrecordProject (XProjectContainer* source);
@@ -87,10 +88,14 @@ public:
     void XreportForCompile (juce::String& message, QueltoResultStatus& status);
 
     /** After a paste: the bindings held by the pasted copies (each with the component ID its
-        original had) follow the components pasted along; a binding to a component not pasted
-        is kept where the project's component of that ID is what it names (for a copy from
-        another project: a device of the same model, a module of the definition and channel),
-        and is otherwise made to dangle. The number of bindings left dangling. */
+        original had) follow the components pasted along (devices, control-logic blocks); a
+        binding to a component not pasted is kept where the project's component of that ID is
+        what it names (for a copy from another project: a device of the same model, a module of
+        the definition and channel; never a block of another project's control logic), and is
+        otherwise made to dangle. A copy from another project keeps a preset's number where the
+        preset of that number here has the name the copy's project gave it, and otherwise
+        recalls a number no preset holds. The holders are told (XpastedIntoProject). The number
+        of bindings left dangling. */
     int XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source);
 
     /** After devices took other Lua driver IDs (device component ID to new driver ID): every
@@ -178,6 +183,9 @@ private:
     XBaseObject* xdeviceOf (juce::uint16 deviceID) const;
     /** A component ID of the container that no child holds and no binding names. */
     juce::uint16 xfreeUnnamedID (const XBaseContainer& container, std::set<juce::uint16>& taken);
+    /** A preset number that no preset holds and no binding names, the highest slot first (the
+        preset dialog offers the lowest); past the slots when every slot is taken. */
+    juce::uint16 xfreeUnnamedPreset (std::set<juce::uint16>& taken);
 
     static void xwalk (XBaseObject& object, bool held, bool includeHeld, const FoundVisit& visit);
 

@@ -142,10 +142,10 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
 
     // An entry without a valid preset is written without its times and type; one whose preset
     // number cannot be read would lose them, so it is refused.
-    if (element != nullptr && element->hasAttribute ("PRESET_ID")
-        && ! juce::isPositiveAndBelow (XUtility::XatoiText (element->getStringAttribute ("PRESET_ID")), 65536))
+    if (XXMLUtility::XhasAttribute (element, "PRESET_ID")
+        && ! juce::isPositiveAndBelow (XUtility::XatoiText (XXMLUtility::XreadText (element, "PRESET_ID")), 65536))
     {
-        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XloadXMLAttribute: Invalid preset ID:" + element->getStringAttribute ("PRESET_ID")
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XloadXMLAttribute: Invalid preset ID:" + XXMLUtility::XreadText (element, "PRESET_ID")
                                        + " in schedule " + name);
         return false;
     }
@@ -278,6 +278,12 @@ void XProjectScheduleComponent::XforEachReference (const XReferenceVisit& visit)
 {
     auto reference = XReference::XofPreset (presetID);
     visit (reference);
+
+    if (reference.preset != presetID)
+    {
+        presetID = reference.preset;
+        XpropagateParentModifiedState (true);
+    }
 }
 
 //==============================================================================

@@ -76,6 +76,10 @@ public:
         replaced): a holder that shows itself tells its views. */
     virtual void XreferencesChanged() {}
 
+    /** Told once after a paste brought the holder into a project and its bindings followed:
+        a holder that shows what it names by the target's name takes that name from there. */
+    virtual void XpastedIntoProject() {}
+
     /** How the user knows the holder when it has no name of its own (empty: by its name). */
     virtual juce::String XgetHolderText() const { return {}; }
 };

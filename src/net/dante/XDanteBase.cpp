@@ -1,7 +1,7 @@
 #include "net/dante/XDanteBase.h"
 
 #include "dante/dapi_core/dapi.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
@@ -316,7 +316,7 @@ void XDanteBase::xcheckForNewModifiedDevice (const juce::String& name)
     if (record->identityKnown)
         return;
 
-    const auto now = XCTLClock::XnowMs();
+    const auto now = XMonotonicClock::XnowMs();
 
     if (record->nextIdentityQueryTime != 0 && record->nextIdentityQueryTime > now)
         return;

@@ -2,7 +2,7 @@
 
 #include "dante/dante_common/dc_runtime.h"
 #include "dante/libs/lib_tls_client/event_queue.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteRouteProcessor.h"
@@ -193,7 +193,7 @@ void XDanteBrowseProcessor::XaddBackgroundQueryList (XDanteProcessDevice* record
 void XDanteBrowseProcessor::XaddBackgroundRoutingQueryList (XDanteProcessDevice* record, QueltoDanteRoutingRequestType kind)
 {
     routingQueueDevices.push_back (record);
-    routingQueueDueTimes.push_back (XCTLClock::XnowMs() + C_routingDelayMs);
+    routingQueueDueTimes.push_back (XMonotonicClock::XnowMs() + C_routingDelayMs);
     routingQueueKinds.push_back (kind);
 }
 
@@ -285,7 +285,7 @@ void XDanteBrowseProcessor::run()
     const XCLocaleScope cLocale;
 
     C_threadID = juce::Thread::getCurrentThreadId();
-    lastPassMs = XCTLClock::XnowMs();
+    lastPassMs = XMonotonicClock::XnowMs();
 
     const auto finish = [this]
     {
@@ -338,7 +338,7 @@ void XDanteBrowseProcessor::run()
         if (auto* route = XDanteRouteProcessor::XgetInstanceIfExists())
             route->XprocessWaitingRequests();
 
-        const auto now = XCTLClock::XnowMs();
+        const auto now = XMonotonicClock::XnowMs();
 
         if (now - lastPassMs > C_passIntervalMs)
         {
@@ -375,7 +375,7 @@ int XDanteBrowseProcessor::xcycleWaitMs() const
     if (due < 0)
         return C_cycleWaitMs;
 
-    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) C_cycleWaitMs, due - XCTLClock::XnowMs());
+    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) C_cycleWaitMs, due - XMonotonicClock::XnowMs());
 }
 
 void XDanteBrowseProcessor::xprocessDanteSocket()
@@ -460,7 +460,7 @@ void XDanteBrowseProcessor::xperformQueuedWork()
     auto* route = &XDanteRouteProcessor::XgetInstance();
     auto* conmon = &XDanteConmonProcessor::XgetInstance();
 
-    if (! routingQueueDevices.empty() && routingQueueDueTimes.front() <= XCTLClock::XnowMs() && routingQueueDevices.front() != nullptr)
+    if (! routingQueueDevices.empty() && routingQueueDueTimes.front() <= XMonotonicClock::XnowMs() && routingQueueDevices.front() != nullptr)
     {
         auto* record = routingQueueDevices.front();
         const auto kind = routingQueueKinds.front();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/dante/XDanteTypes.h"
 #include "services/XLogger.h"
 
@@ -58,7 +58,7 @@ public:
     void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
                          std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {})
     {
-        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XCTLClock::XnowMs(), request };
+        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request };
 
         if (waiting.empty())
         {
@@ -142,7 +142,7 @@ public:
         timeOuts[(size_t) index] = ticks;
         ids[(size_t) index] = RequestID {};
         requests[(size_t) index] = {};
-        lastRequestTime = XCTLClock::XnowMs();
+        lastRequestTime = XMonotonicClock::XnowMs();
         return index;
     }
 
@@ -296,14 +296,14 @@ private:
         XDanteChannelRequest request;
     };
 
-    bool xpacingSlotDue() const { return XCTLClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
+    bool xpacingSlotDue() const { return XMonotonicClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
 
     /** When the head is given up if the table stays full: 10 s after it came to wait or after an
         entry was last freed, whichever is later. */
     juce::int64 xgiveUpTime() const { return juce::jmax (waiting.front().submittedMs, lastFreedTime) + C_giveUpMs; }
 
     /** Whether the head of the waiting list is given up: every entry taken, none freed for 10 s. */
-    bool xheadGivenUp() const { return xfindFreeEntry() < 0 && XCTLClock::XnowMs() >= xgiveUpTime(); }
+    bool xheadGivenUp() const { return xfindFreeEntry() < 0 && XMonotonicClock::XnowMs() >= xgiveUpTime(); }
 
     /** The entry a reservation takes: the next never-used one while fewer than 100 were counted,
         else the first free one. */
@@ -322,7 +322,7 @@ private:
     void xfree (size_t n)
     {
         if (types[n] != DANTE_REQUEST_NONE)
-            lastFreedTime = XCTLClock::XnowMs();
+            lastFreedTime = XMonotonicClock::XnowMs();
 
         ids[n] = RequestID {};
         records[n] = nullptr;

@@ -191,6 +191,14 @@ bool XBrimcastelMessage::XisHostText (const juce::String& host)
            && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
 }
 
+juce::uint64 XBrimcastelMessage::XunitOfDescription (const juce::String& description, juce::String& host)
+{
+    // A description that names no unit has no device ID to pin the unit's certificate to, and
+    // a host that could end early within the URL would send the requests elsewhere.
+    const auto deviceID = XparseServiceDescription (description, host);
+    return deviceID != 0 && XisHostText (host) ? deviceID : 0;
+}
+
 //==============================================================================
 namespace
 {

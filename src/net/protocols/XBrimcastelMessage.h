@@ -83,6 +83,10 @@ public:
         letters, digits, dots and dashes, nothing that could end the host within the URL. */
     static bool XisHostText (const juce::String& host);
 
+    /** The unit a service description names: its device ID and host when both are usable (a
+        MAC that parses, a host text XisHostText takes); 0 when it names no unit. */
+    static juce::uint64 XunitOfDescription (const juce::String& description, juce::String& host);
+
     /** Six MAC bytes as one big-endian 48-bit number, the unit's device ID. */
     static juce::uint64 XdeviceIDOfMac (const unsigned char* mac) noexcept;
 };

@@ -125,9 +125,26 @@ juce::String XBrimcastelService::XgetBaseURL (const juce::String& address) const
     return C_httpPrefix + address + ":" + juce::String (plan.unitPort);
 }
 
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xmakeConnection (juce::uint64 deviceID)
+{
+    auto made = std::make_shared<XBrimcastelConnection>();
+    made->deviceID = deviceID;
+    made->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs, plan.silenceLimitMs);
+    made->XsetStreamAnswerLimit (plan.silenceLimitMs);
+
+    const juce::ScopedLock abort (abortLock);
+    madeConnections.erase (std::remove_if (madeConnections.begin(), madeConnections.end(), [] (auto& c) { return c.expired(); }),
+                           madeConnections.end());
+    madeConnections.push_back (made);
+
+    if (aborting)
+        made->XabortRequests();
+
+    return made;
+}
+
 std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
-                                                                           const juce::String& address, const char* failure, bool* made,
-                                                                           bool contested)
+                                                                           const juce::String& address, const char* failure, bool* made)
 {
     std::shared_ptr<XBrimcastelConnection> connection;
     bool created = false;
@@ -138,21 +155,9 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
 
         if (slot == nullptr)
         {
-            slot = std::make_shared<XBrimcastelConnection>();
-            slot->deviceID = deviceID;
-            slot->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs, plan.silenceLimitMs);
-            slot->XsetStreamAnswerLimit (plan.silenceLimitMs);
+            slot = xmakeConnection (deviceID);
             slot->XaddListener (this);
-            slot->pinOnFirstSight = ! contested;
             created = true;
-
-            const juce::ScopedLock abort (abortLock);
-            madeConnections.erase (std::remove_if (madeConnections.begin(), madeConnections.end(), [] (auto& c) { return c.expired(); }),
-                                   madeConnections.end());
-            madeConnections.push_back (slot);
-
-            if (aborting)
-                slot->XabortRequests();
         }
 
         connection = slot;
@@ -167,18 +172,46 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
     return connection;
 }
 
-std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address,
-                                                                                     bool contested)
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address)
 {
-    return xgetConnection (httpConnections, deviceID, address, "XBrimcastelService::xgetHTTPClientConnection: Failed to logon to the device",
-                           nullptr, contested);
+    return xgetConnection (httpConnections, deviceID, address, "XBrimcastelService::xgetHTTPClientConnection: Failed to logon to the device");
 }
 
 std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
-                                                                                    bool* created, bool contested)
+                                                                                    bool* created)
 {
-    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device", created,
-                           contested);
+    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device", created);
+}
+
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xfindSSEConnection (juce::uint64 deviceID)
+{
+    const juce::ScopedLock lock (serviceLock);
+    const auto found = sseConnections.find (deviceID);
+    return found != sseConnections.end() ? found->second : nullptr;
+}
+
+XBrimcastelService::Route XBrimcastelService::xrouteOf (juce::uint64 deviceID, const juce::String& host) const
+{
+    Route route;
+    route.host = host;
+    const juce::ScopedLock lock (contestLock);
+    const auto found = contests.find (deviceID);
+
+    if (found == contests.end())
+        return route;
+
+    route.contested = true;
+    route.allowed = found->second.taken.isNotEmpty();
+    route.host = found->second.taken;
+    route.fingerprint = found->second.fingerprint;
+    return route;
+}
+
+void XBrimcastelService::xapplyRoute (XBrimcastelConnection& connection, const Route& route)
+{
+    connection.certificateLookOnly = false;
+    connection.pinOnFirstSight = ! route.contested;
+    connection.XsetAcceptedFingerprint (route.contested ? route.fingerprint : juce::String());
 }
 
 bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address)
@@ -186,6 +219,21 @@ bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connecti
     if (connection == nullptr)
         return false;
 
+    // The user's logon goes to the host taken as the unit only: a host that merely announces
+    // itself as a contested unit gets none.
+    const auto route = xrouteOf (connection->deviceID.load(), address);
+
+    if (! route.allowed || route.host != address)
+    {
+        XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelService contested logon",
+                               "XBrimcastelService::xlogonClientConnection: Unit " + juce::String (connection->deviceID.load()) + " at " + address
+                                   + " is announced from more than one host and not taken there: no logon sent");
+        connection->loggedOn = false;
+        connection->logonUnanswered = false;
+        return false;
+    }
+
+    xapplyRoute (*connection, route);
     int status = 0;
     const auto form = XSystemSetting::XgetBrimcastelLogon();
     connection->XsendURLRequest (XgetBaseURL (address) + XBrimcastelMessage::C_logonPrefix, C_httpPostCmd, C_httpLogonHeader,
@@ -214,11 +262,26 @@ XBrimcastelService::Limits XBrimcastelService::xuploadLimits (size_t length) con
     return { (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), total), plan.busySilenceLimitMs };
 }
 
-juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path,
+juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::String& requested, const juce::String& path,
                                         const juce::String& method, const juce::String& header, const void* body,
                                         size_t length, int& status, Limits limits)
 {
+    status = 400;
+    // A contested unit's requests go to the host taken for it, whatever address its record
+    // holds (an identity read elsewhere, a cached one); with none taken, to no host.
+    const auto route = xrouteOf (deviceID, requested);
+
+    if (! route.allowed)
+    {
+        XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelService contested request",
+                               "XBrimcastelService::xsend: Unit " + juce::String (deviceID)
+                                   + " is announced from more than one host and none is taken for it yet: " + path + " not sent");
+        return {};
+    }
+
+    const auto& address = route.host;
     auto connection = xgetHTTPClientConnection (deviceID, address);
+    xapplyRoute (*connection, route);
 
     // A logon the unit did not accept is tried again before the next request, and once more
     // when the unit no longer knows the session; one made at another host (the unit announced

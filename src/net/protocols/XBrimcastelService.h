@@ -19,8 +19,9 @@ class XBrimcastelEventStream;
 class XBrimcastelJSON;
 
 /** Where the Brimcastel service learns which units are on the network: records of the
-    framework's service discovery (description "<kind>-<MAC>-<host>", last-seen time; address:
-    where the announcement came from, or null when not known). */
+    framework's service discovery (description "<kind>-<MAC>-<host>", last-seen time in
+    milliseconds of the program's monotonic clock, XMonotonicClock::XnowMs; address: where the
+    announcement came from, or null when not known). */
 class XBrimcastelServiceSource
 {
 public:
@@ -28,6 +29,13 @@ public:
 
     /** A copy of the services detected so far, taken under the source's own lock. */
     virtual std::vector<juce::NetworkServiceDiscovery::Service> XgetServices() = 0;
+
+    /** The unit's stream started through the record of this instance from this address (the
+        unit answered with its pinned certificate, or the one taken for it). */
+    virtual void XnoteUnitReached (juce::uint64 unit, const juce::String& instanceID, const juce::IPAddress& address)
+    {
+        juce::ignoreUnused (unit, instanceID, address);
+    }
 };
 
 /** One HTTPS connection to a Brimcastel unit, with its logon state. Shared: a connection
@@ -99,14 +107,13 @@ public:
     /** The unit's request connection, made and logged on at first use. A failed logon is
         logged; the connection is returned all the same and logs on again before its next
         request. */
-    std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address,
-                                                                     bool contested = false);
+    std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address);
     /** The same for the unit's event-stream connection. created, when given, tells whether this
-        call made the connection (and tried its logon). A connection made for a contested unit
-        (announced at two hosts) pins no certificate on its first logon. */
+        call made the connection (and tried its logon). */
     std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
-                                                                    bool* created = nullptr, bool contested = false);
-    /** POST of the logon form to the unit's "/auth"; true on 200. */
+                                                                    bool* created = nullptr);
+    /** POST of the logon form to the unit's "/auth"; true on 200. Never to a host of a
+        contested unit that is not the one taken for it (false, nothing sent). */
     bool xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address);
 
     /** "https://" + address + ":" + the unit port. */
@@ -114,7 +121,9 @@ public:
 
     /** One request on the unit's request connection: logs on first when the connection is not
         logged on, and once more (then repeats the request) when the unit answers 401. The
-        response body; status 400 when the transfer failed. */
+        response body; status 400 when the transfer failed. The request goes to the address of
+        the unit's record, or, while the unit is contested, to the host taken for it; with none
+        taken it is not sent (status 400, logged). */
     juce::String XsendRequest (XDeviceID* device, const juce::String& path, const juce::String& method,
                                const juce::String& header, const juce::String& body, int& status);
 
@@ -137,24 +146,36 @@ public:
     /** Gives the detected-service list and lets event streams start. */
     void XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source);
 
-    /** One discovery cycle at the given wall-clock time in milliseconds: each unit seen is
+    /** One discovery cycle at the given time in milliseconds of the program's monotonic clock
+        (XMonotonicClock::XnowMs, which the list's last-seen times, the pauses and the turns
+        read too; the service thread's cycles pass it): each unit seen is
         reported (heartbeat, online count) at once, once per cycle; its work (the stream's
         connect test, logon and start, then its identity when the stream started) runs beside
         the cycle, on a worker of its own, at most C_maximumUnitWork at once and
         C_unitWorkPerAddress per address, announced and announcing. A unit whose stream runs has
         no work; one whose work still runs, or whose addresses are busy, is skipped until it
-        ends. The places are shared in turn by announcing address: they go first to the
-        addresses whose last work began longest ago (those never served first, in the order
-        they were heard), and within an address to its units tried longest ago, so that an
-        address announcing many hung hosts takes one place at a time, and a unit announcing
-        itself after any number of them waits for the addresses heard before it only. A unit
-        whose work failed (no connection, no answer to its logon) is not tried again before
-        C_firstRetryMs, doubling at each failure up to C_longestRetryMs.
+        ends. Units never tried go before units tried already (a host that hung or failed).
+        Then the places go in turn by announcing address: first to the addresses whose last
+        work began longest ago (those never served first, the ones announcing fewer units
+        first), and within an address to its units tried longest ago, so that an address
+        announcing many hung hosts takes one place at a time. Among units never tried at
+        addresses alike, the places go by turns to the one heard last and to the one heard
+        first: a unit heard after any number of hung hosts is tried at the first or second
+        place that falls free, and one that newer ones keep passing is still reached in the
+        order heard. A unit whose work failed (no connection, no answer to its logon) is not
+        tried again before C_firstRetryMs, doubling at each failure up to C_longestRetryMs.
 
-        A unit announced at two hosts in the cycle is tried at each, one after the other; the
-        one that answers as the unit (its pinned certificate, where one is pinned) has its
-        stream, and no certificate is pinned for it meanwhile (the pin store pins on first
-        sight): neither the host heard first nor the one heard last wins by that alone. */
+        A unit named at two hosts by records of the list's time-out (a contest, which lasts
+        until one of them has been silent that long) is taken at one of them only: each host
+        is first looked at alone (its work a handshake and one request without the logon, its
+        certificate noted, pinned by none of it), also while the unit's stream runs at another.
+        Once every host has been looked at: with a pinned certificate, the host presenting it
+        is taken (no question); without, one certificate among those that answered takes the
+        first of them (one unit at two addresses: one logon, one stream); several take none,
+        and the user is asked once per contest which host is the unit
+        (XCertificateChangeQuestion::XaskWhichHost); the one chosen is pinned. Until a host is
+        taken, nothing goes to any host of the unit but those looks (no logon, request or
+        stream), and no event of a stream is taken. */
     void XrunDiscoveryCycle (juce::int64 nowMs);
 
     static constexpr int C_maximumUnitWork = 8;
@@ -166,8 +187,9 @@ public:
     int XgetUnitWorkCount() const;
 
     /** Makes sure the unit's event stream runs; started tells whether it was started now. A
-        contested unit's certificate is checked against its pin, and pinned by none of this. */
-    bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started, bool contested = false);
+        contested unit's stream runs at the host taken for it only (false when none is), with
+        the certificate it was taken with, pinned by none of this. */
+    bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started);
 
     /** Reads an identity reply and tells the device listeners; false when it gave no unit, or
         when announcedID is not 0 and the reply names another unit (logged). */
@@ -197,8 +219,9 @@ private:
     using ConnectionTable = std::map<juce::uint64, std::shared_ptr<XBrimcastelConnection>>;
 
     std::shared_ptr<XBrimcastelConnection> xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
-                                                           const juce::String& address, const char* failure, bool* made = nullptr,
-                                                           bool contested = false);
+                                                           const juce::String& address, const char* failure, bool* made = nullptr);
+    /** A connection of the service's own, made and counted for shut-down's abort (not in a table). */
+    std::shared_ptr<XBrimcastelConnection> xmakeConnection (juce::uint64 deviceID);
     using Limits = XURLCurlClientConnection::Limits;
 
     /** The limits of the request kinds (see XBrimcastelNetworkPlan). */
@@ -214,7 +237,24 @@ private:
                           juce::uint32 length, int& status, const char* operation);
     /** The unit record, or null (logged) for another family. */
     XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
-    void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host, bool contested = false);
+    void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);
+
+    /** Where the unit's requests, logons and stream go, and with which certificate. */
+    struct Route
+    {
+        /** False: the unit is contested and no host is taken for it yet. */
+        bool allowed = true;
+        bool contested = false;
+        /** The host taken for a contested unit (else the one asked for). */
+        juce::String host;
+        /** The certificate a contested unit was taken with. */
+        juce::String fingerprint;
+    };
+
+    Route xrouteOf (juce::uint64 deviceID, const juce::String& host) const;
+    /** Sets the connection's certificate rules by the route (at every use: a connection made
+        while the unit was contested pins again once it no longer is). */
+    static void xapplyRoute (XBrimcastelConnection& connection, const Route& route);
 
     class XUnitWork;
     /** Whether the unit's event stream runs (nothing is made or sent). */
@@ -224,12 +264,43 @@ private:
     {
         juce::uint64 deviceID;
         juce::String host, sender;
-        /** Announced at another host too in the cycle: no certificate is pinned on its work. */
-        bool contested = false;
+        /** The record it was seen in: instance and address (null when not known). */
+        juce::String instanceID;
+        juce::IPAddress senderAddress;
+        /** A contested unit's host not taken for it: only looked at (handshake, certificate). */
+        bool lookOnly = false;
 
         /** The addresses its work counts at: the host, and the sender when it is another. */
         juce::StringArray addresses() const;
     };
+
+    /** What a look at one host of a contested unit found. */
+    struct HostLook
+    {
+        bool done = false;
+        /** The certificate of a host that answered (empty: it did not). */
+        juce::String fingerprint;
+    };
+
+    /** A unit named at two hosts or more. */
+    struct Contest
+    {
+        /** In the order first heard. */
+        juce::StringArray hosts;
+        std::map<juce::String, HostLook> looks;
+        /** The host taken as the unit, and the certificate it was taken with (empty: none). */
+        juce::String taken, fingerprint;
+        bool asked = false;
+    };
+
+    /** Follows the cycle's contests (hosts named within the list's time-out) and decides each. */
+    void xupdateContests (const std::map<juce::uint64, juce::StringArray>& hostsOfUnit);
+    /** The decision of one contest (contestLock held); true when the unit's stream is to stop. */
+    bool xdecideContest (juce::uint64 deviceID, Contest& contest);
+    /** The look at one contested host (a worker's work); true when it answered. */
+    bool xlookAtHost (const UnitToTry& unit, juce::Thread& worker);
+    /** The unit's stream connection, when it has one (nothing is made). */
+    std::shared_ptr<XBrimcastelConnection> xfindSSEConnection (juce::uint64 deviceID);
 
     /** Starts the unit's work on a worker within the bounds; false when it was not started. */
     bool xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);
@@ -239,6 +310,8 @@ private:
     void xcountOut (const UnitToTry& unit);
     /** The key of a unit's tries: its device ID and announced host. */
     static juce::String xtryKey (juce::uint64 deviceID, const juce::String& host);
+    /** Tells the source of the records the units were reached through (cycleLock held). */
+    void xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh);
     /** No work starts from now on and the running work is asked to end; with wait, waits for it. */
     void xstopUnitWork (bool wait);
     /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
@@ -262,7 +335,7 @@ private:
     XServiceListenerList<XBrimcastelDeviceServiceListener> deviceListeners;
     XServiceListenerList<XBrimcastelDSPServiceListener> dspListeners;
 
-    /** Guards the two tables. */
+    /** Guards the two tables. Taken before contestLock, never inside it. */
     juce::CriticalSection serviceLock;
     ConnectionTable httpConnections, sseConnections;
 
@@ -284,7 +357,9 @@ private:
     bool workStopped = false;
     mutable juce::CriticalSection workLock;
     int working = 0;
+    /** The units whose work runs, and the contested hosts being looked at (by try key). */
     std::set<juce::uint64> workingUnits;
+    std::set<juce::String> workingLooks;
     std::map<juce::String, int> workingAddresses;
     bool workRefusalLogged = false;
 
@@ -292,12 +367,28 @@ private:
         in a row and the time before which it is not tried again (cycle time too). */
     struct Tries
     {
+        bool started = false;
         juce::int64 lastStartedMs = 0;
         int failures = 0;
         juce::int64 notBeforeMs = 0;
     };
 
     std::map<juce::String, Tries> tries;
+    /** Which end of the units never tried gets the next place: the one heard last (workLock). */
+    bool newestNext = true;
+    /** The records (unit, instance, address) whose unit's stream started, for the source. */
+    struct Reached
+    {
+        juce::uint64 unit;
+        juce::String instanceID;
+        juce::IPAddress address;
+    };
+
+    std::vector<Reached> reachedRecords;
+
+    /** The contests (a leaf lock: nothing else is taken under it but the pin store's). */
+    mutable juce::CriticalSection contestLock;
+    std::map<juce::uint64, Contest> contests;
     /** When the work of a unit announced from each address last began (cycle time, workLock):
         the turns of the announcing addresses. */
     std::map<juce::String, juce::int64> senderTurns;

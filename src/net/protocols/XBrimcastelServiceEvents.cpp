@@ -2,11 +2,15 @@
 
 #include "ids/XBrimcastelDeviceID.h"
 #include "net/QueltoBaseNetwork.h"
+#include "net/XCertificateChangeQuestion.h"
+#include "net/XCertificatePinStore.h"
 #include "net/XTCPClient.h"
 #include "net/protocols/XBrimcastelEventStream.h"
 #include "net/protocols/XBrimcastelMessage.h"
+#include "net/protocols/XBrimcastelServiceList.h"
 #include "services/XCLocale.h"
 #include "services/XLogger.h"
+#include "services/XMonotonicClock.h"
 #include "services/XUtility.h"
 
 #include <jansson.h>
@@ -42,7 +46,8 @@ void XBrimcastelService::run()
             if (++sleeps == 21)
             {
                 sleeps = 0;
-                XrunDiscoveryCycle (juce::Time::currentTimeMillis());
+                // The list's stamps, the pauses and the turns read the same clock.
+                XrunDiscoveryCycle (XMonotonicClock::XnowMs());
             }
         }
     }
@@ -69,11 +74,26 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
 
+    // The hosts naming each unit within the list's time-out, not only this cycle's fresh ones:
+    // a contest lasts until one of the hosts has been silent that long.
+    std::map<juce::uint64, juce::StringArray> hostsOfUnit;
+
+    for (const auto& service : detectedServices)
+    {
+        juce::String host;
+
+        if (service.lastSeen.toMilliseconds() + XBrimcastelServiceList::C_serviceTimeoutMs >= nowMs)
+            if (const auto unit = XBrimcastelMessage::XunitOfDescription (service.description, host); unit != 0)
+                hostsOfUnit[unit].addIfNotAlreadyThere (host);
+    }
+
+    xupdateContests (hostsOfUnit);
+
     std::set<juce::String> refused, listed;
     std::map<juce::String, int> senders;
     std::set<juce::uint64> reported;
-    std::map<juce::uint64, std::set<juce::String>> hostsOf;
     std::vector<UnitToTry> toTry;
+    std::vector<juce::NetworkServiceDiscovery::Service> fresh;
 
     for (const auto& service : detectedServices)
     {
@@ -90,6 +110,8 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         if (deviceID == 0)
             continue;
 
+        fresh.push_back (service);
+
         // A unit announced at two hosts is reported once.
         if (reported.insert (deviceID).second)
         {
@@ -102,37 +124,97 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
         }
 
-        hostsOf[deviceID].insert (host);
         listed.insert (xtryKey (deviceID, host));
 
-        if (! xstreamRuns (deviceID))
+        // A contested unit's other hosts are looked at also while its stream runs at one.
+        const auto route = xrouteOf (deviceID, host);
+        const bool lookOnly = route.contested && route.host != host;
+        bool wanted = false;
+
+        if (lookOnly)
         {
-            toTry.push_back ({ deviceID, host, service.address.isNull() ? host : service.address.toString() });
+            // Looked at until it answers (one that did not is looked at again after its pause).
+            const juce::ScopedLock guard (contestLock);
+
+            if (const auto contest = contests.find (deviceID); contest != contests.end())
+            {
+                const auto look = contest->second.looks.find (host);
+                wanted = look == contest->second.looks.end() || look->second.fingerprint.isEmpty();
+            }
+        }
+        else
+        {
+            wanted = ! xstreamRuns (deviceID);
+        }
+
+        if (wanted)
+        {
+            toTry.push_back ({ deviceID, host, service.address.isNull() ? host : service.address.toString(), service.instanceID,
+                               service.address, lookOnly });
             ++senders[toTry.back().sender];
         }
     }
 
-    for (auto& unit : toTry)
-        unit.contested = hostsOf[unit.deviceID].size() > 1;
+    xnoteReachedRecords (fresh);
 
     // The work runs beside the cycle: a unit whose TLS handshake or answers never come holds no
-    // other unit's stream back, nor the heartbeats. Its places go in turn by announcing address
-    // (the one served longest ago first; among those never served, the ones announcing fewer
-    // units first, a unit announcing itself before a host announcing many), then to the
-    // address's units tried longest ago: hosts listed first, or many announced from a few
-    // addresses, cannot keep them.
-    std::vector<std::tuple<juce::int64, int, juce::int64, size_t>> order;
+    // other unit's stream back, nor the heartbeats. Units never tried go first; then the places
+    // go in turn by announcing address (the one served longest ago first; among those never
+    // served, the ones announcing fewer units first), then to the address's units tried longest
+    // ago. Among units never tried at addresses alike, the one heard last and the one heard
+    // first take turns: any number of hung hosts heard before a unit keeps it from no more
+    // than two places, and hosts heard after it keep it from no more than every other place.
+    struct Place
+    {
+        size_t unit;
+        bool newest;
+    };
+
+    std::vector<Place> order;
 
     {
         const juce::ScopedLock guard (workLock);
+        using Key = std::tuple<juce::int64, int>;
+        std::map<Key, std::vector<size_t>> neverTried;
+        std::vector<std::tuple<Key, juce::int64, size_t>> triedBefore;
 
         for (size_t i = 0; i < toTry.size(); ++i)
         {
-            const auto tried = tries.find (xtryKey (toTry[i].deviceID, toTry[i].host));
-            const auto turn = senderTurns.find (toTry[i].sender);
-            order.emplace_back (turn != senderTurns.end() ? turn->second : 0, senders[toTry[i].sender],
-                                tried != tries.end() ? tried->second.lastStartedMs : 0, i);
+            const auto& unit = toTry[i];
+            const auto key = xtryKey (unit.deviceID, unit.host);
+
+            // Still at it, or waiting out its pause: it has no place to take this cycle.
+            if ((unit.lookOnly ? workingLooks.count (key) : workingUnits.count (unit.deviceID)) != 0)
+                continue;
+
+            const auto tried = tries.find (key);
+
+            if (tried != tries.end() && tried->second.notBeforeMs > nowMs)
+                continue;
+
+            const auto turn = senderTurns.find (unit.sender);
+            const Key group { turn != senderTurns.end() ? turn->second : 0, senders[unit.sender] };
+
+            if (tried == tries.end() || ! tried->second.started)
+                neverTried[group].push_back (i);
+            else
+                triedBefore.emplace_back (group, tried->second.lastStartedMs, i);
         }
+
+        auto newest = newestNext;
+
+        for (auto& entry : neverTried)
+        {
+            auto& units = entry.second;
+
+            for (size_t first = 0, last = units.size(); first < last; newest = ! newest)
+                order.push_back ({ newest ? units[--last] : units[first++], newest });
+        }
+
+        std::stable_sort (triedBefore.begin(), triedBefore.end());
+
+        for (const auto& entry : triedBefore)
+            order.push_back ({ std::get<2> (entry), false });
 
         // The tries of units no longer listed are forgotten once their pause is over, and the
         // turns of addresses that announce nothing to try.
@@ -143,27 +225,260 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             entry = senders.count (entry->first) == 0 && workingAddresses.count (entry->first) == 0 ? senderTurns.erase (entry) : std::next (entry);
     }
 
-    std::stable_sort (order.begin(), order.end());
-
-    for (const auto& entry : order)
+    for (const auto& place : order)
     {
         if (threadShouldExit())
             break;
 
-        xstartUnitWork (toTry[std::get<3> (entry)], nowMs);
+        const auto& unit = toTry[place.unit];
+        const bool neverTried = [&]
+        {
+            const juce::ScopedLock guard (workLock);
+            const auto tried = tries.find (xtryKey (unit.deviceID, unit.host));
+            return tried == tries.end() || ! tried->second.started;
+        }();
+
+        if (xstartUnitWork (unit, nowMs) && neverTried)
+        {
+            const juce::ScopedLock guard (workLock);
+            newestNext = ! place.newest;
+        }
     }
 
     refusedDescriptions = std::move (refused);
 }
 
+void XBrimcastelService::xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh)
+{
+    std::vector<Reached> reached;
+
+    {
+        const juce::ScopedLock guard (workLock);
+        reached.swap (reachedRecords);
+    }
+
+    if (serviceDiscovery == nullptr)
+        return;
+
+    // A unit whose stream runs is reached still through the fresh records of the host it streams
+    // from (the one taken, while it is contested): so they keep their places while it does.
+    for (const auto& service : fresh)
+    {
+        juce::String host;
+        const auto unit = XBrimcastelMessage::XunitOfDescription (service.description, host);
+
+        if (unit == 0 || service.address.isNull() || ! xstreamRuns (unit))
+            continue;
+
+        const auto stream = xfindSSEConnection (unit);
+        const auto route = xrouteOf (unit, host);
+
+        if (stream != nullptr && stream->XgetLogonHost() == host && route.host == host)
+            reached.push_back ({ unit, service.instanceID, service.address });
+    }
+
+    for (const auto& record : reached)
+        if (! record.address.isNull())
+            serviceDiscovery->XnoteUnitReached (record.unit, record.instanceID, record.address);
+}
+
+//==============================================================================
+void XBrimcastelService::xupdateContests (const std::map<juce::uint64, juce::StringArray>& hostsOfUnit)
+{
+    // What runs now at the contested units, read before the contests' lock (the service lock
+    // is never taken inside it).
+    struct Streaming
+    {
+        juce::String host, fingerprint;
+    };
+
+    std::map<juce::uint64, Streaming> streaming;
+
+    for (const auto& entry : hostsOfUnit)
+        if (entry.second.size() > 1 && xstreamRuns (entry.first))
+            if (const auto stream = xfindSSEConnection (entry.first))
+                streaming[entry.first] = { stream->XgetLogonHost(), stream->XgetPresentedFingerprint() };
+
+    std::vector<juce::uint64> toStop;
+
+    {
+        const juce::ScopedLock guard (contestLock);
+
+        for (auto contest = contests.begin(); contest != contests.end();)
+        {
+            const auto hosts = hostsOfUnit.find (contest->first);
+
+            if (hosts != hostsOfUnit.end() && hosts->second.size() > 1)
+            {
+                ++contest;
+                continue;
+            }
+
+            XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (contest->first)
+                                             + " is announced from one host again");
+            contest = contests.erase (contest);
+        }
+
+        for (const auto& entry : hostsOfUnit)
+        {
+            if (entry.second.size() < 2)
+                continue;
+
+            const auto [found, isNew] = contests.try_emplace (entry.first);
+            auto& contest = found->second;
+
+            if (isNew)
+            {
+                XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (entry.first) + " is announced from "
+                                                 + entry.second.joinIntoString (", ")
+                                                 + ": no host is taken for it before each has been looked at");
+
+                // A stream that runs already was taken at its host with the certificate it presented.
+                if (const auto stream = streaming.find (entry.first);
+                    stream != streaming.end() && entry.second.contains (stream->second.host) && stream->second.fingerprint.isNotEmpty())
+                {
+                    contest.looks[stream->second.host] = { true, stream->second.fingerprint };
+                    contest.taken = stream->second.host;
+                    contest.fingerprint = stream->second.fingerprint;
+                }
+            }
+
+            contest.hosts = entry.second;
+
+            for (auto look = contest.looks.begin(); look != contest.looks.end();)
+                look = contest.hosts.contains (look->first) ? std::next (look) : contest.looks.erase (look);
+
+            if (xdecideContest (entry.first, contest))
+                toStop.push_back (entry.first);
+        }
+    }
+
+    // Nothing of a unit no longer taken at its host is taken from there.
+    for (const auto unit : toStop)
+        if (const auto stream = xfindSSEConnection (unit))
+            stream->XstopAsyncRequest();
+}
+
+bool XBrimcastelService::xdecideContest (juce::uint64 deviceID, Contest& contest)
+{
+    const auto pinned = XCertificatePinStore::XgetPinnedFingerprint (deviceID);
+    std::vector<XCertificateChangeQuestion::Candidate> answered;
+    juce::StringArray certificates;
+    bool allLooked = true;
+
+    for (const auto& host : contest.hosts)
+    {
+        const auto look = contest.looks.find (host);
+        allLooked = allLooked && look != contest.looks.end() && look->second.done;
+
+        if (look != contest.looks.end() && look->second.fingerprint.isNotEmpty())
+        {
+            answered.push_back ({ host, look->second.fingerprint });
+            certificates.addIfNotAlreadyThere (look->second.fingerprint);
+        }
+    }
+
+    juce::String taken, fingerprint;
+    bool ask = false;
+
+    if (pinned.isNotEmpty())
+    {
+        // The unit is the host presenting its pinned certificate.
+        for (const auto& candidate : answered)
+            if (candidate.fingerprint == pinned)
+            {
+                taken = candidate.host;
+                fingerprint = pinned;
+                break;
+            }
+
+        ask = taken.isEmpty() && allLooked && ! answered.empty();
+    }
+    else if (certificates.size() == 1)
+    {
+        // One certificate: one unit reachable at several hosts. The host taken before keeps
+        // it; before any is, none is taken until every host has been looked at, so that the
+        // one that answers first is not the unit by that alone.
+        const auto current = contest.looks.find (contest.taken);
+
+        if (current != contest.looks.end() && current->second.fingerprint == certificates[0])
+            taken = contest.taken;
+        else if (allLooked)
+            taken = answered.front().host;
+
+        fingerprint = taken.isNotEmpty() ? certificates[0] : juce::String();
+    }
+    else if (certificates.size() > 1)
+    {
+        ask = allLooked;
+    }
+
+    if (ask && ! contest.asked)
+    {
+        contest.asked = true;
+        XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (deviceID) + " answers at "
+                                         + juce::String ((int) answered.size()) + " hosts with "
+                                         + (pinned.isNotEmpty() ? juce::String ("none its pinned certificate") : juce::String ("different certificates"))
+                                         + ": none is taken until the user chooses");
+        XCertificateChangeQuestion::XaskWhichHost (deviceID, pinned, answered);
+    }
+
+    if (taken == contest.taken)
+        return false;
+
+    const bool stop = contest.taken.isNotEmpty();
+
+    if (taken.isNotEmpty())
+        XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (deviceID) + " is taken at " + taken
+                                         + " (SHA-256 " + fingerprint + ")");
+    else if (stop)
+        XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (deviceID) + " is no longer taken at "
+                                         + contest.taken + ": its hosts present different certificates");
+
+    contest.taken = taken;
+    contest.fingerprint = fingerprint;
+    return stop;
+}
+
+bool XBrimcastelService::xlookAtHost (const UnitToTry& unit, juce::Thread& worker)
+{
+    juce::String fingerprint;
+
+    if (! worker.threadShouldExit() && XTCPClient::XtestTCPConnection (unit.host, plan.unitPort))
+    {
+        // A connection of its own, with no session and no logon: a request that carries nothing
+        // of the user's, answered or not, and the certificate the host presents noted only.
+        const auto look = xmakeConnection (unit.deviceID);
+        look->pinOnFirstSight = false;
+        look->certificateLookOnly = true;
+        int status = 0;
+        look->XsendURLRequest (XgetBaseURL (unit.host) + XBrimcastelMessage::C_deviceInfoCommand, C_httpGetCmd, C_httpHeader, "", 0, status,
+                               xvalueLimits());
+
+        // A host that takes the handshake and then says nothing is no unit answering.
+        if (! look->XlastRequestTimedOut())
+            fingerprint = look->XgetPresentedFingerprint();
+    }
+
+    if (fingerprint.isEmpty())
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (unit.deviceID) + " at " + unit.host
+                                       + " did not answer as the unit");
+    else
+        XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (unit.deviceID) + " at " + unit.host
+                                         + " presents SHA-256 " + fingerprint);
+
+    const juce::ScopedLock guard (contestLock);
+
+    if (const auto contest = contests.find (unit.deviceID); contest != contests.end() && contest->second.hosts.contains (unit.host))
+        contest->second.looks[unit.host] = { true, fingerprint };
+
+    return fingerprint.isNotEmpty();
+}
+
 juce::uint64 XBrimcastelService::xunitOfService (const juce::NetworkServiceDiscovery::Service& service, juce::String& host,
                                                  std::set<juce::String>& refused)
 {
-    // A description that names no unit has no device ID to pin the unit's certificate to, and
-    // a host that could end early within the URL would send the requests elsewhere.
-    const auto deviceID = XBrimcastelMessage::XparseServiceDescription (service.description, host);
-
-    if (deviceID != 0 && XBrimcastelMessage::XisHostText (host))
+    if (const auto deviceID = XBrimcastelMessage::XunitOfDescription (service.description, host); deviceID != 0)
         return deviceID;
 
     // Told once while the service stays listed, not at every cycle.
@@ -229,7 +544,11 @@ juce::StringArray XBrimcastelService::UnitToTry::addresses() const
 void XBrimcastelService::xcountOut (const UnitToTry& unit)
 {
     --working;
-    workingUnits.erase (unit.deviceID);
+
+    if (unit.lookOnly)
+        workingLooks.erase (xtryKey (unit.deviceID, unit.host));
+    else
+        workingUnits.erase (unit.deviceID);
 
     for (const auto& address : unit.addresses())
         if (--workingAddresses[address] <= 0)
@@ -239,14 +558,16 @@ void XBrimcastelService::xcountOut (const UnitToTry& unit)
 bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs)
 {
     const auto addresses = unit.addresses();
+    const auto key = xtryKey (unit.deviceID, unit.host);
 
     {
         const juce::ScopedLock lock (workLock);
 
-        if (workingUnits.count (unit.deviceID) != 0)
-            return false;   // still at it: the next cycle looks again
+        // Still at it: the next cycle looks again.
+        if (unit.lookOnly ? workingLooks.count (key) != 0 : workingUnits.count (unit.deviceID) != 0)
+            return false;
 
-        auto& tried = tries[xtryKey (unit.deviceID, unit.host)];
+        auto& tried = tries[key];
 
         if (tried.notBeforeMs > nowMs)
             return false;   // its last work failed: it waits
@@ -274,7 +595,12 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
         for (const auto& address : addresses)
             ++workingAddresses[address];
 
-        workingUnits.insert (unit.deviceID);
+        if (unit.lookOnly)
+            workingLooks.insert (key);
+        else
+            workingUnits.insert (unit.deviceID);
+
+        tried.started = true;
         tried.lastStartedMs = nowMs;
         senderTurns[unit.sender] = nowMs;
         workRefusalLogged = false;
@@ -301,19 +627,26 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
 void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worker)
 {
     bool started = false, reached = false;
-    const auto workStartMs = juce::Time::getMillisecondCounter();
+    const auto workStartMs = XMonotonicClock::XnowMs();
 
     // Work cut short by shut-down reports nothing: the listeners are going.
-    if (! worker.threadShouldExit())
+    if (unit.lookOnly)
     {
-        reached = xcheckSSEClientConnection (unit.deviceID, unit.host, started, unit.contested);
+        reached = xlookAtHost (unit, worker);
+    }
+    else if (! worker.threadShouldExit())
+    {
+        reached = xcheckSSEClientConnection (unit.deviceID, unit.host, started);
 
         if (reached && started && ! worker.threadShouldExit())
-            xrequestDeviceInfo (unit.deviceID, unit.host, unit.contested);
+            xrequestDeviceInfo (unit.deviceID, unit.host);
     }
 
     const juce::ScopedLock lock (workLock);
     xcountOut (unit);
+
+    if (reached && started)
+        reachedRecords.push_back ({ unit.deviceID, unit.instanceID, unit.senderAddress });
 
     // A unit not reached is tried again after a pause that doubles with each failure in a row.
     auto& tried = tries[xtryKey (unit.deviceID, unit.host)];
@@ -328,7 +661,7 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
         tried.failures = juce::jmin (tried.failures + 1, 16);
         const auto pause = juce::jmin ((juce::int64) C_longestRetryMs, (juce::int64) C_firstRetryMs << (tried.failures - 1));
         // In cycle time, as the cycles compare it: the pause counts from the work's end.
-        const auto workMs = (juce::int64) (juce::Time::getMillisecondCounter() - workStartMs);
+        const auto workMs = XMonotonicClock::XnowMs() - workStartMs;
         tried.notBeforeMs = tried.lastStartedMs + workMs + pause;
     }
 }
@@ -355,11 +688,24 @@ void XBrimcastelService::xstopUnitWork (bool wait)
 }
 
 //==============================================================================
-bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started, bool contested)
+bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& requested, bool& started)
 {
     started = false;
+    // A contested unit streams from the host taken for it only, with the certificate it was
+    // taken with.
+    const auto route = xrouteOf (deviceID, requested);
+
+    if (! route.allowed)
+    {
+        XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelService contested stream",
+                               "XBrimcastelService::xcheckSSEClientConnection: Unit " + juce::String (deviceID)
+                                   + " is announced from more than one host and none is taken for it yet: no stream");
+        return false;
+    }
+
+    const auto& host = route.host;
     bool created = false;
-    const auto connection = xgetSSEClientConnection (deviceID, host, &created, contested);
+    const auto connection = xgetSSEClientConnection (deviceID, host, &created);
 
     if (connection == nullptr)
     {
@@ -374,7 +720,7 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
 
     if (streamGate && XTCPClient::XtestTCPConnection (host, plan.unitPort))
     {
-        connection->pinOnFirstSight = ! contested;
+        xapplyRoute (*connection, route);
 
         // A unit that restarted no longer knows the session: its stream was refused, and it
         // would be at every start without a new logon. A logon at the unit's other host is
@@ -414,10 +760,9 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
     return false;
 }
 
-void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host, bool contested)
+void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host)
 {
     int status = 400;
-    xgetHTTPClientConnection (deviceID, host, contested)->pinOnFirstSight = ! contested;
     const auto body = xsend (deviceID, host, XBrimcastelMessage::C_deviceInfoCommand, C_httpGetCmd, C_httpHeader, "", 0, status, xvalueLimits());
 
     if (status != 200)
@@ -525,6 +870,10 @@ void XBrimcastelService::XHTTPAsyncMessageHandler (int, juce::uint64, int, const
 
 void XBrimcastelService::XHTTPAsyncDataHandler (int, juce::uint64 deviceID, const juce::MemoryBlock& data)
 {
+    // Nothing a stream brings is the unit's while no host is taken for it.
+    if (! xrouteOf (deviceID, {}).allowed)
+        return;
+
     std::shared_ptr<XBrimcastelEventStream> stream;
 
     {

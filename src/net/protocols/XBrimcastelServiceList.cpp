@@ -1,8 +1,10 @@
 #include "net/protocols/XBrimcastelServiceList.h"
 
 #include "net/protocols/XBrimcastelAnnouncement.h"
+#include "net/protocols/XBrimcastelMessage.h"
 #include "services/XCLocale.h"
 #include "services/XLogger.h"
+#include "services/XMonotonicClock.h"
 
 #include <algorithm>
 
@@ -34,7 +36,32 @@ XBrimcastelServiceList::~XBrimcastelServiceList()
 std::vector<juce::NetworkServiceDiscovery::Service> XBrimcastelServiceList::XgetServices()
 {
     const juce::ScopedLock lock (listLock);
+    std::vector<juce::NetworkServiceDiscovery::Service> services;
+    services.reserve (entries.size());
+
+    for (auto& entry : entries)
+    {
+        services.push_back (entry.service);
+        entry.read = true;
+    }
+
     return services;
+}
+
+void XBrimcastelServiceList::XnoteUnitReached (juce::uint64 unit, const juce::String& instanceID, const juce::IPAddress& address)
+{
+    const juce::ScopedLock lock (listLock);
+
+    // Only for a record still listed: the marks never outnumber the records.
+    if (unit != 0 && std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
+                                  { return e.service.instanceID == instanceID && e.service.address == address; }))
+        reached[unit] = { instanceID, address };
+}
+
+bool XBrimcastelServiceList::xreachedThrough (const Entry& entry) const
+{
+    const auto found = reached.find (entry.unit);
+    return found != reached.end() && found->second.first == entry.service.instanceID && found->second.second == entry.service.address;
 }
 
 void XBrimcastelServiceList::run()
@@ -52,10 +79,10 @@ void XBrimcastelServiceList::run()
             const int received = socket.read (buffer.get(), C_maximumDatagram, false, sender, senderPort);
 
             if (received > 0)
-                XhandleDatagram (buffer.get(), (size_t) received, juce::Time::getCurrentTime(), sender);
+                XhandleDatagram (buffer.get(), (size_t) received, juce::Time (XMonotonicClock::XnowMs()), sender);
         }
 
-        XremoveTimedOutServices (juce::Time::getCurrentTime());
+        XremoveTimedOutServices (juce::Time (XMonotonicClock::XnowMs()));
     }
 }
 
@@ -76,11 +103,15 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
 
     const juce::ScopedLock lock (listLock);
     const juce::IPAddress from (sender);
-    auto at = std::find_if (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == announcement.instanceID && s.address == from; });
+    auto at = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e)
+                            { return e.service.instanceID == announcement.instanceID && e.service.address == from; });
+    juce::String host;
+    const auto unit = XBrimcastelMessage::XunitOfDescription (announcement.description, host);
 
-    if (at == services.end())
+    if (at == entries.end())
     {
-        const auto fromSender = (size_t) std::count_if (services.begin(), services.end(), [&] (const auto& s) { return s.address == from; });
+        const auto counted = held.find (from);
+        const auto fromSender = counted != held.end() ? counted->second : 0;
 
         if (fromSender >= C_servicesPerSender)
         {
@@ -90,11 +121,11 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
             return;
         }
 
-        if (services.size() >= C_maximumServices)
+        if (entries.size() >= C_maximumServices)
         {
-            const auto place = xplaceFor (fromSender);
+            const auto place = xplaceFor (unit != 0);
 
-            if (place == services.end())
+            if (place == entries.end())
             {
                 XLogger::XlogRepeated (XLOG_ERROR, "XBrimcastelServiceList full",
                                        "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices)
@@ -102,40 +133,78 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
                 return;
             }
 
-            XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelServiceList replaced",
-                                   "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices) + " services announced: "
-                                       + place->address.toString() + " gives the place of one of its own to one from " + XLogger::XoutsideText (sender));
-            services.erase (place);
+            if (place->unit == 0)
+                XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelServiceList replaced no unit",
+                                       "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices) + " services announced: "
+                                           + place->service.address.toString() + " gives the place of one naming no unit to one from "
+                                           + XLogger::XoutsideText (sender));
+            else
+                XLogger::XlogRepeated (XLOG_WARNING, "XBrimcastelServiceList replaced",
+                                       "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices) + " services announced: "
+                                           + place->service.address.toString() + " gives the place of one of its own to one from "
+                                           + XLogger::XoutsideText (sender));
+
+            if (--held[place->service.address] == 0)
+                held.erase (place->service.address);
+
+            entries.erase (place);
         }
 
-        at = services.insert (services.end(), juce::NetworkServiceDiscovery::Service());
-        at->instanceID = announcement.instanceID;
-        at->address = from;
+        ++held[from];
+        at = entries.insert (entries.end(), Entry());
+        at->service.instanceID = announcement.instanceID;
+        at->service.address = from;
     }
 
-    at->description = announcement.description;
-    at->port = announcement.port;
-    at->lastSeen = now;
+    at->service.description = announcement.description;
+    at->service.port = announcement.port;
+    at->service.lastSeen = now;
+    at->unit = unit;
     ++taken;
 }
 
-std::vector<juce::NetworkServiceDiscovery::Service>::iterator XBrimcastelServiceList::xplaceFor (size_t holding)
+XBrimcastelServiceList::Entries::iterator XBrimcastelServiceList::xplaceFor (bool newcomerNamesUnit)
 {
-    std::map<juce::IPAddress, size_t> held;
+    const auto leastRecentlyHeard = [] (Entries::iterator place, Entries::iterator candidate)
+    {
+        return candidate->service.lastSeen < place->service.lastSeen ? candidate : place;
+    };
+
+    // A record that names no unit never keeps out one that does; it takes no place from another.
+    if (! newcomerNamesUnit)
+        return entries.end();
+
+    auto place = entries.end();
+
+    for (auto e = entries.begin(); e != entries.end(); ++e)
+        if (e->unit == 0)
+            place = place == entries.end() ? e : leastRecentlyHeard (place, e);
+
+    if (place != entries.end())
+        return place;
+
+    // Among records naming a unit: never one the discovery has not read yet (a flood of
+    // newcomers would drop each before any cycle saw it), nor one its unit was reached through;
+    // of the others, one of a sender holding the most, heard least recently.
     size_t most = 0;
 
-    for (const auto& s : services)
-        most = std::max (most, ++held[s.address]);
+    for (auto e = entries.begin(); e != entries.end(); ++e)
+    {
+        if (! e->read || xreachedThrough (*e))
+            continue;
 
-    // Only a sender that would still hold more than the newcomer's sender gives a place up.
-    if (most < holding + 2)
-        return services.end();
+        const auto holds = held.at (e->service.address);
 
-    auto place = services.end();
-
-    for (auto s = services.begin(); s != services.end(); ++s)
-        if (held[s->address] == most && (place == services.end() || s->lastSeen < place->lastSeen))
-            place = s;
+        if (place == entries.end() || holds > most)
+        {
+            place = e;
+            most = holds;
+        }
+        else if (holds == most)
+        {
+            place = leastRecentlyHeard (place, e);
+        }
+    }
 
     return place;
 }
@@ -144,7 +213,24 @@ void XBrimcastelServiceList::XremoveTimedOutServices (juce::Time now)
 {
     const auto oldest = now - juce::RelativeTime::milliseconds (C_serviceTimeoutMs);
     const juce::ScopedLock lock (listLock);
-    const auto gone = std::remove_if (services.begin(), services.end(), [oldest] (const auto& s) { return s.lastSeen < oldest; });
+    const auto timedOut = [oldest] (const Entry& e) { return e.service.lastSeen < oldest; };
 
-    services.erase (gone, services.end());
+    // Swept after every datagram: mostly nothing to do.
+    if (std::none_of (entries.begin(), entries.end(), timedOut))
+        return;
+
+    const auto gone = std::stable_partition (entries.begin(), entries.end(), [&] (const Entry& e) { return ! timedOut (e); });
+
+    for (auto e = gone; e != entries.end(); ++e)
+        if (--held[e->service.address] == 0)
+            held.erase (e->service.address);
+
+    entries.erase (gone, entries.end());
+
+    // A unit's mark goes with the record it names.
+    for (auto mark = reached.begin(); mark != reached.end();)
+        mark = std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
+                            { return e.service.instanceID == mark->second.first && e.service.address == mark->second.second; })
+                   ? std::next (mark)
+                   : reached.erase (mark);
 }

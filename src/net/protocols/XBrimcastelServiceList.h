@@ -8,20 +8,23 @@
 
 /** The Brimcastel units that announce themselves on the network, heard on one UDP port of this
     PC (XBrimcastelAnnouncement): an announcement of the service type adds or refreshes the
-    record of its instance from its sender, stamped with the time it was heard; a record not
-    heard for 5 s is dropped. A record's address is where its announcements came from (the
-    address it announces is not used), and the records keep the order in which they were first
-    heard: an announcer cannot put its instances first by the IDs it picks, nor fill the list
-    from one address. An instance heard from two addresses has a record from each (the service
-    tries both hosts, and the one that answers as the unit keeps it): one announcing another's
-    instance takes nothing from it.
+    record of its instance from its sender, stamped with the time it was heard (the program's
+    monotonic clock, XMonotonicClock::XnowMs: a step of the time of day neither drops a record
+    nor keeps one); a record not heard for 5 s is dropped. A record's address is where its
+    announcements came from (the address it announces is not used), and the records keep the
+    order in which they were first heard: an announcer cannot put its instances first by the IDs
+    it picks, nor fill the list from one address. An instance heard from two addresses has a
+    record from each (the service tries both hosts): one announcing another's instance takes
+    nothing from it.
 
-    A sender has at most C_servicesPerSender records. A full list makes room for a sender's
-    record before any other sender holds more than one more than it would: a new sender's first
-    record takes the place of the oldest heard of a sender that holds the most, a second one of
-    a sender holding three or more, and so on; hosts announcing from many addresses cannot keep
-    a unit heard after them out of it. Refusals and replaced records are logged as repeated
-    events (a line a second of each kind).
+    A sender has at most C_servicesPerSender records. A full list makes room for a record whose
+    description names a unit (the service's own reading, XBrimcastelMessage::XunitOfDescription):
+    first a record that names none gives its place (the least recently heard), whatever its
+    sender holds; then a record naming a unit that the discovery has read since it came, of a
+    sender holding the most, the least recently heard. A record through which the service last
+    reached its unit (XnoteUnitReached) keeps its place, and so does one the discovery has not
+    read yet. A record that names no unit is taken only while there is room. Refusals and
+    replaced records are logged as repeated events (a line a second of each kind).
 
     The framework's own list of announced services reads the same datagrams with its unchecked
     text and XML readers, which read past their buffer on malformed bytes that anyone on the
@@ -43,10 +46,16 @@ public:
     /** The port bound; -1 when not listening. */
     int XgetPort() const { return listening ? socket.getBoundPort() : -1; }
 
+    /** A copy of the records; they count as read by the discovery from now on. */
     std::vector<juce::NetworkServiceDiscovery::Service> XgetServices() override;
 
-    /** One received datagram heard at the given time from the sender's address (the receive
-        loop's step); a refused one is logged with its sender. */
+    /** The record of this instance from this address keeps its place while it stays listed:
+        the unit was reached through it (the unit's last such record only). Kept in memory. */
+    void XnoteUnitReached (juce::uint64 unit, const juce::String& instanceID, const juce::IPAddress& address) override;
+
+    /** One received datagram heard at the given time (milliseconds of the monotonic clock)
+        from the sender's address (the receive loop's step); a refused one is logged with its
+        sender. */
     void XhandleDatagram (const void* data, size_t size, juce::Time now, const juce::String& sender);
 
     /** Drops the records not heard since C_serviceTimeoutMs before now. */
@@ -72,13 +81,31 @@ private:
     juce::DatagramSocket socket;
     bool listening = false;
 
-    /** The sender's oldest heard record, when a full list may give its place to a newcomer
-        record of a sender now holding `holding` records; services.end() when none may go. */
-    std::vector<juce::NetworkServiceDiscovery::Service>::iterator xplaceFor (size_t holding);
+    /** A record and what the list knows of it. */
+    struct Entry
+    {
+        juce::NetworkServiceDiscovery::Service service;
+        /** The unit its description names (0: none). */
+        juce::uint64 unit = 0;
+        /** The discovery has read the list since the record came. */
+        bool read = false;
+    };
+
+    using Entries = std::vector<Entry>;
+
+    /** The record that gives its place in a full list to a newcomer that names a unit or not;
+        entries.end() when none may go. */
+    Entries::iterator xplaceFor (bool newcomerNamesUnit);
+    /** Whether the service last reached the record's unit through it. */
+    bool xreachedThrough (const Entry& entry) const;
 
     juce::CriticalSection listLock;
     /** In the order first heard. */
-    std::vector<juce::NetworkServiceDiscovery::Service> services;
+    Entries entries;
+    /** How many records each sender holds. */
+    std::map<juce::IPAddress, size_t> held;
+    /** Each unit's record (instance, address) through which it was last reached. */
+    std::map<juce::uint64, std::pair<juce::String, juce::IPAddress>> reached;
     std::atomic<juce::uint64> taken { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelServiceList)

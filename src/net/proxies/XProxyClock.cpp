@@ -62,7 +62,7 @@ bool XProxyClock::XsleepMs (int ms)
 XProxyClock::XScopedManualClock::XScopedManualClock (juce::int64 startMs) : now (startMs)
 {
     const std::lock_guard<std::mutex> lock (C_mutex);
-    XCTLClock::XsetSource (this);
+    XMonotonicClock::XsetSource (this);
     C_manual = this;
 }
 
@@ -70,7 +70,7 @@ XProxyClock::XScopedManualClock::~XScopedManualClock()
 {
     const std::lock_guard<std::mutex> lock (C_mutex);
     C_manual = nullptr;
-    XCTLClock::XsetSource (nullptr);
+    XMonotonicClock::XsetSource (nullptr);
     xwakeDue (std::numeric_limits<juce::int64>::max());
 }
 

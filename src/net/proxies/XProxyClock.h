@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,7 +10,7 @@
 #include <mutex>
 
 /** The time the proxies pace by: write delays and pauses, retries, boot-loader and USB time-outs.
-    It reads the program's one millisecond clock (XCTLClock), so a test that installs a manual
+    It reads the program's one millisecond clock (XMonotonicClock), so a test that installs a manual
     clock drives every pause by advancing it, never by waiting on the wall. */
 class XProxyClock
 {
@@ -18,7 +18,7 @@ public:
     XProxyClock() = delete;
 
     /** Milliseconds of the installed clock. */
-    static juce::int64 XnowMs() { return XCTLClock::XnowMs(); }
+    static juce::int64 XnowMs() { return XMonotonicClock::XnowMs(); }
 
     /** Waits until the clock has moved ms forward. A pool or service thread asked to end stops
         waiting at once: the result is false then, true after the full wait. */
@@ -29,7 +29,7 @@ public:
 
     /** A clock that moves only when told to, installed for its lifetime; an advance wakes the
         sleepers whose time has come, and only those. */
-    class XScopedManualClock : public XCTLClock::XSource
+    class XScopedManualClock : public XMonotonicClock::XSource
     {
     public:
         explicit XScopedManualClock (juce::int64 startMs = 1000000);

@@ -41,12 +41,7 @@ namespace DocumentEditorFixtures
         {
             editors.clear (true);
             project.reset();
-            XComponentSelectionPanel::XdeleteInstance();
-            XObjectPropertyPanel::XdeleteInstance();
-            XBaseEditor::C_globalCopyBuffer.clear();
-            XMouseMoveEventFilter::XdeleteInstance();
-            drainMessageQueue();
-            XGUIConstant::XreleaseConstant();
+            EditorFixtures::releaseEditorSingletons();
             VarnelDeviceTest::TearDown();
         }
 

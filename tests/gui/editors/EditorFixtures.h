@@ -67,6 +67,18 @@ namespace EditorFixtures
     constexpr int command = juce::ModifierKeys::commandModifier;
     constexpr int shift = juce::ModifierKeys::shiftModifier;
 
+    /** Lets go of what editors on real documents leave behind (the side panels, the copy
+        buffer, the pointer filter) once their editors and documents went. */
+    inline void releaseEditorSingletons()
+    {
+        XComponentSelectionPanel::XdeleteInstance();
+        XObjectPropertyPanel::XdeleteInstance();
+        XBaseEditor::C_globalCopyBuffer.clear();
+        XMouseMoveEventFilter::XdeleteInstance();
+        drainMessageQueue();
+        XGUIConstant::XreleaseConstant();
+    }
+
     /** Saves a document into a file and reads the bytes back. */
     inline juce::MemoryBlock savedBytes (XDocumentContainer& document, const juce::File& file)
     {

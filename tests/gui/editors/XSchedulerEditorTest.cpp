@@ -5,6 +5,7 @@
 #include "model/project/XProjectFile.h"
 #include "model/project/XProjectPresets.h"
 #include "model/project/XProjectSchedules.h"
+#include "services/XInstanceHome.h"
 #include "services/XLiteral.h"
 #include "support/TestTimeZone.h"
 
@@ -193,7 +194,7 @@ TEST_F (XSchedulerEditorTest, ATimeOfDayTheClocksSkipOnOneNightIsKeptThroughSave
 
     ProjectFixtures::ProjectCompile compiled;
     ASSERT_TRUE (compiled.compile (*reopened)) << compiled.message;
-    const auto lines = juce::StringArray::fromLines (folder.child (XProjectContainer::C_schedulerFileName).loadFileAsString());
+    const auto lines = juce::StringArray::fromLines (XInstanceHome::XgetCompileFile (XProjectContainer::C_schedulerFileName).loadFileAsString());
     const auto all = lines.joinIntoString ("\n");
     EXPECT_TRUE (all.contains ("<SCHEDULE TYPE=\"Daily\" PRESET=\"4\" START_DATE=\"2026-03-29\" END_DATE=\"2026-03-29\" TIME=\"02:30\" MONTH=\"3\" DAY=\"29\" DAY_OF_WEEK=\"0\">")) << all;
     EXPECT_TRUE (all.contains ("<SCHEDULE TYPE=\"Weekly\" PRESET=\"4\" START_DATE=\"2026-03-29\" END_DATE=\"2026-03-30\" TIME=\"02:30\" MONTH=\"3\" DAY=\"29\" DAY_OF_WEEK=\"0\">")) << all;

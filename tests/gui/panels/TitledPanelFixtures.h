@@ -8,12 +8,20 @@
 #include "gui/panels/XEditorPanel.h"
 #include "model/core/XEditingAttributes.h"
 
+#include <functional>
+
 namespace TitledPanelFixtures
 {
     /** Records the requests of a titled panel, in order. */
     struct RecordingPanelListener : XPanelListener
     {
-        void XpanelSaveHandler (juce::Component* panel) override { events.add ("save " + nameOf (panel)); }
+        void XpanelSaveHandler (juce::Component* panel) override
+        {
+            events.add ("save " + nameOf (panel));
+
+            if (onSave != nullptr)
+                onSave();
+        }
         void XpanelCloseHandler (juce::Component* panel) override { events.add ("close " + nameOf (panel)); }
         void XpanelSelectedRequestHandler (juce::Component* panel) override { events.add ("selected " + nameOf (panel)); }
         void XpanelPresetModifiedRequestHandler (juce::uint16 preset) override { events.add ("preset " + juce::String (preset)); }
@@ -25,6 +33,8 @@ namespace TitledPanelFixtures
         }
 
         juce::StringArray events;
+        /** What the host's save does, where a test needs it done (clearing the mark, say). */
+        std::function<void()> onSave;
     };
 
     /** A container of a chosen size that answers the editor request with a chosen panel type

@@ -501,7 +501,19 @@ TEST_F (XProjectEditorPanelOnlineTest, CancelledOrFailedLoadsGoBackToDesignMode)
     EXPECT_FALSE (panel->online);
     EXPECT_TRUE (listener.events.isEmpty());
 
+    // Yes, but the host's save does not happen (its own question cancelled, or it failed): the
+    // switch is given up before anything is compiled.
+    boxes.requests.clear();
+    boxes.answer (1);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    panel->timerCallback();
+    EXPECT_EQ (listener.events, juce::StringArray ({ "save " + panel->XgetPanelName() }));
+    EXPECT_EQ (boxes.requests.size(), 1u);
+    EXPECT_FALSE (panel->online);
+
     // Yes: the window's listeners save, then the list follows.
+    listener.events.clear();
+    listener.onSave = [this] { project->XpropagateChildModifiedState (false); };
     boxes.requests.clear();
     boxes.answer (1);
     panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);

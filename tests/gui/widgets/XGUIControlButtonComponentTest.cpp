@@ -1,7 +1,7 @@
 #include "WidgetFixtures.h"
 
 #include "gui/widgets/XGUIControlButtonComponent.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "model/panels/XControlButtonComponent.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ namespace
             return values.joinIntoString (" ");
         }
 
-        XCTLClock::XScopedManualClock clock;
+        XMonotonicClock::XScopedManualClock clock;
         XControlButtonComponent* control = nullptr;
         PanelFixtures::PanelRecordingDSPProxy* proxy = nullptr;
     };

@@ -142,6 +142,11 @@ protected:
         if (auto* files = dynamic_cast<XPelorandWebFileListConfig*> (masterValues[0].getObject()))
             received.pageScript = juce::File (files->fileSources[files->fileTargets.indexOf ("javascript/XObjectList_0.js")]).loadFileAsString();
 
+        // The units' loads end, so that the next push to them starts at once (a unit takes one
+        // load at a time) and records what it sends.
+        for (auto* proxy : { touchProxy, masterProxy })
+            recordOf (proxy).endCommand (true);
+
         EXPECT_TRUE (opened.XsaveProjectXML (after));
         received.savesDiffer = TravelFixtures::differingLines (after, before);
         return received;

@@ -9,7 +9,7 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/QueltoCTL.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/proxies/XDSPProxy.h"
 
 #include <initializer_list>
@@ -182,7 +182,7 @@ namespace LogicFixtures
         juce::StringArray fullChanges;
         juce::StringArray changes;
 
-        XCTLClock::XScopedManualClock clock;
+        XMonotonicClock::XScopedManualClock clock;
         XCTLEvaluationDriver driver { [this] (const XCTLTargetList& targets, const juce::StringArray& texts)
         {
             for (int i = 0; i < targets.size(); ++i)

@@ -2,7 +2,7 @@
 
 #include "dante/support/DanteFakeArcDevice.h"
 #include "dante/support/DanteFakeConmonServer.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteBrowseProcessor.h"
@@ -127,14 +127,14 @@ protected:
 
     /** Puts the integration's clock in the test's hands from now until the integration stopped,
         starting a second ahead of the real one. */
-    XCTLClock::XScopedManualClock& useManualClock()
+    XMonotonicClock::XScopedManualClock& useManualClock()
     {
-        manualClock = std::make_unique<XCTLClock::XScopedManualClock> (XCTLClock::XnowMs() + 1000);
+        manualClock = std::make_unique<XMonotonicClock::XScopedManualClock> (XMonotonicClock::XnowMs() + 1000);
         return *manualClock;
     }
 
     std::function<void()> extraPump = [] {};
-    std::unique_ptr<XCTLClock::XScopedManualClock> manualClock;
+    std::unique_ptr<XMonotonicClock::XScopedManualClock> manualClock;
     DanteFakeConmonServer conmon;
     DanteFakeArcDevice arc;
     RecordingNetworkListener network;

@@ -26,7 +26,7 @@ protected:
 
     XDanteProcessDevice* record (const char* name) { return XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name); }
 
-    XCTLClock::XScopedManualClock clock { 1000000 };
+    XMonotonicClock::XScopedManualClock clock { 1000000 };
     XDanteBase* hub = nullptr;
     XDanteBrowseProcessor* processor = nullptr;
     RecordingNetworkListener network;

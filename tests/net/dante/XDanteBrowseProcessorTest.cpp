@@ -47,7 +47,7 @@ protected:
         return device;
     }
 
-    XCTLClock::XScopedManualClock clock { 1000000 };
+    XMonotonicClock::XScopedManualClock clock { 1000000 };
     XDanteBrowseProcessor* processor = nullptr;
     RecordingProcessorListener recorder;
     dapi* instance = nullptr;

@@ -1,7 +1,7 @@
 #include "dante/support/DanteFakeArcDevice.h"
 #include "dante/support/DanteFakeConmonServer.h"
 #include "dante/support/DanteTestNetwork.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteBrowseProcessor.h"
@@ -149,7 +149,7 @@ protected:
     std::unique_ptr<DanteMdnsPublisher> publisher;
     std::unique_ptr<DanteFakeConmonServer> conmon;
     std::unique_ptr<DanteFakeArcDevice> arc;
-    std::unique_ptr<XCTLClock::XScopedManualClock> clock;
+    std::unique_ptr<XMonotonicClock::XScopedManualClock> clock;
     XDanteDeviceProxyManager* manager = nullptr;
     ListeningProxyListener layer;
     RecordingSystemErrorListener errors;
@@ -218,7 +218,7 @@ TEST_F (XDanteEndToEndTest, AnAdvertisedDeviceBecomesAProxyIsRoutedFromTheWindow
     // tried ten times more, one per time-out, and the device is dropped: its proxy goes offline
     // and stays.
     arc->answering = false;
-    clock = std::make_unique<XCTLClock::XScopedManualClock> (XCTLClock::XnowMs() + 1000);
+    clock = std::make_unique<XMonotonicClock::XScopedManualClock> (XMonotonicClock::XnowMs() + 1000);
     XDanteBrowseProcessor::XrunOnProcessingThread ([] { XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("amp", 1); });
     auto& thread = XDanteBrowseProcessor::XgetInstance();
     int seconds = 0;

@@ -1,5 +1,5 @@
 #include "net/NetTestSupport.h"
-#include "model/logic/XCTLClock.h"
+#include "services/XMonotonicClock.h"
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteRequestTable.h"
 
@@ -24,7 +24,7 @@ protected:
 
     static const void* xid (int n) { return reinterpret_cast<const void*> ((juce::pointer_sized_int) n); }
 
-    XCTLClock::XScopedManualClock clock { 1000000 };
+    XMonotonicClock::XScopedManualClock clock { 1000000 };
     XDanteProcessDevice amp { "amp" }, mixer { "mixer" };
     std::vector<std::pair<int, juce::int64>> sent;
 };

@@ -122,7 +122,7 @@ protected:
         return opcodes;
     }
 
-    XCTLClock::XScopedManualClock clock { 1000000 };
+    XMonotonicClock::XScopedManualClock clock { 1000000 };
     dapi* instance = nullptr;
     std::unique_ptr<DanteTestHost> host;
     XDanteRouteProcessor* route = nullptr;

@@ -40,7 +40,7 @@ protected:
     /** A discovery cycle with the unit seen now; waits for its work. */
     void cycle (TestServiceSource& source, SimBrimcastelUnit& unit)
     {
-        const auto now = juce::Time::currentTimeMillis();
+        const auto now = XMonotonicClock::XnowMs();
         source.set ({ TestServiceSource::service (unit.description(), now) });
         service->XrunDiscoveryCycle (now);
         EXPECT_TRUE (waitForUnitWork());
@@ -119,6 +119,32 @@ TEST (XCertificateChangeQuestion, TheQuestionIsAskedInTheUsersLanguageWithTheUni
         const auto text = XCertificateChangeQuestion::XgetQuestionText (unit, pinned, presented);
         EXPECT_NE (text, english);
         EXPECT_TRUE (text.contains ("00-1C-2A-0C-00-22") && text.contains (pinned) && text.contains (presented)) << text;
+        EXPECT_FALSE (text.contains ("%")) << text;
+    }
+
+    XLiteral::C_CurrentLanguage = 0;
+}
+
+TEST (XCertificateChangeQuestion, TheQuestionOfSeveralHostsNamesEachWithItsCertificateInTheUsersLanguage)
+{
+    const juce::uint64 unit = 0x001C2A0C0023ull;
+    const juce::String a (juce::String::repeatedString ("a", 64)), b (juce::String::repeatedString ("b", 64)),
+        pinned (juce::String::repeatedString ("c", 64));
+    const std::vector<XCertificateChangeQuestion::Candidate> hosts { { "10.0.0.7", a }, { "10.0.0.8", b } };
+    const auto english = XCertificateChangeQuestion::XgetWhichHostText (unit, {}, hosts);
+    EXPECT_TRUE (english.startsWith ("The unit 00-1C-2A-0C-00-23 is announced from more than one host")) << english;
+    EXPECT_TRUE (english.contains ("10.0.0.7 (SHA-256 " + a + ")\n10.0.0.8 (SHA-256 " + b + ")")) << english;
+    EXPECT_FALSE (english.contains (pinned));
+    const auto englishPinned = XCertificateChangeQuestion::XgetWhichHostText (unit, pinned, hosts);
+    EXPECT_TRUE (englishPinned.endsWith (pinned));
+
+    for (const uint32_t language : { 1u, 2u, 3u, 5u, 6u })
+    {
+        SCOPED_TRACE (language);
+        XLiteral::C_CurrentLanguage = language;
+        const auto text = XCertificateChangeQuestion::XgetWhichHostText (unit, pinned, hosts);
+        EXPECT_NE (text, englishPinned);
+        EXPECT_TRUE (text.contains ("00-1C-2A-0C-00-23") && text.contains (a) && text.contains (b) && text.contains (pinned)) << text;
         EXPECT_FALSE (text.contains ("%")) << text;
     }
 

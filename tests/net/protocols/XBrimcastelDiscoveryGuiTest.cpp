@@ -13,6 +13,11 @@
 #include "support/TestProcess.h"
 #include "support/units/SimBrimcastelUnit.h"
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 namespace XBrimcastelDiscoveryGuiTestDetail
 {
 using AppFixtures::StartedApplication;
@@ -89,5 +94,71 @@ TEST (XBrimcastelDiscoveryGui, AnAnnouncedUnitIsFoundShownAndGoesOfflineWhenSile
     ASSERT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
     started.stop();
     EXPECT_EQ (XBrimcastelService::XgetInstance(), nullptr);
+}
+// The program started while 300 senders of one record each that names no unit flood the
+// discovery port (each sender once every 100 ms from an address of its own, at most 600 rounds):
+// the list is full of them before the unit first announces itself, and the unit is found.
+TEST (XBrimcastelDiscoveryGui, AUnitIsFoundByTheProgramStartedWhileRecordsNamingNoUnitFloodTheList)
+{
+    DANTE_REQUIRE_PRIVATE_NETWORK();
+
+    if (::testing::Test::IsSkipped())
+        return;
+
+    const auto port = XSystemSetting::C_defaultBrimcastelDiscoveryPort;
+    constexpr int senders = 300, rounds = 600;
+    std::vector<std::unique_ptr<juce::DatagramSocket>> sockets;
+
+    for (int k = 0; k < senders; ++k)
+    {
+        sockets.push_back (std::make_unique<juce::DatagramSocket>());
+        ASSERT_TRUE (sockets.back()->bindToPort (0, "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250)));
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> round { 0 };
+    std::thread flooding ([&]
+    {
+        for (; round < rounds && ! stop; ++round)
+            for (int k = 0; k < senders; ++k)
+            {
+                const auto bytes = "<QueltoBrimcastelUnit id=\"junk-" + std::to_string (k) + "\" name=\"junk " + std::to_string (k)
+                                   + "\" address=\"127.0.0.1\" port=\"443\"/>";
+                sockets[(size_t) k]->write ("127.0.0.1", port, bytes.data(), (int) bytes.size());
+
+                // Paced (100 ms a round): a burst of them all would overrun the socket's buffer.
+                if (k % 30 == 29)
+                    juce::Thread::sleep (10);
+            }
+    });
+
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"", { juce::IPAddress ("10.77.0.1") });
+    started.boxes.answer (1); // no local Dante services here: the user goes on without Dante
+    started.start();
+    const bool up = started.waitForStartup (60000);
+    const bool full = up && pumpUntil ([&] { return programLogCount ("services announced: further ones are not recorded") >= 1; }, 30000);
+
+    SimUnitNetwork network;
+    network.brimcastel.unitPort = XBrimcastelNetworkPlan().unitPort;
+    SimBrimcastelUnit unit (network, 0x001C2A0D0011ull, "GENERIC_BRIMCASTEL_DSP");
+
+    if (full)
+        unit.startAnnouncing (XSystemSetting::C_Singleton.brimcastelDiscoveryService.toStdString(), port);
+
+    auto& display = *started.controller().networkViewPanel->display;
+    const bool found = full && pumpUntil ([&] { auto* tile = tileOf (display, unit.deviceID); return tile != nullptr && tile->XisDeviceOnline(); }, 30000);
+    unit.stopAnnouncing();
+    stop = true;
+    flooding.join();
+
+    ASSERT_TRUE (up);
+    EXPECT_TRUE (full) << "the flood did not fill the list: " << programLog();
+    EXPECT_TRUE (found) << "the unit was not found in " << round.load() << " rounds of the flood: " << programLog();
+    EXPECT_TRUE (unit.waitForStream());
+    EXPECT_EQ (display.XgetTiles().size(), 1);
+
+    started.window().closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+    started.stop();
 }
 } // namespace XBrimcastelDiscoveryGuiTestDetail

@@ -2,6 +2,7 @@
 #include "net/protocols/XBrimcastelService.h"
 #include "net/protocols/XBrimcastelServiceList.h"
 #include "net/support/HostilePeer.h"
+#include "services/XMonotonicClock.h"
 #include "support/TakenPort.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,19 @@ std::string announcement (const std::string& id, const std::string& description,
            + std::to_string (port) + "\"/>";
 }
 
+/** A description naming unit n (MAC 00:1C:2A:0D:..), at a host of its own. */
+std::string unitNamed (int n)
+{
+    char mac[18];
+    std::snprintf (mac, sizeof (mac), "00:1C:2A:0D:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
+    return std::string ("AMP-") + mac + "-10.0.0.7";
+}
+
+juce::uint64 unitID (int n)
+{
+    return 0x001C2A0D0000ull + (juce::uint64) (n & 0xFFFF);
+}
+
 class XBrimcastelServiceListTest : public NetFixture
 {
 protected:
@@ -43,7 +57,7 @@ TEST_F (XBrimcastelServiceListTest, AnnouncementsHeardOnThePortBecomeRecordsThat
 
     juce::DatagramSocket sender;
     const auto send = [&] (const std::string& bytes) { sender.write ("127.0.0.1", list.XgetPort(), bytes.data(), (int) bytes.size()); };
-    const auto before = juce::Time::getCurrentTime();
+    const auto before = juce::Time (XMonotonicClock::XnowMs());
     send (announcement ("b", "AMP-00:1C:2A:0C:00:02-10.0.0.8", "10.0.0.8"));
     send (announcement ("a", "AMP-00:1C:2A:0C:00:01-10.0.0.7"));
     ASSERT_TRUE (waitUntil ([&] { return list.XgetServices().size() == 2; }));
@@ -108,7 +122,7 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
         enableLog().deleteFile();
         XBrimcastelServiceList list (type, 0);
         const auto logged = logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ");
-        handle (list, c.bytes, juce::Time::getCurrentTime());
+        handle (list, c.bytes, juce::Time (XMonotonicClock::XnowMs()));
         const auto services = list.XgetServices();
 
         if (c.recorded != nullptr)
@@ -134,46 +148,47 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
 TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderAndAFullListMakesRoomForANewSender)
 {
     XBrimcastelServiceList list (type, 0);
-    const auto early = juce::Time::getCurrentTime();
+    const auto early = juce::Time (XMonotonicClock::XnowMs());
     const auto sender = [] (int i) { return "198.18." + std::to_string (i / 250) + "." + std::to_string (1 + i % 250); };
-    const auto announce = [&] (const std::string& id, const std::string& from, juce::Time at)
+    const auto announce = [&] (const std::string& id, const std::string& from, juce::Time at, int unit)
     {
-        const auto bytes = announcement (id, "x");
+        const auto bytes = announcement (id, unitNamed (unit));
         list.XhandleDatagram (bytes.data(), bytes.size(), at, from);
     };
 
     // One address announcing any number of instances has a few of them recorded, not the list.
     for (int i = 0; i < 300; ++i)
-        handle (list, announcement ("one-" + std::to_string (i), "x"), early);
+        handle (list, announcement ("one-" + std::to_string (i), unitNamed (i)), early);
 
     EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_servicesPerSender);
     EXPECT_EQ (logCount ("services announced from " + juce::String (C_sender) + ": further ones from there are not recorded"), 1);
 
-    // 63 more addresses, four instances each, fill the list.
+    // 63 more addresses, four instances each, fill the list; the discovery reads it.
     constexpr int senders = (int) (XBrimcastelServiceList::C_maximumServices / XBrimcastelServiceList::C_servicesPerSender) - 1;
 
     for (int i = 0; i < senders; ++i)
         for (int n = 0; n < (int) XBrimcastelServiceList::C_servicesPerSender; ++n)
-            announce ("id" + std::to_string (i) + "-" + std::to_string (n), sender (i), early + juce::RelativeTime::milliseconds (i));
+            announce ("id" + std::to_string (i) + "-" + std::to_string (n), sender (i), early + juce::RelativeTime::milliseconds (i), 1000 + i * 4 + n);
 
     ASSERT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
 
-    // A genuine unit heard after them has its record: the oldest heard of a sender holding the
-    // most gives it its place (one of C_sender's, heard earliest).
+    // A genuine unit heard after them has its record: the least recently heard of a sender
+    // holding the most gives it its place (one of C_sender's, heard earliest).
     const auto later = early + juce::RelativeTime::seconds (1);
-    announce ("genuine", "10.9.0.1", later);
+    announce ("genuine", "10.9.0.1", later, 2000);
     auto services = list.XgetServices();
     EXPECT_EQ (services.size(), XBrimcastelServiceList::C_maximumServices);
     EXPECT_EQ (services.back().instanceID, "genuine");
     EXPECT_EQ (std::count_if (services.begin(), services.end(), [] (const auto& s) { return s.address.toString() == C_sender; }), 3);
     EXPECT_EQ (logCount ("gives the place of one of its own to one from 10.9.0.1"), 1);
 
-    // The sender that gave a place announces it again: it would hold no more than one more than
-    // the others, so the full list takes it no more; a second record of the new sender neither.
-    handle (list, announcement ("one-0", "x"), later);
-    announce ("genuine-2", "10.9.0.1", later);
-    EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
-    EXPECT_EQ (logCount ("services announced: further ones are not recorded"), 1);
+    // The sender that gave a place announces it again and takes one in turn, from a sender now
+    // holding the most: records the discovery has read give way to any record naming a unit.
+    handle (list, announcement ("one-0", unitNamed (0)), later);
+    services = list.XgetServices();
+    EXPECT_EQ (services.size(), XBrimcastelServiceList::C_maximumServices);
+    EXPECT_EQ (services.back().instanceID, "one-0");
+    EXPECT_EQ (std::count_if (services.begin(), services.end(), [&] (const auto& s) { return s.address.toString() == juce::String (sender (0)); }), 3);
 
     // A recorded instance is still refreshed; once the others time out a new one is taken, and
     // its sender may announce again.
@@ -187,10 +202,146 @@ TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderAnd
     EXPECT_EQ (services[1].instanceID, "newcomer");
 }
 
+TEST_F (XBrimcastelServiceListTest, AFullListGivesWayByWhatItsRecordsNameAndKeepsThoseReachedOrNotYetRead)
+{
+    // The list filled by one-record senders, then a newcomer from an address of its own. fill:
+    // what the records name (nothing, or a unit each); read: whether the discovery read the
+    // list since; reached: the record the service last reached its unit through (index, or -1);
+    // twin: the record 0 names the unit of record 1 from its own sender. taken: whether the
+    // newcomer is recorded; gone: the index of the record that gives its place (-1: none).
+    struct Case
+    {
+        const char* name;
+        bool fillNamesUnits, read;
+        int reached;
+        bool twin, newcomerNamesUnit, taken;
+        int gone;
+    };
+
+    const Case cases[] = {
+        { "a unit after records naming none, read", false, true, -1, false, true, true, 0 },
+        { "a unit after records naming none, not read yet", false, false, -1, false, true, true, 0 },
+        { "nothing after records naming none", false, true, -1, false, false, false, -1 },
+        { "nothing after records naming units", true, true, -1, false, false, false, -1 },
+        { "a unit after records naming units, read", true, true, -1, false, true, true, 0 },
+        { "a unit after records naming units, the least recently heard reached", true, true, 0, false, true, true, 1 },
+        { "a unit reached through another sender's record", true, true, 1, true, true, true, 0 },
+        { "a unit after records naming units, not read yet", true, false, -1, false, true, false, -1 },
+    };
+
+    const auto junkSender = [] (int i) { return "198.19." + std::to_string (i / 250) + "." + std::to_string (1 + i % 250); };
+    constexpr int places = (int) XBrimcastelServiceList::C_maximumServices;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        XLogger::XforgetLogFile();
+        enableLog().deleteFile();
+        XBrimcastelServiceList list (type, 0);
+        const auto start = juce::Time (XMonotonicClock::XnowMs());
+
+        // Each sender heard a millisecond after the one before.
+        for (int i = 0; i < places; ++i)
+        {
+            const auto named = c.fillNamesUnits ? unitNamed (c.twin && i == 0 ? 1 : i) : "junk " + std::to_string (i);
+            const auto bytes = announcement ("r" + std::to_string (i), named);
+            list.XhandleDatagram (bytes.data(), bytes.size(), start + juce::RelativeTime::milliseconds (i), junkSender (i));
+        }
+
+        if (c.read)
+            ASSERT_EQ (list.XgetServices().size(), (size_t) places);
+
+        if (c.reached >= 0)
+            list.XnoteUnitReached (unitID (c.reached), "r" + std::to_string (c.reached), juce::IPAddress (junkSender (c.reached)));
+
+        const auto bytes = announcement ("newcomer", c.newcomerNamesUnit ? unitNamed (4000) : "junk newcomer");
+        list.XhandleDatagram (bytes.data(), bytes.size(), start + juce::RelativeTime::seconds (1), "10.9.0.1");
+        const auto services = list.XgetServices();
+        ASSERT_EQ (services.size(), (size_t) places);
+        EXPECT_EQ (services.back().instanceID == "newcomer", c.taken);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto id = "r" + std::to_string (i);
+            const bool listed = std::any_of (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == juce::String (id); });
+            EXPECT_EQ (listed, i != c.gone) << id;
+        }
+
+        XLogger::XflushRepeatedLines();
+        EXPECT_EQ (logCount ("services announced: further ones are not recorded"), c.taken ? 0 : 1);
+    }
+}
+
+TEST_F (XBrimcastelServiceListTest, AUnitAmongOneRecordSendersNamingMadeUpUnitsIsRecordedWithinATimeThatGrowsWithTheFlood)
+{
+    // Senders of one record each, naming units nobody answers for, each announcing once a
+    // second (spread over the second); a genuine unit announcing once a second too, first heard
+    // once the flood has filled the list; the discovery reading the list every 1.05 s. The
+    // unit counts as recorded at the first read that finds its record fresh (heard within the
+    // second before). Flood sizes relative to the list's 256 places; the unit's phase within
+    // the second at steps of 250 ms. Time on the list's own clock: each step a millisecond.
+    struct Case { int senders; int withinCycles; };
+    const Case cases[] = { { 300, 2 }, { 1024, 14 } };
+    constexpr int cycleMs = 1050, startMs = 3000, phases = 4;
+    // Each case from the time of day on: a clock far from it would tell a list stamping by the
+    // time of day apart by its sweep alone.
+    XMonotonicClock::XScopedManualClock clock;
+
+    for (const auto& c : cases)
+    {
+        int worst = 0, total = 0;
+
+        for (int phase = 0; phase < phases; ++phase)
+        {
+            clock.XsetMs (juce::Time::currentTimeMillis());
+            XBrimcastelServiceList list (type, 0);
+            const auto base = clock.XnowMs();
+            const auto at = [&] (int ms) { return juce::Time (base + ms); };
+            const auto genuine = announcement ("genuine", unitNamed (60000));
+            const auto firstHeard = startMs + phase * (1000 / phases);
+            int cycles = -1;
+
+            for (int ms = 0; cycles < 0 && ms < firstHeard + 60 * cycleMs; ++ms)
+            {
+                // The senders whose turn in the second this millisecond is.
+                for (int k = (int) ((juce::int64) (ms % 1000) * c.senders / 1000); k < (int) ((juce::int64) (ms % 1000 + 1) * c.senders / 1000); ++k)
+                {
+                    const auto bytes = announcement ("made-up-" + std::to_string (k), unitNamed (k));
+                    list.XhandleDatagram (bytes.data(), bytes.size(), at (ms), "198.20." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250));
+                }
+
+                if (ms >= firstHeard && (ms - firstHeard) % 1000 == 0)
+                    list.XhandleDatagram (genuine.data(), genuine.size(), at (ms), "10.9.0.1");
+
+                if (ms % cycleMs == 0)
+                {
+                    list.XremoveTimedOutServices (at (ms));
+                    const auto services = list.XgetServices();
+                    const bool found = std::any_of (services.begin(), services.end(), [&] (const auto& s)
+                                                    { return s.instanceID == "genuine" && s.lastSeen.toMilliseconds() + 1000 > base + ms; });
+
+                    if (found && ms >= firstHeard)
+                        cycles = (ms - firstHeard) / cycleMs + 1;
+                }
+            }
+
+            EXPECT_GT (cycles, 0) << c.senders << " senders, phase " << phase << ": never recorded";
+            worst = juce::jmax (worst, cycles);
+            total += cycles;
+        }
+
+        EXPECT_LE (worst, c.withinCycles) << c.senders << " senders";
+        std::printf ("[ made-up units ] %d one-record senders (%.1f times the list), each once a second: the unit recorded within %d cycles "
+                     "(%.1f s), %.1f on average\n",
+                     c.senders, c.senders / (double) XBrimcastelServiceList::C_maximumServices, worst, worst * cycleMs / 1000.0,
+                     total / (double) phases);
+    }
+}
+
 TEST_F (XBrimcastelServiceListTest, AnInstanceHeardFromTwoAddressesHasARecordFromEach)
 {
     XBrimcastelServiceList list (type, 0);
-    const auto now = juce::Time::getCurrentTime();
+    const auto now = juce::Time (XMonotonicClock::XnowMs());
     const auto unit = [] (int i) { return "198.51.100." + std::to_string (1 + i); };
     const auto ofUnit = [] (int i) { return "unit-" + std::to_string (i); };
     constexpr int units = (int) XBrimcastelServiceList::C_servicesPerSender + 3;

@@ -21,7 +21,7 @@ protected:
         streams. The time the units were seen, for later cycles of the test's own clock. */
     juce::int64 discover (TestServiceSource& source, std::vector<SimBrimcastelUnit*> seen)
     {
-        const auto now = juce::Time::currentTimeMillis();
+        const auto now = XMonotonicClock::XnowMs();
         std::vector<juce::NetworkServiceDiscovery::Service> list;
 
         for (auto* unit : seen)
@@ -208,7 +208,7 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
 
     // A record last seen a second ago is skipped; an unreachable unit is still reported.
     devices.events.clear();
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = XMonotonicClock::XnowMs();
     source.set ({ TestServiceSource::service (unit.description(), now - 1000),
                   TestServiceSource::service ("AMP-00:1C:2A:0C:00:99-127.0.0.250", now) });
     service->XrunDiscoveryCycle (now);
@@ -220,12 +220,12 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
 
 TEST_F (XBrimcastelServiceTest, AnUnreachableUnitsPauseRunsOnTheCyclesOwnClock)
 {
-    // The cycles' clock a day away from the wall clock: the pause after a failure is still
+    // The cycles' clock a day away from the program's own: the pause after a failure is still
     // counted in it, so the unit is skipped within the pause and tried again after it.
     auto& source = useSource();
     const std::string description ("AMP-00:1C:2A:0C:00:98-127.0.0.250");
     const juce::String failed ("XBrimcastelService::xcheckSSEClientConnection: Error connecting to 127.0.0.250 http service!");
-    const auto start = juce::Time::currentTimeMillis() + 24 * 3600 * 1000;
+    const auto start = XMonotonicClock::XnowMs() + 24 * 3600 * 1000;
     const auto cycleAt = [&] (juce::int64 now)
     {
         source.set ({ TestServiceSource::service (description, now) });
@@ -263,7 +263,7 @@ TEST_F (XBrimcastelServiceTest, AUnitThatRestartedGetsItsStreamBackWithANewLogon
     // (before, every cycle started a stream that was refused and read the identity again).
     for (int cycle = 0; cycle < 4; ++cycle)
     {
-        const auto now = juce::Time::currentTimeMillis();
+        const auto now = XMonotonicClock::XnowMs();
         source.set ({ TestServiceSource::service (unit.description(), now) });
         service->XrunDiscoveryCycle (now);
         ASSERT_TRUE (waitForUnitWork());
@@ -287,7 +287,7 @@ TEST_F (XBrimcastelServiceTest, AStreamTheUnitDoesNotAnswerEndsAndIsStartedAgain
     auto& unit = addUnit (0x001C2A0C0012ull);
     auto& source = useSource();
     unit.script ("/sse", SimBehaviour::holdUntilReleased());
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = XMonotonicClock::XnowMs();
     source.set ({ TestServiceSource::service (unit.description(), now) });
     service->XrunDiscoveryCycle (now);
     ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }));
@@ -339,7 +339,7 @@ TEST_F (XBrimcastelServiceTest, UnitsWhoseHandshakeNeverEndsHoldNoOtherUnitBack)
     // and never answers the handshake, and a genuine unit listed after them.
     std::vector<std::unique_ptr<HungUnit>> hung;
     std::vector<juce::NetworkServiceDiscovery::Service> list;
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = XMonotonicClock::XnowMs();
 
     for (int i = 0; i < 5; ++i)
     {
@@ -378,7 +378,7 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
 {
     std::vector<std::unique_ptr<HungUnit>> hung;
     std::vector<juce::NetworkServiceDiscovery::Service> list;
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = XMonotonicClock::XnowMs();
 
     for (int i = 0; i < 10; ++i)
     {
@@ -394,21 +394,22 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
     source.set (list);
     service->XrunDiscoveryCycle (now);
 
-    // Twelve listed: eight in all, the addresses of one unit first, in the list's order.
+    // Twelve listed: eight in all, the addresses of one unit first, the one heard last and the
+    // one heard first by turns (9, 1, 8, 2, 7, 3, 6, 4): the one in the middle waits.
     EXPECT_EQ (service->XgetUnitWorkCount(), 8);
     EXPECT_EQ (devices.events.count ("heartbeat "), 12u);
-    EXPECT_EQ (logCount ("at " + juce::String (hung[9]->address) + " waits: the work of 8 units runs, 0 of them at that address"), 1);
-    EXPECT_TRUE (waitUntil ([&] { return hung[8]->acceptor.accepted.load() > 0; }));
-    EXPECT_EQ (hung[9]->acceptor.accepted.load(), 0);
+    EXPECT_EQ (logCount ("at " + juce::String (hung[5]->address) + " waits: the work of 8 units runs, 0 of them at that address"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return hung[9]->acceptor.accepted.load() > 0 && hung[4]->acceptor.accepted.load() > 0; }));
+    EXPECT_EQ (hung[5]->acceptor.accepted.load(), 0);
     EXPECT_EQ (hung[0]->acceptor.accepted.load(), 0);
     EXPECT_TRUE (waitForUnitWork (30000));
 
-    // Their work over (and each of the eight waiting out its pause), the ninth and the first
+    // Their work over (and each of the eight waiting out its pause), the one left and the first
     // address's first unit go, and its other two wait for it.
     service->XrunDiscoveryCycle (now + 1);
     EXPECT_EQ (service->XgetUnitWorkCount(), 2);
     EXPECT_EQ (logCount ("at " + juce::String (hung[0]->address) + " waits: the work of 2 units runs, 1 of them at that address"), 1);
-    EXPECT_TRUE (waitUntil ([&] { return hung[0]->acceptor.accepted.load() > 0 && hung[9]->acceptor.accepted.load() > 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return hung[0]->acceptor.accepted.load() > 0 && hung[5]->acceptor.accepted.load() > 0; }));
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 
@@ -452,7 +453,7 @@ TEST_F (XBrimcastelServiceHungHostsTest, AGenuineUnitListedAfterAnyNumberOfHungH
         auto& source = useSource();
         const auto cycle = [&]
         {
-            const auto now = juce::Time::currentTimeMillis();
+            const auto now = XMonotonicClock::XnowMs();
             std::vector<juce::NetworkServiceDiscovery::Service> list;
 
             for (int i = 0; i < c.hung; ++i)
@@ -480,8 +481,8 @@ TEST_F (XBrimcastelServiceHungHostsTest, AGenuineUnitListedAfterAnyNumberOfHungH
         std::printf ("[ hung hosts ] %d %s: the genuine stream after %u ms\n", c.hung, c.ownSenders ? "self-announced" : "from one address",
                      juce::Time::getMillisecondCounter() - started);
 
-        // Eight hung hosts failed together, just before the genuine unit's turn: none is tried
-        // again at once, their pause (4 s first) holds through the cycles that follow.
+        // Hung hosts whose work failed are not tried again at once: their pause (4 s first)
+        // holds through the cycles that follow.
         if (c.hung == XBrimcastelService::C_maximumUnitWork)
         {
             std::vector<int> accepted;
@@ -498,7 +499,7 @@ TEST_F (XBrimcastelServiceHungHostsTest, AGenuineUnitListedAfterAnyNumberOfHungH
             int triedAgain = 0;
 
             for (size_t i = 0; i < hung.size(); ++i)
-                triedAgain += hung[i]->acceptor.accepted.load() > accepted[i] ? 1 : 0;
+                triedAgain += accepted[i] > 0 && hung[i]->acceptor.accepted.load() > accepted[i] ? 1 : 0;
 
             EXPECT_EQ (triedAgain, 0) << "a failed host was tried again within its pause";
         }
@@ -537,7 +538,7 @@ TEST_F (XBrimcastelServiceHungHostsTest, AUnitHeardAfterAddressesAnnouncingHungH
         auto& source = useSource();
         const auto cycle = [&] (bool withUnit)
         {
-            const auto now = juce::Time::currentTimeMillis();
+            const auto now = XMonotonicClock::XnowMs();
             std::vector<juce::NetworkServiceDiscovery::Service> list;
 
             for (size_t i = 0; i < hung.size(); ++i)
@@ -584,6 +585,99 @@ TEST_F (XBrimcastelServiceHungHostsTest, AUnitHeardAfterAddressesAnnouncingHungH
     }
 }
 
+/** Hung hosts whose work ends only when the test's manual clock says: the program's own limits
+    of a connect and a logon are far beyond what a test waits. */
+class XBrimcastelServiceManualHungTest : public XBrimcastelServiceTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XBrimcastelServiceTest::adjustPlan (net);
+        net.brimcastel.connectTimeoutMs = net.brimcastel.silenceLimitMs = net.brimcastel.valueReplyBudgetMs = 120000;
+    }
+};
+
+TEST_F (XBrimcastelServiceManualHungTest, AUnitHeardAfterAnyNumberOfHungHostsOfOneInstanceEachIsTriedAtTheFirstPlaceThatFallsFree)
+{
+    // 100 or 250 hosts that take the TLS connect and never answer, each announcing itself from
+    // its own address, hold every place before a genuine unit is first heard. A hung host's
+    // work lasts six cycles (6.3 s, as the family's limits make it on a site); cycles run on
+    // the manual clock, 1.05 s apart, each once the work it may wait for has settled.
+    constexpr int cycleMs = 1050, workCycles = 6;
+    struct Case { int hung; };
+    const Case cases[] = { { 100 }, { 250 } };
+    juce::uint64 genuineID = 0x001C2A0C0060ull;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.hung) + " hung hosts of one instance each");
+        XMonotonicClock::XScopedManualClock clock;
+        std::vector<std::unique_ptr<ManualHungHost>> hung;
+
+        for (int i = 0; i < c.hung; ++i)
+        {
+            hung.push_back (std::make_unique<ManualHungHost> (*network, "127.6." + std::to_string (i / 200) + "." + std::to_string (1 + i % 200),
+                                                              (juce::int64) workCycles * cycleMs));
+            ASSERT_TRUE (hung.back()->acceptor.ok) << hung.back()->address;
+        }
+
+        auto& unit = addUnit (++genuineID);
+        auto& source = useSource();
+        const auto settled = [&] { return waitForHeldWork (hung); };
+
+        const auto cycle = [&] (bool withUnit)
+        {
+            clock.XadvanceMs (cycleMs);
+            EXPECT_TRUE (settled()) << "the work of hosts whose hold ended did not end";
+            const auto now = XMonotonicClock::XnowMs();
+            std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+            for (int i = 0; i < c.hung; ++i)
+            {
+                list.push_back (TestServiceSource::service (hung[(size_t) i]->description (0x001C2A0CA000ull + (juce::uint64) i), now));
+                list.back().address = juce::IPAddress (hung[(size_t) i]->address);
+            }
+
+            if (withUnit)
+            {
+                list.push_back (TestServiceSource::service (unit.description(), now));
+                list.back().address = juce::IPAddress (unit.address);
+            }
+
+            source.set (list);
+            service->XrunDiscoveryCycle (now);
+            EXPECT_TRUE (settled()) << "the cycle's work did not settle";
+        };
+
+        // The hung hosts take every place first.
+        for (int i = 0; i < 2; ++i)
+            cycle (false);
+
+        EXPECT_EQ (service->XgetUnitWorkCount(), XBrimcastelService::C_maximumUnitWork);
+
+        // The unit's work ends with its identity read, its stream started.
+        const auto info = "info " + std::to_string (unit.deviceID);
+        int cycles = 0;
+
+        while (devices.events.count (info) == 0 && cycles < 5 * workCycles)
+        {
+            cycle (true);
+            ++cycles;
+        }
+
+        EXPECT_EQ (devices.events.count (info), 1u) << "not reached within " << cycles << " cycles";
+        EXPECT_LE (cycles, workCycles + 1) << "not within one hung host's work and one cycle";
+        EXPECT_TRUE (unit.waitForStream());
+        std::printf ("[ hung hosts ] %d of one instance each: the genuine stream %d cycles (%.2f s) after its first announcement\n", c.hung,
+                     cycles, cycles * cycleMs / 1000.0);
+
+        source.set ({});
+        clock.XadvanceMs ((juce::int64) workCycles * cycleMs);
+        EXPECT_TRUE (waitForUnitWork (20000));
+        hung.clear();
+    }
+}
+
 TEST_F (XBrimcastelServiceTest, AHostAnnouncingTheUnitsInstanceAsItselfTakesNeitherItsStreamNorItsPin)
 {
     // A host answers each of the unit's announcements with the unit's instance naming itself
@@ -612,7 +706,7 @@ TEST_F (XBrimcastelServiceTest, AHostAnnouncingTheUnitsInstanceAsItselfTakesNeit
 
     while (unit.streamCount() == 0 && juce::Time::getMillisecondCounter() - started < 15000)
     {
-        const auto now = juce::Time::currentTimeMillis();
+        const auto now = XMonotonicClock::XnowMs();
         auto fake = TestServiceSource::service (forged, now);
         fake.instanceID = "id-" + juce::String (unit.description());
         fake.address = juce::IPAddress (impostorAddress);
@@ -790,7 +884,7 @@ TEST_F (XBrimcastelServiceTest, ServicesThatNameNoUnitAreToldOnceAndIgnored)
 {
     auto& unit = addUnit (0x001C2A0C000Bull);
     auto& source = useSource();
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = XMonotonicClock::XnowMs();
     const std::vector<std::string> refused { "AMP-not a MAC at all-127.0.0.9", "AMP-00:1C:2A:0C:00:0C-evil.example/?", "AMP-00:1C:2A:0C:00:0D-" };
     std::vector<juce::NetworkServiceDiscovery::Service> list { TestServiceSource::service (unit.description(), now) };
 
@@ -864,7 +958,7 @@ TEST_F (XBrimcastelServicePatientTest, ShutDownEndsACycleWaitingOnAUnitThatDoesN
     auto& unit = addUnit (0x001C2A0C000Eull);
     unit.script ("/system/device.info", SimBehaviour::holdUntilReleased());
     auto& source = useSource();
-    source.set ({ TestServiceSource::service (unit.description(), juce::Time::currentTimeMillis() + 600000) });
+    source.set ({ TestServiceSource::service (unit.description(), XMonotonicClock::XnowMs() + 600000) });
     service->startThread();
     ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }, 10000));
 
@@ -1013,7 +1107,7 @@ TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)
 {
     auto& unit = addUnit (0x001C2A0C000Aull);
     auto& source = useSource();
-    source.set ({ TestServiceSource::service (unit.description(), juce::Time::currentTimeMillis() + 60000) });
+    source.set ({ TestServiceSource::service (unit.description(), XMonotonicClock::XnowMs() + 60000) });
     service->startThread();
 
     EXPECT_TRUE (devices.events.waitFor ("info "));

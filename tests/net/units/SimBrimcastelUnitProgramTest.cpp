@@ -231,8 +231,8 @@ TEST_F (SimBrimcastelUnitProgramTest, CurrentValuesFollowEverySetAndUnitChangesA
 
     // A change on the unit goes to the open stream as the family's event, and is reported too.
     auto& source = useSource();
-    source.set ({ TestServiceSource::service (unit.description(), juce::Time::currentTimeMillis()) });
-    service->XrunDiscoveryCycle (juce::Time::currentTimeMillis());
+    source.set ({ TestServiceSource::service (unit.description(), XMonotonicClock::XnowMs()) });
+    service->XrunDiscoveryCycle (XMonotonicClock::XnowMs());
     ASSERT_TRUE (unit.waitForStream());
     const auto id = std::to_string (unit.deviceID);
 
@@ -463,8 +463,8 @@ TEST_F (SimBrimcastelUnitProgramTest, TheIdentityCarriesTheNetworksMaskGatewayAn
 
         const auto recordCount = [this] { const std::lock_guard<std::mutex> lock (devices.recordLock); return devices.records.size(); };
         const auto before = recordCount();
-        source.set ({ TestServiceSource::service (unit.description(), juce::Time::currentTimeMillis()) });
-        service->XrunDiscoveryCycle (juce::Time::currentTimeMillis());
+        source.set ({ TestServiceSource::service (unit.description(), XMonotonicClock::XnowMs()) });
+        service->XrunDiscoveryCycle (XMonotonicClock::XnowMs());
         ASSERT_TRUE (waitUntil ([&] { return recordCount() > before; }));
         const auto record = devices.lastRecord();
         EXPECT_EQ (record->deviceID, unit.deviceID);

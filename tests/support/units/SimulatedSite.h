@@ -38,6 +38,12 @@ struct SimulatedSite
             pc->deviceModelName = "PC";
         }
 
+        // The program's own reply budgets: the short ones of the unit tests (5 s) failed a design
+        // load on a loaded machine whose unit answered a step later, and the project never went
+        // online. A window test here drives no unit that stays silent.
+        network.varnel.replyBudgetMs = XVarnelNetworkPlan().replyBudgetMs;
+        network.pelorand.replyBudgetMs = XPelorandNetworkPlan().replyBudgetMs;
+
         juce::Array<int> failedVarnel, failedPelorand;
         started = XVarnelService::XstartService (network.varnel, &varnelPC, failedVarnel) && failedVarnel.isEmpty()
                && XPelorandService::XstartService (network.pelorand, &pelorandPC, failedPelorand) && failedPelorand.isEmpty();

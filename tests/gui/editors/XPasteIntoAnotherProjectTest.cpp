@@ -1,0 +1,307 @@
+#include "model/project/ReferenceFixtures.h"
+
+#include "gui/editors/EditorFixtures.h"
+#include "gui/editors/XControlSchematicEditor.h"
+#include "gui/editors/XProjectEditor.h"
+#include "model/panels/XControlPresetComponents.h"
+#include "model/project/XProjectPresets.h"
+#include "model/project/XProjectSchedules.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
+#include "services/XMessageRows.h"
+#include "support/TestMessageBoxes.h"
+
+// Copied in one project and pasted into the next, as a user with two sites does with one copy
+// buffer for the whole run: what recalls a preset by number keeps the number only where the
+// next project's preset of that number bears the name it had, and a binding to a block of the
+// control logic keeps it only with a copy of the block; the rest dangles, is shown as such,
+// counted by the paste and named by the compile.
+
+namespace XPasteIntoAnotherProject
+{
+    using namespace ReferenceFixtures;
+
+    constexpr QueltoObjectID presetButtonID = 112012, scheduleID = 78103;
+    constexpr QueltoObjectID projectEditorID = 220000, logicEditorID = 220017;
+    constexpr int invalidPresetLabel = 652;
+
+class XPasteIntoAnotherProjectTest : public ReferenceSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        ReferenceSiteTest::SetUp();
+        XGUIConstant::XinitializeConstant();
+    }
+
+    void TearDown() override
+    {
+        editors.clear (true);
+        annex.reset();
+        EditorFixtures::releaseEditorSingletons();
+        ReferenceSiteTest::TearDown();
+    }
+
+    /** An editor of the kind on a document, as the factory builds it. */
+    XBaseEditor* openEditor (QueltoObjectID id, XBaseContainer& document, XBaseObject* owner)
+    {
+        auto made = XBaseContainer::XcreateEditorObject (id, owner, &document);
+        auto* editor = dynamic_cast<XBaseEditor*> (made.get());
+
+        if (editor != nullptr)
+        {
+            editors.add (made.release());
+            editor->setSize (document.containerWidth, document.containerHeight);
+        }
+
+        return editor;
+    }
+
+    /** The views of the models selected on the canvas, Ctrl+C. */
+    static void copy (XBaseEditor& editor, std::initializer_list<const XBaseObject*> models)
+    {
+        editor.xdeSelectAll();
+
+        for (auto* model : models)
+            for (auto* child : editor.children)
+                if (auto* view = dynamic_cast<XGUIComponent*> (child); view != nullptr && view->model == model)
+                    editor.XguiComponentToggleSelectRequestHandler (view);
+
+        ASSERT_EQ (editor.selectedComponents.size(), (int) models.size());
+        editor.keyPressed (EditorFixtures::key ('c', EditorFixtures::command));
+    }
+
+    /** Ctrl+V on the canvas; the boxes it showed. */
+    juce::StringArray paste (XBaseEditor& editor)
+    {
+        boxes.requests.clear();
+        editor.keyPressed (EditorFixtures::key ('v', EditorFixtures::command));
+        drainMessageQueue();
+        XModalDialog::C_callbackListener.remove (dynamic_cast<XModalDialogResultListener*> (&editor));
+        return boxes.messages();
+    }
+
+    /** A preset button on a page recalling a preset, named as the preset was when dropped. */
+    static XControlPresetButtonComponent* addPresetButton (XBaseContainer& onPage, juce::uint16 preset, const juce::String& shown)
+    {
+        auto made = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (presetButtonID, onPage.XgetContainerObject());
+
+        if (made == nullptr || ! bindPresetRecall (*made, 0, shown + " button"))
+            return nullptr;
+
+        made->presetID = preset;
+        made->XsetPresetName (shown);
+        auto* placed = made.get();
+        return onPage.XaddChild (made.release()) ? placed : nullptr;
+    }
+
+    static XProjectScheduleComponent* addSchedule (XProjectScheduleContainer& list, juce::uint16 preset, const juce::String& scheduleName)
+    {
+        auto made = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (scheduleID, &list);
+
+        if (made == nullptr)
+            return nullptr;
+
+        made->XsetName (scheduleName);
+        made->presetID = preset;
+        auto* placed = made.get();
+        return list.XaddChild (made.release()) ? placed : nullptr;
+    }
+
+    /** A text box on a page bound to a block of the project's control logic. */
+    static XControlBaseComponent* addBlockControl (XBaseContainer& onPage, XCTLModuleComponent& block, const juce::String& controlName)
+    {
+        auto* control = addDial (onPage, XReference::C_controllerUnit, nullptr, XReference::C_wholeModule, controlName);
+
+        if (control == nullptr)
+            return nullptr;
+
+        control->XsetDSPParameterModuleID (block.componentID);
+        static_cast<XDSPQueltoParameterID*> (control->parameters[0])->XsetModuleDefinitionName (block.XgetModuleDefinitionName());
+        return control;
+    }
+
+    std::unique_ptr<XProjectContainer> annex;
+    juce::OwnedArray<XBaseObject> editors;
+    TestMessageBoxes boxes;
+};
+
+TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereThePresetThereBearsTheirName)
+{
+    // Hall: preset 4 "Evening" and 5 "Morning"; Desk's page holds a preset button and a dial
+    // recalling each; the site master's schedules recall each.
+    auto* presets = project->XgetPresetContainer();
+    ASSERT_TRUE (presets->XaddProjectPresetData (4, "Evening", false));
+    ASSERT_TRUE (presets->XaddProjectPresetData (5, "Morning", false));
+    auto* eveningButton = addPresetButton (*page, 4, "Evening");
+    auto* eveningDial = addPresetRecall (*page, ReferenceFixtures::dialID, 4, "Evening dial");
+    auto* morningButton = addPresetButton (*page, 5, "Morning");
+    auto* morningDial = addPresetRecall (*page, ReferenceFixtures::dialID, 5, "Morning dial");
+    auto* site = addSiteMaster (*project, "Site");
+    ASSERT_TRUE (eveningButton != nullptr && eveningDial != nullptr && morningButton != nullptr && morningDial != nullptr && site != nullptr);
+    ASSERT_TRUE (addSchedule (*site->XgetScheduleContainer(), 4, "Nightly") != nullptr);
+    ASSERT_TRUE (addSchedule (*site->XgetScheduleContainer(), 5, "Daily") != nullptr);
+
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk, site }));
+
+    // Hall closed; Annex has "Fire alarm" as its preset 4 and "Morning" as its preset 5.
+    editors.clear (true);
+    project.reset();
+    annex = makeProject ("Annex");
+    auto* annexPresets = annex->XgetPresetContainer();
+    ASSERT_TRUE (annexPresets->XaddProjectPresetData (4, "Fire alarm", false));
+    ASSERT_TRUE (annexPresets->XaddProjectPresetData (5, "Morning", false));
+    auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+    ASSERT_NE (annexEditor, nullptr);
+
+    const auto shown = paste (*annexEditor);
+    ASSERT_EQ (annex->children.size(), 2);
+    auto* copiedDesk = dynamic_cast<XVarnelControlDevice*> (annex->children[0]);
+    auto* copiedSite = dynamic_cast<XPelorandSMDevice*> (annex->children[1]);
+    ASSERT_TRUE (copiedDesk != nullptr && copiedSite != nullptr);
+    auto& copied = copiedDesk->XgetPanelPages().getFirst()->children;
+    ASSERT_GE (copied.size(), 4);
+    auto* button = dynamic_cast<XControlPresetButtonComponent*> (copied[copied.size() - 4]);
+    auto* dial = dynamic_cast<XControlBaseComponent*> (copied[copied.size() - 3]);
+    auto* kept = dynamic_cast<XControlPresetButtonComponent*> (copied[copied.size() - 2]);
+    auto* keptDial = dynamic_cast<XControlBaseComponent*> (copied[copied.size() - 1]);
+    auto& schedules = copiedSite->XgetScheduleContainer()->children;
+    ASSERT_EQ (schedules.size(), 2);
+    auto* schedule = dynamic_cast<XProjectScheduleComponent*> (schedules[0]);
+    auto* keptSchedule = dynamic_cast<XProjectScheduleComponent*> (schedules[1]);
+    ASSERT_TRUE (button != nullptr && dial != nullptr && kept != nullptr && keptDial != nullptr && schedule != nullptr && keptSchedule != nullptr);
+
+    // The three holders of Evening recall no preset of Annex, and one number that none holds.
+    auto& references = annex->XgetReferences();
+    const auto dangles = [&] (XReferenceHolder& holder, XBaseObject& object) { return references.XhasDanglingReference (holder, object); };
+    const auto number = button->presetID;
+    EXPECT_NE (number, 4) << "the button recalls Annex's Fire alarm";
+    EXPECT_NE (dial->XgetRecalledPreset(), 4) << "the dial recalls Annex's Fire alarm";
+    EXPECT_NE (schedule->presetID, 4) << "the schedule recalls Annex's Fire alarm";
+    EXPECT_EQ (dial->XgetRecalledPreset(), number);
+    EXPECT_EQ (schedule->presetID, number);
+    EXPECT_EQ (annexPresets->XgetProjectPreset (number), nullptr);
+    EXPECT_TRUE (dangles (*button, *button));
+    EXPECT_TRUE (dangles (*dial, *dial));
+    EXPECT_TRUE (dangles (*schedule, *schedule));
+    EXPECT_TRUE (button->XisPresetGone());
+    EXPECT_FALSE (dial->XbindingStands (*dial->parameters[0]));
+    EXPECT_EQ (button->presetNameText, XLabelText::XgetLabel (invalidPresetLabel)) << "the button still reads as Hall's preset";
+
+    // Morning is Morning in Annex too.
+    EXPECT_EQ (kept->presetID, 5);
+    EXPECT_EQ (keptDial->XgetRecalledPreset(), 5);
+    EXPECT_EQ (keptSchedule->presetID, 5);
+    EXPECT_FALSE (dangles (*kept, *kept));
+    EXPECT_FALSE (dangles (*keptDial, *keptDial));
+    EXPECT_FALSE (dangles (*keptSchedule, *keptSchedule));
+    EXPECT_EQ (kept->presetNameText, "Morning");
+
+    // The paste counts the three, the compile names them, and a new preset does not take their
+    // number while they name it.
+    EXPECT_EQ (shown, juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "3" })));
+    juce::String message;
+    auto status = QUELTO_RESULT_OK;
+    ASSERT_TRUE (compileProject (*annex, message, status));
+    EXPECT_EQ (status, QUELTO_RESULT_WARNING);
+
+    for (const auto* holder : { "Evening button", "Evening dial", "Nightly" })
+        EXPECT_TRUE (message.contains (holder)) << holder << " is not named: " << message;
+
+    for (const auto* holder : { "Morning button", "Morning dial", "Daily" })
+        EXPECT_FALSE (message.contains (holder)) << holder << " is named: " << message;
+    EXPECT_EQ (references.XgetNamedPresets().count (number), 1u);
+    EXPECT_EQ (annexPresets->XgetProjectPreset (4)->name, "Fire alarm");
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, ABindingToABlockOfTheControlLogicFollowsOnlyACopyOfTheBlock)
+{
+    // Hall's control logic: two bridges, the second bound to the first as a control on Desk's
+    // page is.
+    auto* first = addBridge (*project, 0, nullptr, 0);
+    auto* second = addBridge (*project, 0, nullptr, 0);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    auto* logic = project->XgetControlSchematic();
+    auto* bound = second->XgetDSPParameter();
+    bound->XsetDeviceProjectPermID (XReference::C_controllerUnit);
+    bound->XsetModulePermID (first->componentID);
+    bound->XsetModuleDefinitionName (first->XgetModuleDefinitionName());
+    auto* control = addBlockControl (*page, *first, "Logic box");
+    ASSERT_NE (control, nullptr);
+
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    auto* hallLogic = openEditor (logicEditorID, *logic, project.get());
+    ASSERT_TRUE (hallEditor != nullptr && hallLogic != nullptr);
+
+    // Annex's control logic has a bridge of the same ID and definition as Hall's first.
+    annex = makeProject ("Annex");
+    auto* annexBlock = addBridge (*annex, 0, nullptr, 0);
+    ASSERT_NE (annexBlock, nullptr);
+    ASSERT_EQ (annexBlock->componentID, first->componentID);
+    auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+    ASSERT_NE (annexEditor, nullptr);
+    auto& references = annex->XgetReferences();
+
+    // The desk alone: its box names no block of Annex.
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
+    EXPECT_EQ (paste (*annexEditor), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+    auto* copiedDesk = dynamic_cast<XVarnelControlDevice*> (annex->children.getLast());
+    ASSERT_NE (copiedDesk, nullptr);
+    auto* box = dynamic_cast<XControlBaseComponent*> (copiedDesk->XgetPanelPages().getFirst()->children.getLast());
+    ASSERT_NE (box, nullptr);
+    EXPECT_NE (box->parameters[0]->XgetModulePermID(), annexBlock->componentID) << "the box drives Annex's block";
+    EXPECT_TRUE (references.XhasDanglingReference (*box, *box));
+
+    juce::String message;
+    auto status = QUELTO_RESULT_OK;
+    ASSERT_TRUE (compileProject (*annex, message, status));
+    EXPECT_TRUE (message.contains ("Logic box")) << message;
+
+    // Pasted back into Hall it names Hall's block as before.
+    boxes.requests.clear();
+    EXPECT_TRUE (paste (*hallEditor).isEmpty());
+    auto* backDesk = dynamic_cast<XVarnelControlDevice*> (project->children.getLast());
+    ASSERT_TRUE (backDesk != nullptr && backDesk != desk);
+    auto* backBox = dynamic_cast<XControlBaseComponent*> (backDesk->XgetPanelPages().getFirst()->children.getLast());
+    ASSERT_NE (backBox, nullptr);
+    EXPECT_EQ (backBox->parameters[0]->XgetModulePermID(), first->componentID);
+
+    // The two bridges copied together into Annex's control logic: the second names the first's
+    // copy; the second alone names nothing of Annex.
+    auto* annexLogicDocument = annex->XgetControlSchematic();
+    auto* annexLogic = openEditor (logicEditorID, *annexLogicDocument, annex.get());
+    ASSERT_NE (annexLogic, nullptr);
+
+    for (const bool withItsBlock : { true, false })
+    {
+        SCOPED_TRACE (withItsBlock ? "with its block" : "without its block");
+        const int before = annexLogicDocument->children.size();
+
+        if (withItsBlock)
+            ASSERT_NO_FATAL_FAILURE (copy (*hallLogic, { first, second }));
+        else
+            ASSERT_NO_FATAL_FAILURE (copy (*hallLogic, { second }));
+
+        const auto shown = paste (*annexLogic);
+        ASSERT_EQ (annexLogicDocument->children.size(), before + (withItsBlock ? 2 : 1));
+        auto* copied = dynamic_cast<XCTLModuleComponent*> (annexLogicDocument->children.getLast());
+        ASSERT_NE (copied, nullptr);
+        const auto named = copied->XgetDSPParameter()->XgetModulePermID();
+
+        if (withItsBlock)
+        {
+            EXPECT_EQ (named, annexLogicDocument->children[before]->componentID) << "the copy names another block than the first's copy";
+            EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("\n");
+            EXPECT_FALSE (references.XhasDanglingReference (*copied, *copied));
+        }
+        else
+        {
+            EXPECT_NE (named, annexBlock->componentID) << "the copy drives Annex's block";
+            EXPECT_EQ (shown, juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+            EXPECT_TRUE (references.XhasDanglingReference (*copied, *copied));
+        }
+    }
+}
+}

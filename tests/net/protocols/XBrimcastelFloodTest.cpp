@@ -1,0 +1,254 @@
+// A Brimcastel unit announcing itself into a list that senders of one record each keep full: the
+// discovery's list as the program has it, fed datagrams, and the service's cycles on it.
+
+#include "net/protocols/BrimcastelServiceFixture.h"
+#include "net/protocols/XBrimcastelServiceList.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace XBrimcastelFloodTestDetail
+{
+const juce::String type ("QueltoBrimcastelUnit");
+
+std::string announcement (const std::string& id, const std::string& description)
+{
+    return "<" + type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"127.0.0.1\" port=\"443\"/>";
+}
+
+/** The k-th sender of a flood: an address of its own. */
+std::string floodSender (int k)
+{
+    return "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250);
+}
+
+/** What the k-th sender announces: nothing a unit, or a made-up unit at the sender's own
+    address, where nothing answers. */
+std::string floodDescription (int k, bool madeUp)
+{
+    if (! madeUp)
+        return "junk " + std::to_string (k);
+
+    char mac[18];
+    std::snprintf (mac, sizeof (mac), "00:1C:2A:0E:%02X:%02X", (k >> 8) & 0xFF, k & 0xFF);
+    return std::string ("AMP-") + mac + "-" + floodSender (k);
+}
+
+class XBrimcastelFloodTest : public BrimcastelServiceFixture
+{
+protected:
+    /** The discovery's list as the service's source (listening on a port of its own). */
+    XBrimcastelServiceList& useList()
+    {
+        auto owned = std::make_unique<XBrimcastelServiceList> (type, 0);
+        auto& list = *owned;
+        service->XsetServiceSource (std::move (owned));
+        return list;
+    }
+};
+
+TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfRecordsNamingNoUnitIsRecordedAtOnceAndStreamsAtTheNextCycle)
+{
+    // 300 senders of one record each, "junk k", every cycle; the unit heard after them.
+    auto& clock = useManualClock();
+    auto& list = useList();
+    auto& unit = addUnit (0x001C2A0C0090ull);
+    constexpr int senders = 300;
+    const auto flood = [&]
+    {
+        for (int k = 0; k < senders; ++k)
+        {
+            const auto bytes = announcement ("junk-" + std::to_string (k), floodDescription (k, false));
+            list.XhandleDatagram (bytes.data(), bytes.size(), juce::Time (XMonotonicClock::XnowMs()), floodSender (k));
+        }
+    };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        clock.XadvanceMs (1050);
+        flood();
+        service->XrunDiscoveryCycle (XMonotonicClock::XnowMs());
+    }
+
+    ASSERT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
+
+    // The unit's first announcement is recorded; the next cycle starts its stream.
+    clock.XadvanceMs (500);
+    const auto bytes = announcement ("unit", unit.description());
+    list.XhandleDatagram (bytes.data(), bytes.size(), juce::Time (XMonotonicClock::XnowMs()), unit.address);
+    const auto services = list.XgetServices();
+    EXPECT_TRUE (std::any_of (services.begin(), services.end(), [] (const auto& s) { return s.instanceID == "unit"; })) << "not recorded";
+
+    clock.XadvanceMs (550);
+    flood();
+    service->XrunDiscoveryCycle (XMonotonicClock::XnowMs());
+    EXPECT_TRUE (unit.waitForStream());
+    EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+    EXPECT_TRUE (waitForUnitWork());
+}
+
+TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfMadeUpUnitsStreamsWithinTheFigureOfItsFlood)
+{
+    // 300 senders of one record each, each naming a made-up unit at its own address, each
+    // announcing once a second over the second; the unit announcing once a second, first heard
+    // once the flood has filled the list, at four phases within the second. The made-up units'
+    // hosts take the connect and hold each try until the clock moves on: every cycle's eight
+    // places go to eight tries, the fewest the flood leaves the unit. Cycles every 1.05 s on the
+    // manual clock, each once the work has settled.
+    constexpr int senders = 300, cycleMs = 1050;
+    std::vector<std::unique_ptr<ManualHungHost>> madeUp;
+
+    for (int k = 0; k < senders; ++k)
+    {
+        madeUp.push_back (std::make_unique<ManualHungHost> (*network, floodSender (k), 1));
+        ASSERT_TRUE (madeUp.back()->acceptor.ok) << floodSender (k);
+    }
+
+    int worst = 0;
+    auto& clock = useManualClock();
+
+    for (int phase = 0; phase < 4; ++phase)
+    {
+        SCOPED_TRACE (phase);
+        // Each phase later on the clock, from the time of day on: a clock far from it would
+        // tell a list stamping by the time of day apart by its sweep alone.
+        clock.XsetMs (juce::Time::currentTimeMillis() + (juce::int64) phase * 100000000);
+
+        for (auto& host : madeUp)
+            host->firstMs = 0;
+
+        auto& list = useList();
+        auto& unit = addUnit (0x001C2A0C0091ull + (juce::uint64) phase);
+        const auto base = XMonotonicClock::XnowMs();
+        const auto genuine = announcement ("unit", unit.description());
+        const int firstHeard = 3000 + phase * 250;
+        int lastMs = -1;
+
+        // The datagrams of the flood and the unit up to the given millisecond.
+        const auto until = [&] (int ms)
+        {
+            for (int t = lastMs + 1; t <= ms; ++t)
+            {
+                clock.XsetMs (base + t);
+
+                for (int k = (t % 1000) * senders / 1000; k < (t % 1000 + 1) * senders / 1000; ++k)
+                {
+                    const auto bytes = announcement ("made-up-" + std::to_string (k), madeUp[(size_t) k]->description (0x001C2A0E0000ull + (juce::uint64) k));
+                    list.XhandleDatagram (bytes.data(), bytes.size(), juce::Time (base + t), floodSender (k));
+                }
+
+                if (t >= firstHeard && (t - firstHeard) % 1000 == 0)
+                    list.XhandleDatagram (genuine.data(), genuine.size(), juce::Time (base + t), unit.address);
+            }
+
+            lastMs = ms;
+        };
+
+        const auto info = "info " + std::to_string (unit.deviceID);
+        int cycles = 0;
+
+        for (int ms = cycleMs; devices.events.count (info) == 0 && ms < firstHeard + 40 * cycleMs; ms += cycleMs)
+        {
+            until (ms);
+            ASSERT_TRUE (waitForHeldWork (madeUp)) << "the work of tries whose hold ended did not end";
+            service->XrunDiscoveryCycle (base + ms);
+            ASSERT_TRUE (waitForHeldWork (madeUp)) << "the cycle's work did not settle";
+            cycles += ms >= firstHeard ? 1 : 0;
+        }
+
+        EXPECT_EQ (devices.events.count (info), 1u) << "not reached within " << cycles << " cycles";
+        EXPECT_TRUE (unit.waitForStream());
+        worst = juce::jmax (worst, cycles);
+        clock.XadvanceMs (1);
+        EXPECT_TRUE (waitForUnitWork());
+    }
+
+    EXPECT_LE (worst, 18);
+    std::printf ("[ made-up units ] %d one-record senders: the unit's stream within %d cycles (%.2f s) of its first announcement\n", senders,
+                 worst, worst * cycleMs / 1000.0);
+}
+
+TEST_F (XBrimcastelFloodTest, AUnitIsFoundByTheServiceStartedWhileSendersOfRecordsNamingNoUnitFloodItsPort)
+{
+    // 300 senders of one record each, "junk k", each once every 100 ms from an address of its
+    // own (30 every 10 ms), 100 rounds in all (30,000 datagrams); the service starts, with its
+    // list on the discovery port, ten rounds into it, and once the list is full the unit
+    // announces itself every 300 ms.
+    // Real time, the program's clock: the rule does not depend on when the datagrams come.
+    XBrimcastelService::XshutdownService();
+    service = nullptr;
+    int port = 0;
+
+    {
+        juce::DatagramSocket probe;
+        ASSERT_TRUE (probe.bindToPort (0));
+        port = probe.getBoundPort();
+    }
+
+    constexpr int senders = 300, rounds = 100;
+    std::vector<std::unique_ptr<juce::DatagramSocket>> sockets;
+
+    for (int k = 0; k < senders; ++k)
+    {
+        sockets.push_back (std::make_unique<juce::DatagramSocket>());
+        ASSERT_TRUE (sockets.back()->bindToPort (0, floodSender (k))) << floodSender (k);
+    }
+
+    std::atomic<int> round { 0 };
+    std::atomic<bool> stop { false };
+    std::thread flooding ([&]
+    {
+        for (; round < rounds && ! stop; ++round)
+        {
+            for (int k = 0; k < senders; ++k)
+            {
+                const auto bytes = announcement ("junk-" + std::to_string (k), floodDescription (k, false));
+                sockets[(size_t) k]->write ("127.0.0.1", port, bytes.data(), (int) bytes.size());
+
+                // Paced: a burst of them all would overrun the socket's buffer.
+                if (k % 30 == 29)
+                    juce::Thread::sleep (10);
+            }
+        }
+    });
+
+    ASSERT_TRUE (waitUntil ([&] { return round.load() >= 10; }));
+    auto plan = network->brimcastel;
+    plan.discoveryService = type;
+    plan.discoveryPort = port;
+    juce::Array<int> failed;
+    ASSERT_TRUE (XBrimcastelService::XstartService (plan, &pc, failed));
+    ASSERT_TRUE (failed.isEmpty());
+    service = XBrimcastelService::XgetInstance();
+    service->XaddDeviceServiceListener (&devices);
+    service->XaddDSPServiceListener (&values);
+    service->XstartDiscovery();
+
+    // The list is full, and refuses the flood's newcomers, before the unit is first heard.
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("services announced: further ones are not recorded") >= 1; }, 10000));
+    auto& unit = addUnit (0x001C2A0C0098ull);
+    juce::DatagramSocket fromUnit;
+    ASSERT_TRUE (fromUnit.bindToPort (0, unit.address));
+    const auto genuine = announcement ("unit", unit.description());
+    const auto started = juce::Time::getMillisecondCounter();
+    int announced = 0;
+
+    while (unit.streamCount() == 0 && announced < 30)
+    {
+        fromUnit.write ("127.0.0.1", port, genuine.data(), (int) genuine.size());
+        ++announced;
+        unit.waitForStream (300);
+    }
+
+    const auto tookMs = juce::Time::getMillisecondCounter() - started;
+    stop = true;
+    flooding.join();
+    EXPECT_GE (unit.streamCount(), 1) << "no stream after " << announced << " announcements";
+    EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+    std::printf ("[ junk flood ] the service started into %d senders' flood: the unit's stream %u ms after its first announcement (%d of them, "
+                 "%d rounds of the flood)\n",
+                 senders, (unsigned) tookMs, announced, round.load());
+}
+} // namespace XBrimcastelFloodTestDetail
