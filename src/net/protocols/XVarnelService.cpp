@@ -681,6 +681,9 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
 
         if (xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp }))
             return;
+
+        if (awaited)
+            deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XidentityRequestNotStarted (deviceID); });
     }
 
     online();

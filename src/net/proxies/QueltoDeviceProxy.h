@@ -91,6 +91,13 @@ public:
         return identityAwaited.compare_exchange_strong (awaited, identityAsked);
     }
 
+    /** The ask XtakeFirstIdentityAsk granted was not sent: the next report asks again. */
+    void XidentityAskNotStarted() noexcept
+    {
+        int awaited = identityAsked;
+        identityAwaited.compare_exchange_strong (awaited, identityNotAsked);
+    }
+
     void XidentityAnswered() noexcept { identityAwaited = identityKnown; }
 
     /** The heartbeat tick while the unit is online (message thread). */

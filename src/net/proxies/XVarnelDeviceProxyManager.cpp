@@ -90,6 +90,12 @@ bool XVarnelDeviceProxyManager::XisIdentityAwaited (juce::uint64 deviceID)
     return proxy && proxy->XisIdentityAwaited();
 }
 
+void XVarnelDeviceProxyManager::XidentityRequestNotStarted (juce::uint64 deviceID)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XidentityAskNotStarted();
+}
+
 void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
                                                              const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort)
 {

@@ -32,6 +32,7 @@ public:
         then as any unit is; it counts as online once its identity has answered. */
     void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo) override;
     bool XisIdentityAwaited (juce::uint64 deviceID) override;
+    void XidentityRequestNotStarted (juce::uint64 deviceID) override;
     void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
                                       const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort) override;
     void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,

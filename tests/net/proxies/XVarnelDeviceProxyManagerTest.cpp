@@ -131,6 +131,12 @@ TEST_F (XVarnelDeviceProxyManagerTest, AUnitHeardAgainAfterGoingOfflineCountsOnl
     clock->XadvanceMs (200);
     EXPECT_TRUE (heartbeat (record->deviceID).requestInfo) << "asked at once, though asked 400 ms ago";
     manager().XupdateDeviceOnlineCount (record->deviceID, 0);
+
+    // An ask the service could not send (every request place taken) is made at the next one.
+    manager().XidentityRequestNotStarted (record->deviceID);
+    clock->XadvanceMs (200);
+    EXPECT_TRUE (heartbeat (record->deviceID).requestInfo) << "asked again: the last ask was never sent";
+    manager().XupdateDeviceOnlineCount (record->deviceID, 0);
     clock->XadvanceMs (200);
     EXPECT_FALSE (heartbeat (record->deviceID).requestInfo) << "then as any unit";
     manager().XupdateDeviceOnlineCount (record->deviceID, 0);

@@ -737,7 +737,9 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
 
     // The name a load gave it ("SetStr /Dev/Name") is the name it reports.
     if (const auto name = values.find ("/Dev/Name"); name != values.end())
-        std::find_if (segments.begin(), segments.end(), [] (const Segment& s) { return s.target == "/Dev/Name"; })->data = name->second;
+        for (auto& segment : segments)
+            if (segment.target == "/Dev/Name")
+                segment.data = name->second;
 
     for (const auto& [target, data] : infoSegments)
     {
