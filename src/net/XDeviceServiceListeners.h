@@ -59,6 +59,12 @@ public:
 
     /** The listener sets all three: drop this heartbeat, no proxy exists, ask for the identity. */
     virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& newUnit, bool& requestInfo) = 0;
+    /** Whether an identity asked for is to be asked even while a control connection to the
+        unit lives: a unit heard again after going offline may have restarted as another. */
+    virtual bool XisIdentityAwaited (juce::uint64) { return false; }
+    /** An identity asked for could not be sent (every request place taken): a unit awaiting its
+        identity is asked again at its next heartbeat instead of after the interval. */
+    virtual void XidentityRequestNotStarted (juce::uint64) {}
     /** controlPort: the heartbeat's, which serves until the unit's identity names its own. */
     virtual void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
                                               const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort) = 0;

@@ -328,6 +328,23 @@ namespace XMessageRow
             presents: %1 that fingerprint. */
         certificateHostsNonePinned,
 
+        /** The go-online check's refusal of a unit of another model than its device's: %1 the
+            unit's name, %2 its model, %3 the device's name, %4 the device's model(s). */
+        unitModelNotDevices,
+
+        /** Online, a mapped unit found holding no design (reset to its factory state): %1 the
+            project's device, %2 the unit; its writes are refused and nothing of it is saved
+            until the design is loaded to it again. */
+        unitHoldsNoDesign,
+
+        /** Online, a mapped unit found holding another design than the one loaded to it (loaded
+            by another computer): %1 the project's device, %2 the unit; as unitHoldsNoDesign. */
+        unitHoldsOtherDesign,
+
+        /** Online, a mapped unit gone from the list (removed, or back as a unit of another
+            model): %1 the project's device, %2 the unit; as unitHoldsNoDesign. */
+        unitGoneFromProject,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -45,6 +45,8 @@
 #include "model/project/XProjectThirdPartyControl.h"
 #include "services/XLabelText.h"
 
+#include "support/units/SimulatedSite.h"
+
 // The palette drag's helpers use the tree items above.
 #include "app/support/HeldControlKey.h"
 #include "gui/editors/PaletteDragWindow.h"
@@ -58,6 +60,18 @@ namespace ProjectWindowFixtures
     constexpr int newProjectLabel = 8, openProjectLabel = 9;
     constexpr QueltoObjectID varnelDSPID = 702100, levelModuleID = 5;   // a Varnel DSP device; "Level__0"
     constexpr const char* saveAsItem = "Save Project As";
+
+    /** The program started for offline work (the test brings its own network), then a
+        simulated site on it: the site and its units come once the program runs, and go before
+        it ends. */
+    inline void startOnSimulatedSite (StartedApplication& started, std::unique_ptr<SimulatedSite>& site)
+    {
+        started.boxes.answer (1);
+        started.start();
+        ASSERT_TRUE (started.waitForStartup());
+        site = std::make_unique<SimulatedSite>();
+        ASSERT_TRUE (site->started);
+    }
 
     /** A new project made from the File menu, shown in the project view. */
     inline void startWithNewProject (StartedApplication& started)

@@ -46,13 +46,7 @@ namespace
 
         void start()
         {
-            started.boxes.answer (1); // offline work: the test brings its own network
-            started.start();
-            ASSERT_TRUE (started.waitForStartup());
-
-            // The site and its unit come once the program runs, and go before it ends.
-            site = std::make_unique<SimulatedSite>();
-            ASSERT_TRUE (site->started);
+            ASSERT_NO_FATAL_FAILURE (startOnSimulatedSite (started, site));
             unit = std::make_unique<SimVarnelUnit> (site->network, 0x001C2A0A0511ull, "GENERIC_VARNEL_DSP");
             running = std::make_unique<VarnelHeartbeats> (std::initializer_list<SimVarnelUnit*> { unit.get() });
             live = liveUnitOnceReady (unit->deviceID);

@@ -237,7 +237,7 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
     const auto projectFile = started.work.child ("palette.pjxml");
     started.boxes.answer (1);
     started.boxes.answer (1, projectFile.getFullPathName());
-    const auto unitName = live->XgetDeviceProxy()->XgetDeviceName();
+    auto unitName = live->XgetDeviceProxy()->XgetDeviceName();
 
     // The list's rows as the user should see them, in the order the window lists the devices.
     const auto expectedRows = [&] (bool ticked)
@@ -280,6 +280,10 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
     EXPECT_EQ (unit.value ("/Dev/Name"), device->name.toStdString());
     EXPECT_EQ (live->XgetDeviceProxy()->XgetReadyStatus(), 1);
     EXPECT_EQ (live->XgetPhysicalDeviceNetlistHash().toStdString(), unit.value ("/Dev/Netlist/Hash"));
+
+    // Its record took the name the load gave it: the list names it so from now on.
+    EXPECT_EQ (live->XgetDeviceProxy()->XgetDeviceName(), device->name);
+    unitName = device->name;
 
     // Back to design mode, the unit's values not kept.
     started.boxes.answer (2);

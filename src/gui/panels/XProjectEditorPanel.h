@@ -7,6 +7,8 @@
 #include "net/units/QueltoPhysicalDevice.h"
 #include "services/XMessageBox.h"
 
+#include <map>
+
 class XProjectEditor;
 class XVarnelControlDevice;
 
@@ -78,6 +80,20 @@ public:
     void XdeviceReadyStatusChangedHandler (XComponent*, QueltoDeviceReadyStatus) override;
     void XdeviceLocalStatusFlagChangedHandler (XComponent*) override;
     void XdeviceDestroyedHandler (XComponent* unit) override;
+
+    /** Online, from the load's end until the project goes offline, the window follows the
+        mapped units of its devices: a unit whose design changed (found empty, loaded by another
+        computer) is compared, by the hashes its record names, with the design it held at the
+        load's end, the one its device loaded, and one that holds none, or another, is marked: said once per change, the project's writes to it refused and none
+        of its values saved (XDSPProxy::XmarkUnitWithoutProjectDesign) until it is loaded
+        again or the project goes offline. A followed unit that goes is marked so too. */
+    void XdeviceDesignChangedHandler (XComponent* unit) override;
+
+    /** How a mapped unit stands against the project's design, once marked. */
+    enum class XDesignMark { noDesign, otherDesign, gone };
+
+    /** The units marked while online, by unit ID. */
+    const std::map<juce::uint64, XDesignMark>& XgetDesignMarks() const noexcept { return designMarks; }
 
     /** Whether a watched unit's load still runs (its command has not ended). */
     bool XisLoadRunning() const;
@@ -172,6 +188,29 @@ private:
         the load failed or was given up), until one refuses; none stays prepared. */
     void xpostProcessDevices (XProjectContainer* edited);
 
+    /** Follows the mapped units of the project's online devices (the load has ended). */
+    void xfollowMappedUnits();
+    void xunfollowMappedUnits();
+
+    /** Marks the unit (once per change: a mark it has already is not said again). */
+    void xmarkUnit (juce::uint64 unitID, XDesignMark mark, const juce::String& unitName);
+
+    /** Lifts the unit's mark (a load of the project to it ended well), or every mark. */
+    void xunmarkUnit (juce::uint64 unitID);
+    void xclearDesignMarks();
+
     XProjectContainer* project = nullptr;
     juce::WeakReference<XProjectPresetContainer> presetList;
+
+    /** The followed units: their unit ID, name as last seen (a unit that goes is named so) and
+        the design they held as the following began, the one its device loaded. */
+    struct XFollowedUnit
+    {
+        juce::uint64 unitID = 0;
+        juce::String name;
+        juce::String design;
+    };
+
+    std::map<XPhysicalDevice*, XFollowedUnit> followedUnits;
+    std::map<juce::uint64, XDesignMark> designMarks;
 };

@@ -19,6 +19,7 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "services/XInstanceHome.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
@@ -76,6 +77,23 @@ namespace
 
         auto* proxy = makerProxyOf (unit);
         return proxy != nullptr && (localStatusOf (proxy) & firmwareMismatchBit) == 0;
+    }
+
+    /** The model a maker's unit reports (a Pelorand- or Varnel-family unit, or a Brimcastel
+        one); empty for any other unit (a Dante unit of a Varnel-family device has its own). */
+    juce::String makerUnitModelOf (XPhysicalDevice* unit)
+    {
+        if (dynamic_cast<XPelorandPhysicalDevice*> (unit) == nullptr && dynamic_cast<XBrimcastelDSPPhysicalDevice*> (unit) == nullptr)
+            return {};
+
+        auto* proxy = unit->XgetDeviceProxy();
+        return XPhysicalDevice::XreadIdentity<XDeviceID> (proxy, juce::String(), [] (const XDeviceID& id) { return id.deviceModelName; });
+    }
+
+    juce::String nameOf (XBaseDevice& device)
+    {
+        auto* named = dynamic_cast<XNamedComponent*> (&device);
+        return named != nullptr ? named->name : juce::String();
     }
 
     /** The DSP unit IDs that the controls of a control device's pages address, each once, in
@@ -175,6 +193,8 @@ void XProjectEditorPanel::xleaveOnlineState()
     xpostProcessDevices (presetList != nullptr ? project : nullptr);
 
     XModalDialog::C_callbackListener.remove (this);
+    xunfollowMappedUnits();
+    xclearDesignMarks();
 
     if (auto* screen = XZidadidGoOnlineDialog::C_onlineScreen; screen != nullptr && screen->rows.selectedFlags == &selectionFlags)
     {
@@ -342,6 +362,14 @@ void XProjectEditorPanel::xsetMode (bool newMode)
         return;
 
     online = newMode;
+
+    // Offline the project drives nothing: no unit is followed or marked any more.
+    if (! online)
+    {
+        xunfollowMappedUnits();
+        xclearDesignMarks();
+    }
+
     auto* bar = XgetProjectTitleBar();
     bar->XsetOnlineState (online);
     XsetPanelSelected (nullptr);
@@ -483,6 +511,15 @@ bool XProjectEditorPanel::xcheckUnits (XProjectContainer& project, juce::String&
         auto* proxy = unit->XgetDeviceProxy();
         const auto unitName = proxy != nullptr ? proxy->XgetDeviceName() : juce::String();
         const auto quoted = "\n" + XLiteral::XgetLiteral (deviceQuoteRow) + unitName;
+
+        // A unit of another model than the device's (one that restarted as another, a wall
+        // plate under a rack's ID) would take a design made for another model.
+        if (const auto model = makerUnitModelOf (unit); model.isNotEmpty() && ! device->XacceptsUnitModel (model))
+        {
+            error += "\n" + XLiteral::XformatLiteral (XMessageRow::unitModelNotDevices,
+                                                      { unitName, model, nameOf (*device), device->XgetMappableUnitModels().joinIntoString (", ") });
+            passed = false;
+        }
 
         if (! firmwareAccepted (*device, unit))
         {
@@ -767,8 +804,18 @@ void XProjectEditorPanel::xcheckMonitoredLoads()
 
     if (failed.isEmpty())
     {
+        // The units the load went to hold the project's design now.
+        {
+            const juce::ScopedLock lock (monitorLock);
+
+            for (auto* unit : deviceMonitorList)
+                if (auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr)
+                    xunmarkUnit (proxy->XgetDeviceIDNumber());
+        }
+
         XDSPProxyManager::XgetInstance().XsetPeriodicReadEnabled (true);
         xcompleteMonitoring();
+        xfollowMappedUnits();
         return;
     }
 
@@ -902,6 +949,15 @@ void XProjectEditorPanel::XdeviceDestroyedHandler (XComponent* component)
     if (unit == nullptr)
         return;
 
+    // Whatever comes under a followed unit's ID (a unit of another model) holds not the design
+    // its device loaded.
+    if (const auto followed = followedUnits.find (unit); followed != followedUnits.end())
+    {
+        const auto gone = followed->second;
+        followedUnits.erase (followed);
+        xmarkUnit (gone.unitID, XDesignMark::gone, gone.name);
+    }
+
     bool watched = false;
 
     {
@@ -922,4 +978,105 @@ void XProjectEditorPanel::XdeviceDestroyedHandler (XComponent* component)
                 self->XdeviceReadyStatusChangedHandler (nullptr, 3);
         });
     }
+}
+
+//==============================================================================
+void XProjectEditorPanel::xfollowMappedUnits()
+{
+    auto* edited = xproject();
+
+    if (edited == nullptr || ! online)
+        return;
+
+    for (auto* child : edited->children)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (child);
+        auto* unit = device != nullptr ? device->mappedUnit : nullptr;
+        auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
+
+        if (proxy == nullptr || ! device->XisOnline() || followedUnits.count (unit) != 0)
+            continue;
+
+        // A unit whose record names no design (a Brimcastel unit) cannot be compared: it is
+        // followed for its going only.
+        followedUnits[unit] = { proxy->XgetDeviceIDNumber(), proxy->XgetDeviceName(), unit->XgetDesignHashes().value_or (juce::String()) };
+        unit->statusListeners.addIfNotAlreadyThere (this);
+    }
+}
+
+void XProjectEditorPanel::xunfollowMappedUnits()
+{
+    // A unit still being watched for a load keeps the window as its listener.
+    const juce::ScopedLock lock (monitorLock);
+
+    for (auto& entry : followedUnits)
+        if (! (monitoring && deviceMonitorList.contains (entry.first)))
+            entry.first->statusListeners.removeAllInstancesOf (this);
+
+    followedUnits.clear();
+}
+
+void XProjectEditorPanel::XdeviceDesignChangedHandler (XComponent* component)
+{
+    auto* unit = dynamic_cast<XPhysicalDevice*> (component);
+    const auto followed = followedUnits.find (unit);
+
+    if (unit == nullptr || followed == followedUnits.end() || ! online)
+        return;
+
+    auto* proxy = unit->XgetDeviceProxy();
+
+    // A load of the unit that runs tells at its end what the unit holds.
+    if (proxy == nullptr || proxy->XisDesignLoadRunning())
+        return;
+
+    followed->second.name = proxy->XgetDeviceName();
+    const auto design = unit->XgetDesignHashes();
+
+    if (! design.has_value())
+        return;
+
+    if (design->isEmpty())
+        xmarkUnit (followed->second.unitID, XDesignMark::noDesign, followed->second.name);
+    else if (*design != followed->second.design)
+        xmarkUnit (followed->second.unitID, XDesignMark::otherDesign, followed->second.name);
+}
+
+void XProjectEditorPanel::xmarkUnit (juce::uint64 unitID, XDesignMark mark, const juce::String& unitName)
+{
+    if (unitID == 0)
+        return;
+
+    if (const auto found = designMarks.find (unitID); found != designMarks.end() && found->second == mark)
+        return;
+
+    designMarks[unitID] = mark;
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, true);
+
+    juce::StringArray devices;
+
+    if (auto* edited = xproject())
+        for (auto* child : edited->children)
+            if (auto* device = dynamic_cast<XBaseDevice*> (child); device != nullptr && device->mappedDeviceID == (juce::int64) unitID)
+                devices.add (nameOf (*device));
+
+    const auto row = mark == XDesignMark::noDesign ? XMessageRow::unitHoldsNoDesign
+                   : mark == XDesignMark::otherDesign ? XMessageRow::unitHoldsOtherDesign : XMessageRow::unitGoneFromProject;
+    const auto text = XLiteral::XformatLiteral (row, { devices.joinIntoString (", "), unitName });
+    XLogger::Xlog (XLOG_WARNING, "XProjectEditorPanel::XdeviceDesignChangedHandler: " + text);
+    XMessageBox::XshowWarningMessageAsync (text);
+}
+
+void XProjectEditorPanel::xunmarkUnit (juce::uint64 unitID)
+{
+    if (designMarks.erase (unitID) != 0)
+        XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, false);
+}
+
+void XProjectEditorPanel::xclearDesignMarks()
+{
+    for (const auto& entry : designMarks)
+        XDSPProxy::XmarkUnitWithoutProjectDesign (entry.first, false);
+
+    designMarks.clear();
 }

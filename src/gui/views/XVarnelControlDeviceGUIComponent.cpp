@@ -34,21 +34,12 @@ namespace
 }
 
 //==============================================================================
-juce::StringArray XVarnelControlDeviceGUIComponent::XgetMappableModels (XBaseDevice& device)
-{
-    if (auto* varnel = dynamic_cast<XVarnelBaseDevice*> (&device))
-        if (auto* definition = varnel->XgetDeviceDefinition(); definition != nullptr && ! definition->SERIES_MODEL.isEmpty())
-            return definition->SERIES_MODEL;
-
-    return { device.XgetDevicePhysicalModelName() };
-}
-
 bool XVarnelControlDeviceGUIComponent::XaddMappableUnitItems (XDeviceGUIComponent& block, XBaseDevice& device, juce::PopupMenu& menu)
 {
     block.mapCandidateIDs.clear();
     auto* manager = XPhysicalDeviceManager::XgetInstance();
 
-    for (const auto& model : XgetMappableModels (device))
+    for (const auto& model : device.XgetMappableUnitModels())
         manager->XgetDeviceListForModel (model, block.mapCandidateIDs);
 
     if (block.mapCandidateIDs.isEmpty())

@@ -22,10 +22,6 @@ public:
         C_exportPanelItem = 61, C_noUnitItem = 1000, C_firstUnitItem = 1000001, C_firstDSPItem = 2000001
     };
 
-    /** The unit models a device may be mapped to: its definition's series models, else its own
-        physical model name. */
-    static juce::StringArray XgetMappableModels (XBaseDevice& device);
-
     /** Fills mapCandidateIDs with the known units of the device's mappable models and adds their
         items (name, model, MAC, " [OFF]" when offline); false when none was found. */
     static bool XaddMappableUnitItems (XDeviceGUIComponent& block, XBaseDevice& device, juce::PopupMenu& menu);

@@ -5,6 +5,9 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace XDSPQueltoNetlistDetail
 {
     void writeBigEndian16 (unsigned char* at, juce::uint16 value)
@@ -156,6 +159,19 @@ juce::String XDSPQueltoNetlist::XgenerateHash()
 {
     hashText = XUtility::XgenerateHashText (buffer.get(), buffer != nullptr ? coreAreaSize : 0);
     return hashText;
+}
+
+void XDSPQueltoNetlist::XforgetDesign()
+{
+    if (buffer != nullptr)
+        std::memset (buffer.get(), 0xFF, capacity);
+
+    dataSize = 0;
+    hashText = {};
+    std::fill (std::begin (moduleCount), std::end (moduleCount), (juce::uint16) 0);
+    moduleNameMap.clear();
+    dynIDMap.clear();
+    permIDCount = dynIDCount = 0;
 }
 
 //==============================================================================

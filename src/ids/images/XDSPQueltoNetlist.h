@@ -54,6 +54,10 @@ public:
     /** MD5 of the core blocks (the sections take no part), stored and returned. */
     virtual juce::String XgenerateHash();
 
+    /** Forgets the design the image held (its unit was found holding none): the buffer, when
+        there is one, back to 0xFF, no data, modules, maps or hash. */
+    void XforgetDesign();
+
     /** Writes the sections as text into the application data folder, for debugging. */
     virtual void XdumpParamSection() = 0;
 

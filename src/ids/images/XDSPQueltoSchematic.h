@@ -26,6 +26,9 @@ public:
     /** MD5 of the buffer, stored and returned. */
     juce::String XgenerateHash();
 
+    /** Forgets the document (its unit was found holding none): no bytes, no hash. */
+    void XforgetDesign() { buffer.reset(); hashText = {}; }
+
     /** The buffer into the device's cache file; false for device ID 0 or a failed write (the
         old file stays). */
     bool XwriteToCacheFile();

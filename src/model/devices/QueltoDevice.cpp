@@ -8,6 +8,7 @@
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XZorumDevice.h"
+#include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XPelorandDeviceDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "services/XLogger.h"
@@ -111,6 +112,7 @@ XBaseDevice::XBaseDevice (XPhysicalDevice* unit)
 
 XBaseDevice::~XBaseDevice()
 {
+    xstopWaitingForUnit();
     xunregisterFromUnit (mappedUnit);
     mappedUnit = nullptr;
     mappedDeviceID = 0;
@@ -129,6 +131,12 @@ void XBaseDevice::xregisterWithUnit (XPhysicalDevice* unit)
         unit->danteListeners.addIfNotAlreadyThere (this);
         unit->danteDetailListeners.addIfNotAlreadyThere (this);
     }
+}
+
+void XBaseDevice::xstopWaitingForUnit()
+{
+    if (auto* units = XPhysicalDeviceManager::XgetInstanceIfExists())
+        units->XremoveDeviceAddedListener (this);
 }
 
 void XBaseDevice::xunregisterFromUnit (XPhysicalDevice* unit)
@@ -151,6 +159,24 @@ juce::String XBaseDevice::XgetDeviceModel()
                 return record->deviceModelName;
 
     return {};
+}
+
+juce::StringArray XBaseDevice::XgetMappableUnitModels()
+{
+    const auto model = XgetDevicePhysicalModelName();
+    return model.isNotEmpty() ? juce::StringArray (model) : juce::StringArray();
+}
+
+bool XBaseDevice::XacceptsUnitModel (const juce::String& model)
+{
+    const auto models = XgetMappableUnitModels();
+
+    if (models.isEmpty() || models.contains (model))
+        return true;
+
+    auto* object = dynamic_cast<XBaseObject*> (this);
+    auto* own = object != nullptr ? XDefinitionLibraryManager::XgetDefinition ((juce::uint32) object->objectID) : nullptr;
+    return own != nullptr && own->name == model;
 }
 
 bool XBaseDevice::XisOnline()
@@ -177,6 +203,7 @@ bool XBaseDevice::XmapPhysicalDevice (juce::int64 deviceID)
     if (unit == nullptr)
         return false;
 
+    xstopWaitingForUnit();
     xregisterWithUnit (unit);
     mappedDeviceID = deviceID;
     mappedUnit = unit;
@@ -185,6 +212,7 @@ bool XBaseDevice::XmapPhysicalDevice (juce::int64 deviceID)
 
 bool XBaseDevice::XunMapPhysicalDevice()
 {
+    xstopWaitingForUnit();
     xunregisterFromUnit (mappedUnit);
     mappedDeviceID = 0;
     mappedUnit = nullptr;
@@ -250,8 +278,25 @@ bool XBaseDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::Str
 
 void XBaseDevice::XdeviceDestroyedHandler (XComponent* device)
 {
-    if (device != nullptr && device == mappedUnit)
-        XunMapPhysicalDevice();
+    if (device == nullptr || device != mappedUnit)
+        return;
+
+    xunregisterFromUnit (mappedUnit);
+    mappedUnit = nullptr;
+
+    if (auto* units = XPhysicalDeviceManager::XgetInstanceIfExists(); units != nullptr && mappedDeviceID != 0)
+        units->XaddDeviceAddedListener (this);
+}
+
+void XBaseDevice::XdeviceAddedHandler (XComponent* component)
+{
+    auto* unit = dynamic_cast<XPhysicalDevice*> (component);
+    auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
+
+    if (mappedUnit != nullptr || mappedDeviceID == 0 || proxy == nullptr || (juce::int64) proxy->XgetDeviceIDNumber() != mappedDeviceID)
+        return;
+
+    XmapPhysicalDevice (mappedDeviceID);
 }
 
 void XBaseDevice::XdeviceReplacedHandler (XComponent* device, XComponent* successor)

@@ -5,6 +5,7 @@
 #include "model/core/QueltoContainer.h"
 #include "model/core/RUZ.h"
 #include "net/units/QueltoPhysicalDevice.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 #include <memory>
 
@@ -58,7 +59,8 @@ struct XDeviceCompileMaps
     it with a component class. */
 class XBaseDevice : public XBaseContainer,
                     public XPhysicalDeviceStatusListener,
-                    public XPhysicalDanteDeviceStatusListener
+                    public XPhysicalDanteDeviceStatusListener,
+                    public XPhysicalDeviceListener
 {
 public:
     /** With a unit, the device is mapped to it at once. */
@@ -70,6 +72,15 @@ public:
     virtual juce::int64 XgetDeviceProjectPermID() { return 0; }
     virtual juce::String XgetDeviceModel();
     virtual juce::String XgetDevicePhysicalModelName() { return {}; }
+
+    /** The unit models the device may be mapped to: its physical model; empty when it names
+        none. */
+    virtual juce::StringArray XgetMappableUnitModels();
+
+    /** Whether a unit of the model may take the device's design (go online on it): one of its
+        mappable models, or the model its definition is named after (the device a unit's tile
+        makes); any model when the device names none. */
+    bool XacceptsUnitModel (const juce::String& model);
     virtual juce::String XgetDevicePhysicalProcessorName() { return {}; }
     virtual bool XisDeviceFixedArchitecture() { return true; }
     virtual bool XisDeviceFixedModules() { return false; }
@@ -145,8 +156,13 @@ public:
         succeeds. False only when the values cannot be taken at all (message says why). */
     virtual bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message);
 
-    /** Forgets a unit that goes away while the device is mapped to it. */
+    /** A unit that goes away while the device is mapped to it (removed, or replaced by one of
+        another class when it reported another model): the device keeps its unit ID, so that a
+        saved file keeps the mapping, and is mapped again to the unit that comes under that ID
+        (XdeviceAddedHandler). */
     void XdeviceDestroyedHandler (XComponent* device) override;
+    /** A new unit: maps it when it has the ID of the unit the device lost. */
+    void XdeviceAddedHandler (XComponent* unit) override;
     /** Mapped to the unit that goes: maps the unit that stands for its device now. */
     void XdeviceReplacedHandler (XComponent* device, XComponent* successor) override;
 
@@ -189,6 +205,8 @@ private:
         leaves all three. */
     void xregisterWithUnit (XPhysicalDevice* unit);
     void xunregisterFromUnit (XPhysicalDevice* unit);
+    /** Out of the unit manager's added-listener list (the device no longer waits for a unit). */
+    void xstopWaitingForUnit();
 
     JUCE_DECLARE_NON_COPYABLE (XBaseDevice)
 };

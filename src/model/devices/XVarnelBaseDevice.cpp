@@ -1,6 +1,7 @@
 #include "model/devices/XVarnelBaseDevice.h"
 
 #include "definitions/QueltoObjectDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/XDeviceDanteSetup.h"
 #include "model/devices/XDeviceDefinitionFlags.h"
@@ -240,6 +241,14 @@ juce::String XVarnelBaseDevice::XgetDevicePhysicalModelName()
 {
     auto* device = XgetDeviceDefinition();
     return device != nullptr ? device->PHYSICAL_MODEL : juce::String();
+}
+
+juce::StringArray XVarnelBaseDevice::XgetMappableUnitModels()
+{
+    if (auto* definition = XgetDeviceDefinition(); definition != nullptr && ! definition->SERIES_MODEL.isEmpty())
+        return definition->SERIES_MODEL;
+
+    return XBaseDevice::XgetMappableUnitModels();
 }
 
 juce::String XVarnelBaseDevice::XgetDevicePhysicalProcessorName()

@@ -47,6 +47,8 @@ public:
     juce::int64 XgetDeviceProjectPermID() override { return componentID; }
     juce::String XgetDeviceModel() override;
     juce::String XgetDevicePhysicalModelName() override;
+    /** The definition's series of models when it names one, else the physical model. */
+    juce::StringArray XgetMappableUnitModels() override;
     juce::String XgetDevicePhysicalProcessorName() override;
     bool XisDeviceFixedArchitecture() override;
     bool XisDeviceFixedModules() override;

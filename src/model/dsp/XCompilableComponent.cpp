@@ -91,13 +91,28 @@ void XCompilableComponent::XobjectClone (XBaseObject* target, bool deep)
 }
 
 //==============================================================================
+namespace
+{
+    const XSchematicContainer* schematicOf (const XBaseObject* component)
+    {
+        for (auto* holder = component->parent; holder != nullptr; holder = holder->parent)
+            if (auto* schematic = dynamic_cast<const XSchematicContainer*> (holder))
+                return schematic;
+
+        return nullptr;
+    }
+}
+
 bool XCompilableComponent::XisInTheUnitsDesign() const
 {
-    for (auto* holder = parent; holder != nullptr; holder = holder->parent)
-        if (auto* schematic = dynamic_cast<const XSchematicContainer*> (holder))
-            return schematic->XisLiveDesignCurrent();
+    const auto* schematic = schematicOf (this);
+    return schematic == nullptr || schematic->XisLiveDesignCurrent();
+}
 
-    return true;
+bool XCompilableComponent::XisInALiveDesign() const
+{
+    const auto* schematic = schematicOf (this);
+    return schematic != nullptr && schematic->XisLiveDesign();
 }
 
 bool XCompilableComponent::XloadXMLAttribute (juce::XmlElement* element)

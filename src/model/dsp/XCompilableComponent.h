@@ -40,6 +40,10 @@ public:
         live design check); true elsewhere. */
     bool XisInTheUnitsDesign() const;
 
+    /** Whether the component stands in a unit's live design (a window built from the design the
+        unit holds) rather than in the project's. */
+    bool XisInALiveDesign() const;
+
     /** The connectivity part (attributes, ">", points with their links) and, with children, the
         current values, the stored presets 0 to 199 and the editing attributes. The kinds write
         the element's name before it and the end tag after it. */

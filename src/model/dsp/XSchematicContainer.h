@@ -40,6 +40,7 @@ public:
         the unit taking another design and the window following it). Without a check, true. */
     void XsetLiveDesignCheck (std::function<bool()> check) { liveDesignCheck = std::move (check); }
     bool XisLiveDesignCurrent() const { return ! liveDesignCheck || liveDesignCheck(); }
+    bool XisLiveDesign() const { return (bool) liveDesignCheck; }
 
     /** Its modules are named by component ID: by controls, lists and blocks of the project. */
     bool XareChildIDsNamedElsewhere() const override { return true; }

@@ -434,6 +434,13 @@ protected:
         unit no longer holds (logged). */
     bool xsendsToTheUnit() const;
 
+    /** Whether the control's writes are for the unit's own design (a live window's, which
+        xsendsToTheUnit checks) rather than the project's, which the proxies check. */
+    bool xwritesForTheUnitsDesign() const;
+
+    /** The online step of xsendDSPValue: the value to every proxy, when it may go. */
+    void xsendToProxies();
+
     /** Recomputes the display forms from the DSP value (no notification). */
     void xrefreshFromDSPValue();
 

@@ -46,9 +46,7 @@ void XControlBaseComponent::XupdateNetworkDSPValue (int displayRaw)
 
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
-        if (xsendsToTheUnit())
-            for (auto* proxy : proxies)
-                proxy->XupdateNetwork (dspValue, forceSend, networkDelay);
+        xsendToProxies();
     }
     else if (dataValueMode == QUELTO_CONTROL_OFFLINE)
     {
@@ -151,13 +149,28 @@ bool XControlBaseComponent::xsendsToTheUnit() const
     return false;
 }
 
+bool XControlBaseComponent::xwritesForTheUnitsDesign() const
+{
+    const auto* module = attachedModule != nullptr ? attachedModule : rememberedModule;
+    return module != nullptr && module->XisInALiveDesign();
+}
+
+void XControlBaseComponent::xsendToProxies()
+{
+    if (! xsendsToTheUnit())
+        return;
+
+    const auto target = xwritesForTheUnitsDesign() ? XDSPProxy::XWriteFor::unitsDesign : XDSPProxy::XWriteFor::projectDesign;
+
+    for (auto* proxy : proxies)
+        proxy->XupdateNetwork (dspValue, forceSend, networkDelay, target);
+}
+
 void XControlBaseComponent::xsendDSPValue()
 {
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
-        if (xsendsToTheUnit())
-            for (auto* proxy : proxies)
-                proxy->XupdateNetwork (dspValue, forceSend, networkDelay);
+        xsendToProxies();
     }
     else if (dataValueMode == QUELTO_CONTROL_OFFLINE)
     {

@@ -238,7 +238,12 @@ void XControlGraphComponent::XupdateGraphNetworkDSPValue (int t, int k, int b, i
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
         if (b < bandProxies[t][k].size() && bandProxies[t][k][b] != nullptr && xsendsToTheUnit())
-            bandProxies[t][k][b]->XupdateNetwork (value, forceSend);
+        {
+            // The band's own delay stays (a graph sets none).
+            auto* proxy = bandProxies[t][k][b];
+            proxy->XupdateNetwork (value, forceSend, proxy->XgetWriteDelay(),
+                                   xwritesForTheUnitsDesign() ? XDSPProxy::XWriteFor::unitsDesign : XDSPProxy::XWriteFor::projectDesign);
+        }
     }
     else if (dataValueMode == QUELTO_CONTROL_OFFLINE)
     {

@@ -667,14 +667,23 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
     // The identity request runs beside the path that receives heartbeats, so that a unit that
     // never answers holds no one else's heartbeats up; it reports the online count when done.
     // A unit heard again is tried again, whatever its last failed connect left (one that went
-    // away and came back would otherwise stay refused for the refusal's time).
+    // away and came back would otherwise stay refused for the refusal's time), and one heard
+    // again after going offline is asked over a live link too: it may have restarted as another.
+    bool awaited = false;
+
+    if (requestInfo)
+        deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { awaited = awaited || l.XisIdentityAwaited (deviceID); });
+
     if (requestInfo && autoDeviceInfoRequest && controlPool != nullptr
-        && ! controlPool->XcheckTCPConnectionExists (deviceID, ip, controlPort))
+        && (awaited || ! controlPool->XcheckTCPConnectionExists (deviceID, ip, controlPort)))
     {
         controlPool->XforgetRefusal (deviceID, ip, controlPort);
 
         if (xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp }))
             return;
+
+        if (awaited)
+            deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XidentityRequestNotStarted (deviceID); });
     }
 
     online();

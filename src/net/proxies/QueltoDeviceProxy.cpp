@@ -153,6 +153,9 @@ bool XDeviceProxy::xchangeOnlineStatus (bool online)
             heartbeatCountdown = baseTimeout + XSystemSetting::C_Singleton.offlineTolerance;
         else if (changed)
             heartbeatCountdown = -1;
+
+        if (! online && changed)
+            identityAwaited = identityNotAsked;
     }
 
     if (! changed)

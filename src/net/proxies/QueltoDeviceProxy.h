@@ -78,6 +78,28 @@ public:
     /** Stores the status flags the unit reports; "e" and true when they changed. */
     virtual bool XsetDeviceIDStatusFlag (juce::uint32 flags);
 
+    /** A unit heard again after going offline may have restarted as another (another model,
+        firmware, serial number or cards): from the moment it goes offline until its identity
+        is answered again (XidentityAnswered) its reports do not bring it online; its manager
+        asks its identity first. */
+    bool XisIdentityAwaited() const noexcept { return identityAwaited.load() != identityKnown; }
+
+    /** True once after the unit went offline: the first report of it asks its identity. */
+    bool XtakeFirstIdentityAsk() noexcept
+    {
+        int awaited = identityNotAsked;
+        return identityAwaited.compare_exchange_strong (awaited, identityAsked);
+    }
+
+    /** The ask XtakeFirstIdentityAsk granted was not sent: the next report asks again. */
+    void XidentityAskNotStarted() noexcept
+    {
+        int awaited = identityAsked;
+        identityAwaited.compare_exchange_strong (awaited, identityNotAsked);
+    }
+
+    void XidentityAnswered() noexcept { identityAwaited = identityKnown; }
+
     /** The heartbeat tick while the unit is online (message thread). */
     void XtimerCallback() override;
 
@@ -222,6 +244,9 @@ private:
 
     std::atomic<bool> retired { false };
     std::atomic<bool> deleting { false };
+
+    static constexpr int identityKnown = 0, identityNotAsked = 1, identityAsked = 2;
+    std::atomic<int> identityAwaited { identityKnown };
 
     JUCE_DECLARE_NON_COPYABLE (XDeviceProxy)
 };

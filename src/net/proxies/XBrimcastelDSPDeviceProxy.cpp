@@ -126,6 +126,13 @@ bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command
     if (count == 0 && command == C_proxyCommandOfflineAction)
     {
         XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), false);
+
+        // Its stream ends too, so that the unit heard again is asked its identity when its
+        // stream starts anew (it may have restarted as another).
+        if (auto record = xgetBrimcastelSnapshot())
+            if (auto* service = XBrimcastelService::XgetInstance())
+                service->XdisconnectRemoteDevice (record.get());
+
         return true;
     }
 

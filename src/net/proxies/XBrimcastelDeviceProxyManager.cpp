@@ -4,8 +4,11 @@
 #include "definitions/XDeviceModelDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/XCertificatePinStore.h"
 #include "net/proxies/XHeartbeatRecord.h"
 #include "services/XLogger.h"
+
+#include <mutex>
 
 XBrimcastelDeviceProxyManager::~XBrimcastelDeviceProxyManager()
 {
@@ -37,8 +40,49 @@ void XBrimcastelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 de
 
 void XBrimcastelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID)
 {
-    if (auto proxy = registry.XfindProxy (deviceID))
+    // A unit back from offline counts once its identity has answered: its stream ended when it
+    // went offline, so the discovery's work for it asks the identity again.
+    if (auto proxy = registry.XfindProxy (deviceID); proxy && ! proxy->XisIdentityAwaited())
         proxy->XsetDeviceOnlineStatus (true);
+}
+
+//==============================================================================
+namespace
+{
+    std::mutex& modelChangeRuleLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    XBrimcastelDeviceProxyManager::XModelChangeRule& modelChangeRule()
+    {
+        static XBrimcastelDeviceProxyManager::XModelChangeRule rule;
+        return rule;
+    }
+}
+
+void XBrimcastelDeviceProxyManager::XsetModelChangeRule (XModelChangeRule rule)
+{
+    const std::lock_guard<std::mutex> guard (modelChangeRuleLock());
+    modelChangeRule() = std::move (rule);
+}
+
+bool XBrimcastelDeviceProxyManager::XreportSpeaksForUnit (juce::uint64 deviceID, const XBrimcastelDeviceID& report)
+{
+    XModelChangeRule rule;
+
+    {
+        const std::lock_guard<std::mutex> guard (modelChangeRuleLock());
+        rule = modelChangeRule();
+    }
+
+    if (rule)
+        return rule (deviceID, report);
+
+    // The service checks every connection of a unit against its pin: a report of a pinned unit
+    // came from the host holding its certificate.
+    return XCertificatePinStore::XgetPinnedFingerprint (deviceID).isNotEmpty();
 }
 
 void XBrimcastelDeviceProxyManager::XupdateDeviceStatus (juce::uint64 deviceID, juce::uint32 statusFlags)
@@ -63,14 +107,33 @@ void XBrimcastelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, 
             const auto known = proxy->XgetDeviceIDSnapshot();
             const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
 
-            if (proxy->XgetProxyOnlineStatus() || sameModel)
+            if (sameModel)
             {
                 proxy->XcheckAndUpdateDeviceID (record);
+
+                if (online)
+                    proxy->XidentityAnswered();
+
                 registry.XannounceUpdated (proxy, [online] (XBrimcastelDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
                 return;
             }
 
-            // An offline unit that changed its model gets a proxy of its new model's class.
+            // Another model replaces the unit's proxy only from a host that speaks for the unit:
+            // a host no certificate vouches for keeps the proxy as it is (and offline while it
+            // awaits its identity).
+            if (! XreportSpeaksForUnit (deviceID, *record))
+            {
+                XLogger::Xlog (XLOG_WARNING, "XBrimcastelDeviceProxyManager::XDeviceInfoReceived: unit " + juce::String (deviceID)
+                                                 + " reported the model \"" + XLogger::XoutsideText (record->deviceModelName)
+                                                 + "\" from a host no pinned certificate vouches for; ignored");
+                return;
+            }
+
+            // A unit that changed its model gets a proxy of its new model's class, an online one
+            // taken offline first.
+            if (proxy->XgetProxyOnlineStatus())
+                proxy->XsetDeviceOnlineStatus (false);
+
             xretireDeviceProxy (deviceID, registry.XtakeProxyIfMapped (deviceID, proxy.get()));
         }
 

@@ -5,8 +5,46 @@
 #include "net/proxies/XProxyProcessorPool.h"
 #include "services/XLogger.h"
 
+#include <map>
+#include <mutex>
+
 std::atomic<bool> XDSPProxy::C_needDSPProxyCleanup { false };
 std::atomic<bool> XDSPProxy::C_writesGivenUp { false };
+
+namespace
+{
+    /** The units marked as not holding the project's design, each with whether a refused write
+        to it was logged since it was marked. */
+    struct XProjectDesignMarks
+    {
+        std::mutex lock;
+        std::map<juce::uint64, bool> marked;
+    };
+
+    XProjectDesignMarks& projectDesignMarks()
+    {
+        static XProjectDesignMarks marks;
+        return marks;
+    }
+}
+
+void XDSPProxy::XmarkUnitWithoutProjectDesign (juce::uint64 deviceID, bool marked)
+{
+    auto& marks = projectDesignMarks();
+    const std::lock_guard<std::mutex> guard (marks.lock);
+
+    if (marked)
+        marks.marked.try_emplace (deviceID, false);
+    else
+        marks.marked.erase (deviceID);
+}
+
+bool XDSPProxy::XholdsProjectDesign (juce::uint64 deviceID)
+{
+    auto& marks = projectDesignMarks();
+    const std::lock_guard<std::mutex> guard (marks.lock);
+    return marks.marked.count (deviceID) == 0;
+}
 
 XDSPProxy::XDSPProxy() = default;
 XDSPProxy::~XDSPProxy() = default;
@@ -20,6 +58,7 @@ void XDSPProxy::XobjectInitialize()
     cachedValue = 0;
     unitValue = juce::var();
     unitValueKnown = false;
+    unitValueForeign = false;
     valueValid = false;
     parameterID.reset();
 }
@@ -106,14 +145,43 @@ void XDSPProxy::XinitializeDSPProxyObject (XDSPParameterID*)
 }
 
 //==============================================================================
-bool XDSPProxy::XupdateNetwork (juce::var& value, bool force, int delay)
+bool XDSPProxy::XupdateNetwork (juce::var& value, bool force, int delay, XWriteFor target)
 {
     writeDelay = (delay >= C_defaultWriteDelayMs && delay <= C_maxWriteDelayMs) ? delay : -1;
+    const juce::ScopedValueSetter<XWriteFor> forTarget (writeTarget, target);
     return XupdateNetwork (value, force);
 }
 
 bool XDSPProxy::XupdateNetwork (juce::var& value, bool force)
 {
+    const auto unit = xunitID();
+    bool refused = false, firstRefusal = false;
+
+    if (writeTarget == XWriteFor::projectDesign)
+    {
+        auto& marks = projectDesignMarks();
+        const std::lock_guard<std::mutex> guard (marks.lock);
+
+        if (auto found = marks.marked.find (unit); found != marks.marked.end())
+        {
+            refused = true;
+            firstRefusal = ! std::exchange (found->second, true);
+        }
+    }
+
+    if (refused)
+    {
+        // The project's parameter is not on the unit (it holds no design, or another one in
+        // which the same address is another parameter): nothing goes, and the controls show
+        // again what the proxy holds.
+        if (firstRefusal)
+            XLogger::Xlog (XLOG_WARNING, "XDSPProxy->XupdateNetwork: unit " + juce::String::toHexString ((juce::int64) unit)
+                                             + " does not hold the project's design; the project's writes to it are refused until it is loaded again");
+
+        sendChangeMessage();
+        return false;
+    }
+
     {
         const juce::ScopedLock sl (proxyLock);
 
@@ -146,11 +214,27 @@ bool XDSPProxy::XupdateNetwork (juce::var& value, bool force)
     return true;
 }
 
+juce::uint64 XDSPProxy::xunitID() const
+{
+    return parameterID != nullptr ? parameterID->XgetDevicePhysicalID() : 0;
+}
+
+void XDSPProxy::xnoteUnitValue (const juce::var& value)
+{
+    unitValue = value;
+    unitValueKnown = true;
+    unitValueForeign = ! XholdsProjectDesign (xunitID());
+}
+
+bool XDSPProxy::xunitGaveValue() const
+{
+    return unitValueKnown && ! unitValueForeign && XholdsProjectDesign (xunitID());
+}
+
 bool XDSPProxy::XupdateUIObject (juce::var& value)
 {
     const juce::ScopedLock sl (proxyLock);
-    unitValue = value;
-    unitValueKnown = true;
+    xnoteUnitValue (value);
 
     if (XisSameValue (value, cachedValue))
         return true;
@@ -298,8 +382,7 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
     {
         {
             const juce::ScopedLock sl (proxyLock);
-            unitValue = value;
-            unitValueKnown = true;
+            xnoteUnitValue (value);
             readAfterGivenUp = false;
         }
 

@@ -56,12 +56,29 @@ public:
     /** Nothing is cached any more; kept for the removal paths that call it. */
     virtual void XclearDeviceIDCache() {}
 
-    /** The user-to-unit entry. */
+    /** Whose design a write is made in. */
+    enum class XWriteFor
+    {
+        projectDesign,   // the project's controls and control logic
+        unitsDesign      // a live window built from the design the unit holds now, which checks that itself
+    };
+
+    /** The user-to-unit entry of the project's controls. Refused while the unit is marked as not
+        holding the project's design (XmarkUnitWithoutProjectDesign): nothing is sent, the
+        refusal is logged once per mark, the controls are told to show the proxy's value again,
+        and the result is false. */
     virtual bool XupdateNetwork (juce::var& value, bool force);
 
     /** As above with the control's delay between writes: 100-2000 ms is kept, anything else
-        means the default. */
-    bool XupdateNetwork (juce::var& value, bool force, int delay);
+        means the default. A write for the unit's own design is not refused by the mark. */
+    bool XupdateNetwork (juce::var& value, bool force, int delay, XWriteFor target = XWriteFor::projectDesign);
+
+    /** The units that hold no design, or not the one the project loaded to them, as the project
+        window found them while online (any thread). While a unit is marked the project's writes
+        to it are refused, and no value read from it or written to it counts as given by it
+        (XhasUnitGivenValue), then or later. */
+    static void XmarkUnitWithoutProjectDesign (juce::uint64 deviceID, bool marked);
+    static bool XholdsProjectDesign (juce::uint64 deviceID);
 
     /** The unit-to-user entry; always true. */
     virtual bool XupdateUIObject (juce::var& value);
@@ -78,8 +95,8 @@ public:
     bool XisValueValid() const noexcept { return valueValid.load(); }
 
     /** Whether the unit gave this parameter its value: the unit reported it, answered a read of
-        it or took the program's write of it (unitValueKnown), and nothing has made that value
-        unknown since. The one rule by which a unit's value replaces the project's: going back
+        it or took the program's write of it (unitValueKnown) while it held the project's design,
+        still holds it, and nothing has made that value unknown since. The one rule by which a unit's value replaces the project's: going back
         to design mode with "Save" and the design export from a unit take the values it holds
         and keep their own where it is false. */
     bool XhasUnitGivenValue() const;
@@ -139,6 +156,9 @@ public:
     mutable juce::CriticalSection proxyLock;
 
 protected:
+    /** The design the write under way is made in (kinds that take writes themselves). */
+    XWriteFor xwriteTarget() const noexcept { return writeTarget; }
+
     virtual bool xDSPWrite() = 0;
     virtual bool xDSPRead() = 0;
 
@@ -204,6 +224,9 @@ protected:
         write it took), shown again when a write fails (proxy lock). */
     juce::var unitValue;
     bool unitValueKnown = false;
+    /** The unit value came while the unit was marked as not holding the project's design
+        (proxy lock): it is the value of another design's parameter, or of none. */
+    bool unitValueForeign = false;
     /** A write was given up: the unit may have taken it, so its value is read again once it
         answers (a newer write it takes makes that needless) (proxy lock). */
     bool readAfterGivenUp = false;
@@ -211,8 +234,19 @@ protected:
 private:
     bool xstartPoolCommand (XProxyCommandType command);
 
+    /** The write target of the call under way (message thread): XupdateNetwork with a target
+        sets it around its call of the virtual entry, which checks the project's design. */
+    XWriteFor writeTarget = XWriteFor::projectDesign;
+
+    /** The unit of the proxy's parameter (0 before XinitializeDSPProxyObject). */
+    juce::uint64 xunitID() const;
+
+    /** Records a value the unit gave (proxy lock held): known, and whether it came from another
+        design than the project's. */
+    void xnoteUnitValue (const juce::var& value);
+
     /** XhasUnitGivenValue's rule, with the proxy lock held. */
-    bool xunitGaveValue() const { return unitValueKnown; }
+    bool xunitGaveValue() const;
 
     static inline std::atomic<juce::uint64> C_valueMarks { 0 };
     std::atomic<juce::uint64> pushedValueMark { 0 };

@@ -182,8 +182,27 @@ bool XPelorandDSPDeviceProxy::xcheckDesign (XPelorandDeviceID& record, bool forc
 
     if (netlistSize == C_noDesign || schematicSize == C_noDesign)
     {
+        // A unit reset to its factory state: the images of the design it held would be shown
+        // and driven as its design.
         XLogger::Xlog (XLOG_INFO, C_checkLog + "Empty Netlist and Schematic");
+        netlist->XforgetDesign();
+        schematic->XforgetDesign();
+        presets->XclearAllPreset();
+
+        if (updateCache)
+            presets->XwriteToCacheFile();
+
+        xwithPelorandRecord (0, [] (XPelorandDeviceID& r)
+        {
+            r.XsetDeviceNetlistHash ({});
+            r.XsetDeviceSchematicHash ({});
+            r.netlistSize = 0;
+            r.schematicSize = 0;
+            return 0;
+        });
+
         XsetProxyReadyStatus (3);
+        XsendAction (C_proxyActionDesignFiles);
         return false;
     }
 

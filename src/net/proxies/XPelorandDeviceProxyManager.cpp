@@ -82,7 +82,9 @@ void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceI
     auto proxy = registry.XfindProxy (deviceID);
     const bool busy = (statusFlags & 1) != 0;
 
-    if (proxy && ! (busy && ! proxy->XgetProxyOnlineStatus()))
+    // A unit heard again after going offline is counted and asked as an unknown one is: its
+    // identity, not its heartbeat, brings it online (XDeviceInfoReceived).
+    if (proxy && ! proxy->XisIdentityAwaited() && ! (busy && ! proxy->XgetProxyOnlineStatus()))
     {
         {
             const juce::ScopedLock sl (registry.XgetLock());
@@ -146,14 +148,23 @@ void XPelorandDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XD
             const auto knownModel = proxy->XgetDeviceIDSnapshot();
             const bool sameModel = knownModel != nullptr && knownModel->deviceModelName == record->deviceModelName;
 
-            if (proxy->XgetProxyOnlineStatus() || sameModel)
+            if (sameModel)
             {
+                // The record first (firmware, serial number), then the unit may count.
                 proxy->XcheckAndUpdateDeviceID (record);
+
+                if (online)
+                    proxy->XidentityAnswered();
+
                 proxy->XsetDeviceOnlineStatus (online);
                 return;
             }
 
-            // An offline unit that changed its model gets a proxy of its new model's class.
+            // A unit that changed its model gets a proxy of its new model's class, an online one
+            // taken offline first.
+            if (proxy->XgetProxyOnlineStatus())
+                proxy->XsetDeviceOnlineStatus (false);
+
             xretireDeviceProxy ((juce::int64) deviceID, xtakeDeviceProxy (deviceID, proxy.get()));
         }
 

@@ -9,9 +9,11 @@
 #include <map>
 
 /** Owns the proxies of every unit the Pelorand service finds: heartbeats keep known units
-    online and make unknown ones ask for their identity (at the 1st, 2nd, 4th ... 128th heartbeat,
-    then every 128th); an identity report creates the proxy of the class the unit's model names
-    (or updates the existing one, replacing it when an offline unit changed model); progress,
+    online and make unknown ones, and units heard again after going offline, ask for their
+    identity (at the 1st, 2nd, 4th ... 128th heartbeat, then every 128th); an identity report
+    creates the proxy of the class the unit's model names (or updates the existing one and
+    brings it online, replacing it when the unit changed model, an online one taken offline
+    first); progress,
     preset recalls, netlist renewals and UDP test replies go to the proxies. The physical device
     manager hears of additions and removals on the message thread, a removal before the
     addition that replaces it.

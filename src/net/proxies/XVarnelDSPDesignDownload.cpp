@@ -240,6 +240,10 @@ bool XVarnelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist
     if (! service->XsendTCPStringCommand (unit.get(), VARNEL_COMMAND_SET_STR, "/Dev/Name", name))
         return fail (logPrefix + "error setting device name!");
 
+    // The record follows the name the design gave the unit (a failed answer is logged; the
+    // next identity request brings it).
+    service->XsendDeviceInfoRequest (unit.get());
+
     if (needNetlist && ! service->XsendTCPStringCommand (unit.get(), VARNEL_COMMAND_RUN, "/Dev/NetlistRun", "1"))
         return fail (logPrefix + "error issuing netlist run command to device!");
 

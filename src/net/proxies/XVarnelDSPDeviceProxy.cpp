@@ -278,14 +278,12 @@ void XVarnelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
 
     if (resync)
     {
+        // The unit ended a load, perhaps another computer's: what it holds is checked as when it
+        // comes online (its files, and its design and presets where they changed, which tells
+        // whatever shows or drives the design), then its values are read.
         service->XdisconnectRemoteDevice (record.get(), false);
-        bool changed = false;
-        xcheckDSPDeviceConfigFileStatus (changed);
+        xcheckDSPDeviceOnlineAction (false, false, true);
         service->XreconnectRemoteDeviceUpdateConnection (record.get());
-
-        if (changed)
-            XsendAction (C_proxyActionDesignFiles);
-
         XupdateAllDSPValueFromNetwork();
     }
 
@@ -580,6 +578,7 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
         return false;
     }
 
+    bool designRead = false;
     bool schedulerEnabled = false, controllerEnabled = false;
     juce::String schedulerHash, controllerHash;
     xreadEnabledFileState ("/Dev/Scheduler/Enable", "/root/data/scheduler.conf", "XreadDeviceSchedulerInfo", schedulerEnabled, schedulerHash);
@@ -624,7 +623,7 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
         if (updateCache)
         {
             store ([&] (XVarnelDeviceID& r) { r.netlistHash = hash; r.netlistSize = netlistSize; });
-            changed = true;
+            changed = designRead = true;
 
             if (! netlistCache->XwriteToCacheFile())
                 XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error writing Netlist to cache file!");
@@ -651,7 +650,7 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
         if (updateCache)
         {
             store ([&] (XVarnelDeviceID& r) { r.schematicHash = hash; r.schematicSize = schematicSize; });
-            changed = true;
+            changed = designRead = true;
 
             if (! schematicCache->XwriteToCacheFile())
             {
@@ -665,15 +664,13 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     if (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty())
     {
         XLogger::Xlog (XLOG_DEBUG, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: detected empty device!");
-        presetCache->XclearAllPreset();
-
-        if (updateCache)
-            presetCache->XwriteToCacheFile();
-
-        XsetProxyReadyStatus (3);
-        announce (changed);
+        xforgetDesignOfEmptyUnit (updateCache);
         return false;
     }
+
+    // Another design came with the name its load gave the unit: the record follows it.
+    if (designRead)
+        service->XsendDeviceInfoRequest (&unit);
 
     bool presetsChanged = false;
 
@@ -692,6 +689,31 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
 
     announce (changed || presetsChanged);
     return true;
+}
+
+void XVarnelDSPDeviceProxy::xforgetDesignOfEmptyUnit (bool updateCache)
+{
+    // A unit reset to its factory state, or one whose load was cut short: the images of the
+    // design it held would be shown and driven as its design.
+    netlistCache->XforgetDesign();
+    schematicCache->XforgetDesign();
+    presetCache->XclearAllPreset();
+
+    if (updateCache)
+        presetCache->XwriteToCacheFile();
+
+    xwithVarnelRecord<bool> (false, [] (XVarnelDeviceID& r)
+    {
+        r.netlistHash = {};
+        r.netlistSize = 0;
+        r.schematicHash = {};
+        r.schematicSize = 0;
+        r.presetHashes.clear();
+        return true;
+    });
+
+    XsetProxyReadyStatus (3);
+    XsendAction (C_proxyActionDesignFiles);
 }
 
 bool XVarnelDSPDeviceProxy::xreadPresets (XVarnelDeviceID& unit, bool updateCache, bool& presetsChanged)

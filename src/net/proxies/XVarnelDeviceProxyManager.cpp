@@ -76,11 +76,24 @@ void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID,
         return;
     }
 
+    // A unit heard again after going offline is asked at once, then as any unit is.
     newUnit = false;
-    requestInfo = now - proxy->lastInfoRequestTime.load() >= C_infoRequestIntervalMs;
+    requestInfo = proxy->XtakeFirstIdentityAsk() || now - proxy->lastInfoRequestTime.load() >= C_infoRequestIntervalMs;
 
     if (requestInfo)
         proxy->lastInfoRequestTime = now;
+}
+
+bool XVarnelDeviceProxyManager::XisIdentityAwaited (juce::uint64 deviceID)
+{
+    auto proxy = registry.XfindProxy (deviceID);
+    return proxy && proxy->XisIdentityAwaited();
+}
+
+void XVarnelDeviceProxyManager::XidentityRequestNotStarted (juce::uint64 deviceID)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XidentityAskNotStarted();
 }
 
 void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
@@ -137,7 +150,8 @@ void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 d
 
 void XVarnelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status)
 {
-    if (auto proxy = registry.XfindProxy (deviceID))
+    // A unit back from offline counts once its identity has answered (XDeviceInfoReceived).
+    if (auto proxy = registry.XfindProxy (deviceID); proxy && ! proxy->XisIdentityAwaited())
     {
         proxy->XsetDeviceOnlineStatus (true);
         proxy->XsetDeviceIDStatusFlag (status);
@@ -173,7 +187,7 @@ void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDev
             const auto known = proxy->XgetDeviceIDSnapshot();
             const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
 
-            if (proxy->XgetProxyOnlineStatus() || sameModel)
+            if (sameModel)
             {
                 if (wan)
                 {
@@ -181,13 +195,19 @@ void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDev
                     proxy->XreloadHeartbeatCountdown();
                 }
 
+                // The record first (firmware, serial number, cards), then the unit may count.
                 proxy->XcheckAndUpdateDeviceID (record);
+
+                if (online)
+                    proxy->XidentityAnswered();
+
                 registry.XannounceUpdated (proxy, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
                 return;
             }
 
-            // An offline unit that changed its model gets a proxy of its new model's class.
-            xretireDeviceProxy (deviceID, registry.XtakeProxyIfMapped (deviceID, proxy.get()));
+            // A unit that changed its model gets a proxy of its new model's class, an online one
+            // taken offline first.
+            xreplaceDeviceProxy (deviceID, proxy);
         }
 
         if (xcreateDeviceProxy (deviceID, record, online, wan))
@@ -271,6 +291,14 @@ bool XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
 
     registry.XannounceAdded (hold, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
     return true;
+}
+
+void XVarnelDeviceProxyManager::xreplaceDeviceProxy (juce::uint64 deviceID, XProxyHold<XVarnelDeviceProxy>& proxy)
+{
+    if (proxy->XgetProxyOnlineStatus())
+        proxy->XsetDeviceOnlineStatus (false);
+
+    xretireDeviceProxy (deviceID, registry.XtakeProxyIfMapped (deviceID, proxy.get()));
 }
 
 void XVarnelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)

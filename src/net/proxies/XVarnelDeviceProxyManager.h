@@ -13,7 +13,8 @@ class XVarnelService;
     (two within 100 ms, or a clock that stepped back less than 5 s, are one), lets a known unit
     be asked for its identity at most every 10,001 ms, makes a first record from a new unit's
     heartbeat, creates on an identity report the proxy of the class the unit's model names (or
-    updates the existing one, replacing it when an offline unit changed model), and hands status
+    updates the existing one, replacing it when the unit changed model, an online one taken
+    offline first), and hands status
     words, progress, failed identity requests and UDP test replies to the proxies. The physical
     device manager hears of additions, updates and removals on the message thread, a removal
     before the addition that replaces it.
@@ -27,7 +28,11 @@ class XVarnelDeviceProxyManager : public XVarnelDeviceServiceListener,
 public:
     ~XVarnelDeviceProxyManager() override;
 
+    /** A unit heard again after going offline is asked its identity at its first heartbeat,
+        then as any unit is; it counts as online once its identity has answered. */
     void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo) override;
+    bool XisIdentityAwaited (juce::uint64 deviceID) override;
+    void XidentityRequestNotStarted (juce::uint64 deviceID) override;
     void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
                                       const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort) override;
     void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
@@ -83,6 +88,10 @@ private:
 
     /** Announces an unmapped proxy as removed and lets it go (nothing for an empty hold). */
     void xretireDeviceProxy (juce::uint64 deviceID, XProxyHold<XVarnelDeviceProxy> proxy);
+
+    /** A unit that reported another model: its proxy is taken offline (when online) and
+        retired, so that a proxy of the new model's class can be made. */
+    void xreplaceDeviceProxy (juce::uint64 deviceID, XProxyHold<XVarnelDeviceProxy>& proxy);
 
     /** The identity report's last steps on the message thread: the online action again when
         the unit's last configuration read failed, then the online state. */

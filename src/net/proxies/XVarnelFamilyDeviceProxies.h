@@ -34,7 +34,8 @@ public:
         31/37/38 unit files into local files, 32 resource usage, 36 sampling rate. */
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
-    /** The base word; a falling bit 0x20 re-reads files and values, a falling bit 0x80 drops
+    /** The base word; a falling bit 0x20 (the unit ended a load) checks the unit as coming
+        online does (files, design, presets) and re-reads its values, a falling bit 0x80 drops
         both connections. */
     bool XsetDeviceIDStatusFlag (juce::uint32 flags) override;
 
@@ -131,6 +132,12 @@ public:
     static std::atomic<int> C_onlineRetryPauseMs;
     /** Pause between clearing the unit and sending a new sampling rate. */
     static std::atomic<int> C_samplingRatePauseMs;
+
+protected:
+    /** The unit holds no design: the images forget the one they held, the record names none,
+        the ready status is 3, and whatever shows or drives the unit's design hears of it
+        (C_proxyActionDesignFiles) whatever the record held before. Design lock held. */
+    void xforgetDesignOfEmptyUnit (bool updateCache);
 
 private:
     /** One read of every current value (the gate's locks held). */

@@ -431,16 +431,7 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
         if (isEmpty())
         {
             XLogger::Xlog (XLOG_DEBUG, checkPrefix + "detected empty device!");
-            XgetPresetCache().XclearAllPreset();
-
-            if (updateCache)
-                XgetPresetCache().XwriteToCacheFile();
-
-            XsetProxyReadyStatus (3);
-
-            if (changed)
-                XsendAction (C_proxyActionDesignFiles);
-
+            xforgetDesignOfEmptyUnit (updateCache);
             return false;
         }
     }
@@ -601,6 +592,9 @@ bool XVarnelQVTIODeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
 
     if (! service->XsendTCPStringCommand (unit.get(), VARNEL_COMMAND_SET_STR, "/Dev/Name", name))
         return fail ("error setting device name!");
+
+    // The record follows the name the design gave the unit.
+    service->XsendDeviceInfoRequest (unit.get());
 
     if (loadNetlist && ! service->XsendTCPStringCommand (unit.get(), VARNEL_COMMAND_RUN, "/Dev/NetlistRun", "1"))
         return fail ("error issuing netlist run command to device!");

@@ -95,6 +95,11 @@ public:
     virtual juce::String XgetDeviceFullVersionString();
     virtual int XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior);
 
+    /** The design the unit holds, as its record names it: the netlist and schematic hashes
+        joined in one text (empty: it holds none); nullopt for a unit whose record names no
+        design of its own (it cannot tell another design from its own). */
+    virtual std::optional<juce::String> XgetDesignHashes() { return std::nullopt; }
+
     XDeviceProxy* XgetDeviceProxy() const noexcept { return deviceProxy.get(); }
     XDanteDeviceProxy* XgetDanteAuxDeviceProxy() const noexcept { return danteAuxProxy.get(); }
 

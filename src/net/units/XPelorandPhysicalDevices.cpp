@@ -277,6 +277,12 @@ juce::String XPelorandDSPPhysicalDevice::XgetPhysicalDeviceSchematicHash()
     return xdesignHash (dspProxy(), &XPelorandDeviceID::schematicHash);
 }
 
+std::optional<juce::String> XPelorandDSPPhysicalDevice::XgetDesignHashes()
+{
+    const auto netlist = XgetPhysicalDeviceNetlistHash();
+    return netlist.isEmpty() ? netlist : netlist + " " + XgetPhysicalDeviceSchematicHash();
+}
+
 juce::String XPelorandDSPPhysicalDevice::XgetPhysicalDevicePresetHash (int preset)
 {
     return xpresetHash<XPelorandDeviceID> (dspProxy(), preset);

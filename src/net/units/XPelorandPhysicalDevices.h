@@ -221,6 +221,9 @@ public:
     virtual juce::String XgetPhysicalDeviceNetlistHash();
     virtual juce::String XgetPhysicalDeviceSchematicHash();
 
+    /** Netlist hash and, where the unit keeps one, schematic hash. */
+    std::optional<juce::String> XgetDesignHashes() override;
+
     /** Empty for a preset the unit never reported. */
     virtual juce::String XgetPhysicalDevicePresetHash (int preset);
 

@@ -23,6 +23,17 @@ juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDeviceSchematicHash()
     return xdesignHash (dspProxy(), &XVarnelDeviceID::schematicHash);
 }
 
+std::optional<juce::String> XVarnelDSPPhysicalDevice::XgetDesignHashes()
+{
+    const auto netlist = XgetPhysicalDeviceNetlistHash();
+
+    // A wall plate or amplifier takes the netlist only: its record keeps no schematic of it.
+    if (netlist.isEmpty() || dynamic_cast<XVarnelQVTIOPhysicalDevice*> (this) != nullptr)
+        return netlist;
+
+    return netlist + " " + XgetPhysicalDeviceSchematicHash();
+}
+
 juce::String XVarnelDSPPhysicalDevice::XgetPhysicalTavlinConfigFileHash()
 {
     return xdesignHash (dspProxy(), &XVarnelDeviceID::touchConfigHash);

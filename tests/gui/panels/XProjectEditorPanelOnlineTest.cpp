@@ -21,6 +21,7 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "services/XInstanceHome.h"
+#include "support/LiveUnits.h"
 #include "support/TestPrograms.h"
 
 using namespace TitledPanelFixtures;
@@ -221,9 +222,16 @@ TEST_F (XProjectEditorPanelOnlineTest, TheListedRowsArePushedAndTheOverlayStaysU
     EXPECT_EQ (panel->progressBar->getParentComponent(), nullptr);
     EXPECT_TRUE (panel->deviceMonitorList.isEmpty());
     EXPECT_TRUE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
-    EXPECT_FALSE (stage.unit->statusListeners.contains (panel.get()));
     EXPECT_EQ (bar->presetPicker.getSelectedId(), 201);
     EXPECT_TRUE (panel->online);
+
+    // From the load's end until offline the window follows what its units hold.
+    EXPECT_TRUE (stage.unit->statusListeners.contains (panel.get()));
+    EXPECT_TRUE (foyer.unit->statusListeners.contains (panel.get()));
+    panel->xgoOnline (false, false);
+    EXPECT_FALSE (panel->online);
+    EXPECT_FALSE (stage.unit->statusListeners.contains (panel.get()));
+    EXPECT_FALSE (foyer.unit->statusListeners.contains (panel.get()));
 }
 
 TEST_F (XProjectEditorPanelOnlineTest, WhatTheCompileCouldNotPutIntoTheUnitsIsToldBeforeTheDeviceList)
@@ -272,6 +280,12 @@ TEST_F (XProjectEditorPanelOnlineTest, UnitsThatCannotTakeTheDesignStopTheSwitch
           rateHeader + "\nA unit - Sampling Rate:48000\nB unit - Sampling Rate:0\nC unit - Sampling Rate:96000" },
         { "48000, 0 and 48000", [this] (auto& m) { danteRate (m[0], 48000); danteRate (m[1], 0); danteRate (m[2], 48000); }, {} },
         { "one Dante unit", [this] (auto& m) { danteRate (m[2], 96000); }, {} },
+        // A unit of another model than its device's (one restarted as another, a wall plate
+        // under a rack's ID) would take a design made for another model.
+        { "another model", [] (auto& m) { m[1].record().deviceModelName = "QVT-IO-XLR"; },
+          "\nThe unit \"B unit\" is a QVT-IO-XLR, and the project's device \"B\" is a GENERIC_VARNEL_DSP. "
+          "Map the device to a unit of its model before loading the design." },
+        { "its own model", [] (auto& m) { m[1].record().deviceModelName = "GENERIC_VARNEL_DSP"; }, {} },
     };
 
     juce::uint64 id = 0x7200;
@@ -311,6 +325,91 @@ TEST_F (XProjectEditorPanelOnlineTest, UnitsThatCannotTakeTheDesignStopTheSwitch
             removeDevice (m.device);
         }
     }
+}
+
+// From the load's end the window follows what its units hold: a unit whose design changed to
+// none or another is marked (said once per change; the project's writes to it refused), until
+// the project goes offline. A unit that goes is marked too.
+TEST_F (XProjectEditorPanelOnlineTest, AfterTheLoadAUnitHoldingNoneOrAnotherDesignIsMarkedOncePerChangeUntilOffline)
+{
+    auto stage = mapped (0x7301, "Stage");
+    auto foyer = mapped (0x7302, "Foyer");
+    const auto holds = [] (Mapped& m, const juce::String& n, const juce::String& sc) { m.record().netlistHash = n; m.record().schematicHash = sc; };
+    const auto designChanged = [] (Mapped& m) { m.proxy()->XsendAction (C_proxyActionDesignFiles); drainMessageQueue(); };
+    const juce::String netlist ("5f0c4a8e2b7d4e1f9a3c6b8d0e2f4a6c"), schematic ("8d1e3f5a7c9b0d2e4f6a8c0b1d3e5f7a");
+
+    // The units end their loads holding what their devices loaded.
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    holds (stage, netlist, schematic);
+    holds (foyer, schematic, netlist);
+    ready (stage.unit);
+    ready (foyer.unit);
+    ASSERT_FALSE (panel->monitoring);
+
+    const juce::String tail = " The project's controls send it nothing, and none of its values are saved into the project, until the design is loaded to it again.";
+    const juce::String none = "\"Stage\": its unit \"Stage unit\" holds no design now (it was reset to its factory state)." + tail;
+    const juce::String other = "\"Stage\": its unit \"Stage unit\" holds another design than the one loaded to it." + tail;
+
+    struct Step { const char* what; juce::String netlist, schematic, said; bool marked; };
+    const Step steps[] = {
+        { "the design loaded", netlist, schematic, {}, false },
+        { "none", {}, {}, none, true },
+        { "none again: not said again", {}, {}, {}, true },
+        { "another schematic", netlist, "0123456789abcdef0123456789abcdef", other, true },
+        // Back to the design loaded: it stays marked until its next load or offline.
+        { "the design loaded again", netlist, schematic, {}, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        holds (stage, step.netlist, step.schematic);
+        boxes.requests.clear();
+        designChanged (stage);
+        EXPECT_EQ (boxes.messages(), step.said.isEmpty() ? juce::StringArray() : juce::StringArray (step.said));
+        EXPECT_EQ (XDSPProxy::XholdsProjectDesign (0x7301), ! step.marked);
+        EXPECT_TRUE (XDSPProxy::XholdsProjectDesign (0x7302));
+    }
+
+    // A load of its own that runs tells at its end: the event meanwhile marks nothing.
+    holds (foyer, {}, {});
+    foyer.proxy()->XbeginDesignLoad();
+    boxes.requests.clear();
+    designChanged (foyer);
+    EXPECT_TRUE (boxes.requests.empty());
+    EXPECT_TRUE (XDSPProxy::XholdsProjectDesign (0x7302));
+
+    // Offline: nothing marked, nothing followed, nothing said of a design event.
+    panel->xgoOnline (false, false);
+    EXPECT_TRUE (XDSPProxy::XholdsProjectDesign (0x7301));
+    EXPECT_TRUE (panel->XgetDesignMarks().empty());
+    holds (stage, {}, {});
+    boxes.requests.clear();
+    designChanged (stage);
+    EXPECT_TRUE (boxes.requests.empty());
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, AFollowedUnitThatGoesIsMarkedAndItsDeviceKeepsItsID)
+{
+    auto stage = mapped (0x7311, "Stage");
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ready (stage.unit);
+
+    boxes.requests.clear();
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x7311);
+    drainMessageQueue();
+    EXPECT_EQ (boxes.messages(), juce::StringArray ("\"Stage\": its unit \"Stage unit\" is gone from the network view (removed, or back as a "
+                                                     "unit of another model). The project's controls send nothing under its ID, and none of its "
+                                                     "values are saved into the project, until the design is loaded to it again."));
+    EXPECT_FALSE (XDSPProxy::XholdsProjectDesign (0x7311));
+    EXPECT_EQ (stage.device->mappedDeviceID, 0x7311);
+    EXPECT_EQ (stage.device->mappedUnit, nullptr);
+    panel->xgoOnline (false, false);
+    EXPECT_TRUE (XDSPProxy::XholdsProjectDesign (0x7311));
 }
 
 TEST_F (XProjectEditorPanelOnlineTest, OnlyChosenRowsWhoseUnitIsOnlineOrThatOnlyConnectArePushed)

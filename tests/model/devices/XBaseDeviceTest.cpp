@@ -2,6 +2,7 @@
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "support/LiveUnits.h"
+#include "support/TestGui.h"
 
 using namespace ProjectFixtures;
 
@@ -155,7 +156,24 @@ TEST_F (XBaseDeviceTest, UnitsAndDevicesThatGoAwayLeaveNoPointerBehind)
     EXPECT_EQ (unit->statusListeners.size(), 1);
     EXPECT_EQ (unit->danteListeners.size(), 1);
 
+    // The unit goes: the device keeps its ID (a saved file keeps the mapping) and is mapped
+    // again to the unit that comes under that ID (a unit back as one of another class).
     XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (7);
+    EXPECT_EQ (device->mappedUnit, nullptr);
+    EXPECT_EQ (device->mappedDeviceID, 7);
+    addUnit (9);
+    drainMessageQueue();
+    EXPECT_EQ (device->mappedUnit, nullptr);
+    auto* back = addUnit (7);
+    ASSERT_TRUE (pumpUntil ([&] { return device->mappedUnit == back; }));
+    EXPECT_EQ (device->mappedDeviceID, 7);
+    EXPECT_EQ (entries (back->statusListeners, device.get()), 1);
+
+    // Unmapped by the user, it waits for no unit.
+    ASSERT_TRUE (device->XunMapPhysicalDevice());
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (7);
+    addUnit (7);
+    drainMessageQueue();
     EXPECT_EQ (device->mappedUnit, nullptr);
     EXPECT_EQ (device->mappedDeviceID, 0);
 

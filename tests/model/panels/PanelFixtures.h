@@ -45,11 +45,14 @@ namespace PanelFixtures
         {
             written.add (value);
             forced.add (force);
+            forUnitsDesign.add (xwriteTarget() == XWriteFor::unitsDesign);
             return true;
         }
 
         juce::Array<juce::var> written;
         juce::Array<bool> forced;
+        /** Per write: made for the unit's own design (a live window's), not the project's. */
+        juce::Array<bool> forUnitsDesign;
         int reads = 0;
 
     protected:

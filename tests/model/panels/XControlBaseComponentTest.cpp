@@ -538,10 +538,16 @@ TEST_F (XControlBaseComponentTest, AControlOfADesignTheUnitNoLongerHoldsSendsNot
     EXPECT_TRUE (proxy->written.isEmpty()) << "a value reached a parameter of another design";
     EXPECT_EQ (countLog ("the unit no longer holds the design of this window, nothing sent"), 2);
 
+    // Its writes are for the design the unit holds (the proxies' check of the project's design
+    // is not theirs); a control of the project's own design writes for the project's.
     current = true;
     control->XupdateNetworkDSPValue (-22);
     ASSERT_EQ (proxy->written.size(), 1);
+    EXPECT_EQ (proxy->forUnitsDesign, juce::Array<bool> ({ true }));
     schematic->XsetLiveDesignCheck ({});
+    control->XupdateNetworkDSPValue (-23);
+    ASSERT_EQ (proxy->written.size(), 2);
+    EXPECT_EQ (proxy->forUnitsDesign, juce::Array<bool> ({ true, false }));
 }
 
 TEST_F (XControlBaseComponentTest, NumbersAndByteBlocksGoToTheUnitOrTheModuleAsTheyStand)

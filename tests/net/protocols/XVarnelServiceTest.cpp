@@ -98,6 +98,35 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
     EXPECT_EQ (devices.events.count ("subscribed " + id), 1u) << "the listeners hear of the one update connection made";
 }
 
+// A known unit is asked for its identity only while no control connection to it lives; one
+// heard again after going offline (its proxy awaits its identity) is asked over a live one too:
+// it may have restarted as another.
+TEST_F (XVarnelServiceTest, AUnitAwaitingItsIdentityIsAskedOverALiveControlConnection)
+{
+    auto& unit = addUnit (0x001C2A0B0011ull);
+    unit.sendHeartbeat();
+    ASSERT_TRUE (waitUntil ([&] { return unit.receivedWords ("control") == std::vector<std::string> { "DevInfo" }; }));
+    ASSERT_TRUE (waitUntil ([&] { return devices.events.count ("online " + std::to_string (unit.deviceID) + " 0") >= 1; }));
+
+    devices.answerNewUnit = false;
+    unit.clearReceived();
+    const auto onlineCounts = [&] { return devices.events.count ("online " + std::to_string (unit.deviceID) + " 0"); };
+
+    struct Case { bool awaited; std::vector<std::string> asked; };
+    const Case cases[] = { { false, {} }, { true, { "DevInfo" } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.awaited ? "awaited" : "known");
+        devices.answerIdentityAwaited = c.awaited;
+        const auto before = onlineCounts();
+        unit.sendHeartbeat();
+        ASSERT_TRUE (waitUntil ([&] { return onlineCounts() > before; }));
+        EXPECT_EQ (unit.receivedWords ("control"), c.asked);
+        unit.clearReceived();
+    }
+}
+
 TEST_F (XVarnelServiceTest, HeartbeatsThatDoNotCount)
 {
     const std::string unit = "00-1C-2A-0B-00-02", id = std::to_string (0x001C2A0B0002ull);

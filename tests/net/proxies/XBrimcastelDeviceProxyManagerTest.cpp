@@ -1,4 +1,5 @@
 #include "ids/XBrimcastelDeviceID.h"
+#include "net/XCertificatePinStore.h"
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
@@ -86,37 +87,61 @@ TEST_F (XBrimcastelDeviceProxyManagerTest, HeartbeatsOfNewUnitsMakeOfflineProxie
     EXPECT_EQ (std::memcmp (manager().XfindDeviceProxy (0x001C2A0E0104ull)->XgetDeviceIDSnapshot()->deviceSubnetMask, defaults.deviceSubnetMask, 4), 0);
 }
 
-TEST_F (XBrimcastelDeviceProxyManagerTest, ReportsUpdateKnownUnitsAndReplaceAnOfflineUnitThatChangedModel)
+TEST_F (XBrimcastelDeviceProxyManagerTest, ReportsUpdateKnownUnitsAndReplaceAUnitThatChangedModelOnlyFromAPinnedHost)
 {
-    // A proxy of an older model the unit had.
-    auto* old = new XBrimcastelDSPDeviceProxy (unit (0x001C2A0E0201ull, "Rack", "OLD_BRIMCASTEL").release());
-    manager().XgetRegistry().XputProxy (0x001C2A0E0201ull, old);
+    // An online proxy of an older model the unit had.
+    const juce::uint64 id = 0x001C2A0E0201ull;
+    auto* old = new XBrimcastelDSPDeviceProxy (unit (id, "Rack", "OLD_BRIMCASTEL").release());
+    manager().XgetRegistry().XputProxy (id, old);
     manager().XgetRegistry().XnameProxy ("Rack", old);
+    old->XsetDeviceOnlineStatus (true);
 
-    auto record = unit (0x001C2A0E0201ull, "Rack");
-    manager().XDeviceInfoReceived (record->deviceID, record.get(), false);
+    // No certificate vouches for the host (a unit announced at two hosts pins none): its report
+    // of another model is ignored, and the proxy stays as it is.
+    auto record = unit (id, "Rack");
+    manager().XDeviceInfoReceived (id, record.get(), true);
+    pumpMessages (50);
+    EXPECT_TRUE (log.lines.isEmpty());
+    EXPECT_EQ (manager().XfindDeviceProxy (id).get(), old);
+    EXPECT_EQ (old->XgetDeviceIDSnapshot()->deviceModelName, "OLD_BRIMCASTEL");
+    EXPECT_TRUE (old->XgetProxyOnlineStatus());
+    EXPECT_EQ (logCount ("from a host no pinned certificate vouches for; ignored"), 1);
+
+    // From the host holding the unit's pinned certificate it replaces the proxy, which is taken
+    // offline first.
+    ASSERT_EQ (XCertificatePinStore::XcheckAndPin (id, juce::String::repeatedString ("ab", 32)), XCertificatePinStore::Result::pinnedNow);
+    manager().XDeviceInfoReceived (id, record.get(), true);
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 2; }));
     EXPECT_EQ (log.lines, juce::StringArray ({ "removed OLD_BRIMCASTEL", "added GENERIC_BRIMCASTEL_DSP" }));
-    auto proxy = manager().XfindDeviceProxy (record->deviceID);
+    auto proxy = manager().XfindDeviceProxy (id);
+    ASSERT_TRUE (proxy);
     EXPECT_EQ (manager().XfindDeviceProxyByName ("Rack").get(), proxy.get());
+    EXPECT_EQ (log.removed[0], old);
 
-    // Online, another model only updates the record of the proxy there is.
-    proxy->XsetDeviceOnlineStatus (true);
-    auto other = unit (record->deviceID, "Rack", "OTHER_BRIMCASTEL");
-    manager().XDeviceInfoReceived (record->deviceID, other.get(), true);
+    // The same model updates the record of the proxy there is.
+    auto renamed = unit (id, "Rack 2");
+    manager().XDeviceInfoReceived (id, renamed.get(), true);
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 3; }));
-    EXPECT_EQ (log.lines[2], "updated OTHER_BRIMCASTEL");
-    EXPECT_EQ (manager().XfindDeviceProxy (record->deviceID).get(), proxy.get());
+    EXPECT_EQ (log.lines[2], "updated GENERIC_BRIMCASTEL_DSP");
+    EXPECT_EQ (manager().XfindDeviceProxy (id).get(), proxy.get());
+    EXPECT_EQ (proxy->XgetDeviceName(), "Rack 2");
 
-    // Online counts and status flags reach the proxy; unknown IDs change nothing.
-    manager().XupdateDeviceStatus (record->deviceID, 0x80);
+    // Online counts and status flags reach the proxy; unknown IDs change nothing. A unit back
+    // from offline counts once its identity has answered.
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+    manager().XupdateDeviceStatus (id, 0x80);
     EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->statusFlags, 0x80u);
     manager().XupdateDeviceStatus (0x001C2A0E02FFull, 0x80);
     manager().XupdateDeviceOnlineCount (0x001C2A0E02FFull);
     proxy->XsetDeviceOnlineStatus (false);
-    manager().XupdateDeviceOnlineCount (record->deviceID);
+    manager().XupdateDeviceOnlineCount (id);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+    manager().XDeviceInfoReceived (id, renamed.get(), true);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+    manager().XupdateDeviceOnlineCount (id);
     EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
     proxy->XsetDeviceOnlineStatus (false);
+    XCertificatePinStore::XforgetCertificate (id);
 }
 
 TEST_F (XBrimcastelDeviceProxyManagerTest, DuplicateNamesAndIDsAndRemovals)

@@ -37,6 +37,14 @@ namespace XDSPProxyTestDetail
 
         juce::StringArray copySends() const { const juce::ScopedLock sl (recordLock); return sends; }
 
+        /** The proxy's parameter is one of that unit's. */
+        void forUnit (juce::uint64 unitID)
+        {
+            XDSPQueltoParameterID parameter;
+            parameter.XsetDevicePhysicalID (unitID);
+            xtakeParameterCopy<XDSPQueltoParameterID> (&parameter);
+        }
+
         juce::int64 start = 0;
         std::atomic<bool> failSends { false };
         /** Whether the kind reads its parameter back (the unit answers 77); reads made. */
@@ -203,6 +211,74 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
     juce::var later (6);
     proxy.XupdateUIObject (later);
     EXPECT_EQ ((int) proxy.XgetCachedValue(), 6);
+}
+
+// A unit marked as not holding the project's design (reset to its factory state, loaded by
+// another computer): the project's writes to it go nowhere, and no value it gave counts, not
+// even once the mark is lifted; a live window's writes for the design it holds still go.
+TEST_F (XDSPProxyTest, AUnitMarkedWithoutTheProjectsDesignTakesNoProjectWriteAndGivesNoValue)
+{
+    constexpr juce::uint64 unitID = 0x001C2A0B0101ull;
+    XProxyClock::XScopedManualClock clock;
+    PacedProxy proxy, other;
+    CommandsFinishFirst finish;
+
+    for (auto* p : { &proxy, &other })
+        p->XobjectInitialize();
+
+    proxy.forUnit (unitID);
+    other.forUnit (unitID + 1);
+    ProxyEventRecorder events (proxy);
+    const auto idleAfter = [&] (int sends) { return proxy.copySends().size() == sends && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; };
+
+    juce::var given (-20), otherGiven (-21);
+    proxy.XupdateUIObject (given);
+    other.XupdateUIObject (otherGiven);
+    ASSERT_TRUE (proxy.XhasUnitGivenValue());
+
+    // Marked: what it gave is of a design it no longer holds; the project's writes are refused,
+    // logged once for the mark, and the controls told to show the value again. Another unit's
+    // proxy is not concerned.
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, true);
+    EXPECT_FALSE (XDSPProxy::XholdsProjectDesign (unitID));
+    EXPECT_FALSE (proxy.XhasUnitGivenValue());
+    EXPECT_TRUE (other.XhasUnitGivenValue());
+    const int changesBefore = events.changes;
+    juce::var first (-10), second (-11);
+    EXPECT_FALSE (proxy.XupdateNetwork (first, false));
+    EXPECT_FALSE (proxy.XupdateNetwork (second, true, 500));
+    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateIdle);
+    EXPECT_EQ ((int) proxy.XgetCachedValue(), -20);
+    ASSERT_TRUE (pumpUntil ([&] { return events.changes >= changesBefore + 1; }));
+    EXPECT_EQ (logCount ("XDSPProxy->XupdateNetwork: unit 1c2a0b0101 does not hold the project's design; "
+                         "the project's writes to it are refused until it is loaded again"), 1);
+
+    // A value it reports now or takes from a live window is of its own design: never given.
+    juce::var foreign (-30), live (-40);
+    proxy.XupdateUIObject (foreign);
+    EXPECT_FALSE (proxy.XhasUnitGivenValue());
+    EXPECT_TRUE (proxy.XupdateNetwork (live, false, -1, XDSPProxy::XWriteFor::unitsDesign));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return idleAfter (1); }));
+    EXPECT_EQ (proxy.copySends()[0].fromFirstOccurrenceOf ("=", false, false), "-40");
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, false);
+    EXPECT_TRUE (XDSPProxy::XholdsProjectDesign (unitID));
+    EXPECT_FALSE (proxy.XhasUnitGivenValue()) << "taken while the unit held another design";
+    juce::var value;
+    EXPECT_FALSE (proxy.XgetUnitGivenValue (value));
+
+    // The mark lifted: the project's writes go, and what the unit takes or gives counts again.
+    juce::var third (-50);
+    EXPECT_TRUE (proxy.XupdateNetwork (third, false));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return idleAfter (2); }));
+    EXPECT_TRUE (proxy.XgetUnitGivenValue (value));
+    EXPECT_EQ ((int) value, -50);
+
+    // Marked again: refused again, and said again.
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, true);
+    juce::var fourth (-60);
+    EXPECT_FALSE (proxy.XupdateNetwork (fourth, false));
+    EXPECT_EQ (logCount ("does not hold the project's design"), 2);
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, false);
 }
 
 // A kind that reads asks the unit again after a write given up (the unit may hold it), and

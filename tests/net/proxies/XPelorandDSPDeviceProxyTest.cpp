@@ -160,6 +160,38 @@ TEST_F (XPelorandDSPDeviceProxyTest, PeriodicReadsStartStaggeredAndRunEveryInter
     EXPECT_GT (proxy->XgetPeriodicReadCountdown(), -60);
 }
 
+// A unit found empty (reset to its factory state) forgets the design its images held: the
+// record names none, and what shows or drives the unit's design is told at every check that
+// finds it so.
+TEST_F (XPelorandDSPDeviceProxyTest, AUnitFoundEmptyForgetsTheDesignItHeldAndSaysSo)
+{
+    giveUnitADesign();
+    ProxyEventRecorder events (*proxy);
+    ASSERT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+    ASSERT_TRUE (pumpUntil ([&] { return events.count ("i") == 1; }));
+
+    unit->factoryReset();
+
+    for (int check = 2; check <= 3; ++check)
+    {
+        EXPECT_FALSE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+        ASSERT_TRUE (pumpUntil ([&] { return events.count ("i") == check; })) << "check " << check;
+    }
+
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    auto after = record();
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->netlistHash.isEmpty());
+    EXPECT_TRUE (after->schematicHash.isEmpty());
+    EXPECT_EQ (after->netlistSize + after->schematicSize, 0u);
+
+    const juce::ScopedLock sl (proxy->XgetDesignLock());
+    EXPECT_EQ (proxy->XgetSchematicImage().XgetBufferSize(), 0u);
+    EXPECT_TRUE (proxy->XgetNetlistImage().XgetHashText().isEmpty());
+    EXPECT_FALSE (proxy->XgetPresetImage().XhasPreset (0));
+    EXPECT_FALSE (proxy->XgetPresetImage().XhasPreset (2));
+}
+
 TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksReadOnlyWhatDiffersAndKeepRecordAndCacheFilesInStep)
 {
     giveUnitADesign();

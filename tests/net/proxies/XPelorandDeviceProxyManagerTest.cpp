@@ -104,7 +104,41 @@ TEST_F (XPelorandDeviceProxyManagerTest, ABusyOfflineUnitIsAskedAgainUntilItsHea
     EXPECT_EQ (infoRequests.load(), 1);
 }
 
-TEST_F (XPelorandDeviceProxyManagerTest, AnOfflineUnitThatChangedModelIsRemovedBeforeItsNewProxyIsAdded)
+// A unit heard again after going offline may have restarted as another: its heartbeats ask its
+// identity (as an unknown unit's do) and do not bring it online; its identity does.
+TEST_F (XPelorandDeviceProxyManagerTest, AUnitHeardAgainAfterGoingOfflineIsAskedAndCountsOnlyOnceItsIdentityAnswered)
+{
+    auto record = unit (650, "Rack B");
+    manager().XDeviceInfoReceived (650, record.get(), true);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
+    auto proxy = manager().XfindDeviceProxy (650);
+    ASSERT_TRUE (proxy);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+    manager().XDeviceHeartBeatReceived (650, 0);
+    EXPECT_EQ (infoRequests.load(), 0);
+
+    proxy->XsetDeviceOnlineStatus (false);
+
+    for (int beat = 1; beat <= 3; ++beat)
+        manager().XDeviceHeartBeatReceived (650, 0);
+
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+    EXPECT_EQ (infoRequests.load(), 2) << "at the 1st and 2nd heartbeat, as for an unknown unit";
+    EXPECT_EQ (manager().XgetHeartbeatCount (650), 3);
+
+    // The answer brings the record (a new serial) and the unit online; heartbeats keep it so.
+    auto back = unit (650, "Rack B");
+    back->deviceVersion = "3.1";
+    manager().XDeviceInfoReceived (650, back.get(), true);
+    EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->deviceVersion, "3.1");
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+    manager().XDeviceHeartBeatReceived (650, 0);
+    EXPECT_EQ (manager().XgetHeartbeatCount (650), 0);
+    EXPECT_EQ (infoRequests.load(), 2);
+    proxy->XsetDeviceOnlineStatus (false);
+}
+
+TEST_F (XPelorandDeviceProxyManagerTest, AUnitThatChangedModelIsRemovedBeforeItsNewProxyIsAdded)
 {
     const ScopedFactoryClass other ("XVarnelDSPDeviceProxy", [] (const void* data) -> XBaseObject*
                                     { return new OtherModelProxy (static_cast<XDeviceID*> (const_cast<void*> (data))); });
@@ -125,12 +159,17 @@ TEST_F (XPelorandDeviceProxyManagerTest, AnOfflineUnitThatChangedModelIsRemovedB
     EXPECT_EQ (manager().XfindDeviceProxyByName ("Stage").get(), now.get());
     ASSERT_TRUE (pumpUntil ([&] { return now->XgetProxyOnlineStatus(); }));
 
-    // Online, a different model only updates the record.
+    // Online, a different model replaces the proxy too, the old one taken offline first.
     auto again = unit (700, "Stage", "GENERIC_PELORAND_DSP_UNIT");
     manager().XDeviceInfoReceived (700, again.get(), true);
-    pumpMessages (50);
-    EXPECT_EQ (log.lines.size(), 3);
-    EXPECT_EQ (now->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_PELORAND_DSP_UNIT");
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 5; }));
+    EXPECT_EQ (log.lines[3], "removed other");
+    EXPECT_EQ (log.lines[4], "added dsp");
+    EXPECT_FALSE (now->XgetProxyOnlineStatus());
+    auto last = manager().XfindDeviceProxy (700);
+    ASSERT_TRUE (last);
+    EXPECT_NE (last.get(), now.get());
+    EXPECT_EQ (last->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_PELORAND_DSP_UNIT");
 }
 
 TEST_F (XPelorandDeviceProxyManagerTest, AWorkersIdentityReportReturnsWhileTheMessageThreadIsBlocked)

@@ -107,6 +107,59 @@ TEST_F (XVarnelDeviceProxyManagerTest, AKnownUnitIsAskedForItsIdentityAgainAfter
     EXPECT_TRUE (heartbeat (early->deviceID).requestInfo);
 }
 
+// A unit heard again after going offline may have restarted as another: its first heartbeat
+// asks its identity (over a live link too), its online counts do not bring it online, and the
+// answer does, with the record it brings.
+TEST_F (XVarnelDeviceProxyManagerTest, AUnitHeardAgainAfterGoingOfflineCountsOnlyOnceItsIdentityAnswered)
+{
+    auto record = unit (0x001C2A0A0111ull, "Rack");
+    record->deviceVersion = "2.4.1-1.3";
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), true, false);
+    auto proxy = manager().XfindDeviceProxy (record->deviceID);
+    ASSERT_TRUE (proxy);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+    ASSERT_TRUE (heartbeat (record->deviceID).requestInfo);
+    EXPECT_FALSE (manager().XisIdentityAwaited (record->deviceID));
+
+    // Online, a known unit is asked at most every 10,001 ms, not over a live link.
+    clock->XadvanceMs (200);
+    EXPECT_FALSE (heartbeat (record->deviceID).requestInfo);
+
+    proxy->XsetDeviceOnlineStatus (false);
+    EXPECT_TRUE (manager().XisIdentityAwaited (record->deviceID));
+
+    clock->XadvanceMs (200);
+    EXPECT_TRUE (heartbeat (record->deviceID).requestInfo) << "asked at once, though asked 400 ms ago";
+    manager().XupdateDeviceOnlineCount (record->deviceID, 0);
+
+    // An ask the service could not send (every request place taken) is made at the next one.
+    manager().XidentityRequestNotStarted (record->deviceID);
+    clock->XadvanceMs (200);
+    EXPECT_TRUE (heartbeat (record->deviceID).requestInfo) << "asked again: the last ask was never sent";
+    manager().XupdateDeviceOnlineCount (record->deviceID, 0);
+    clock->XadvanceMs (200);
+    EXPECT_FALSE (heartbeat (record->deviceID).requestInfo) << "then as any unit";
+    manager().XupdateDeviceOnlineCount (record->deviceID, 0);
+    pumpMessages (50);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+
+    // A failed identity request leaves it offline; the next request after the interval asks.
+    manager().XUpdateDeviceIPConfigAfterFailed (record->deviceID, "", "", "", false);
+    manager().XupdateDeviceOnlineCount (record->deviceID, 0);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+    clock->XadvanceMs (XVarnelDeviceProxyManager::C_infoRequestIntervalMs);
+    EXPECT_TRUE (heartbeat (record->deviceID).requestInfo);
+
+    // The answer: the record follows (another firmware), then the unit counts.
+    auto back = unit (record->deviceID, "Rack");
+    back->deviceVersion = "2.5.0-1.3";
+    manager().XDeviceInfoReceived (record->deviceID, back.get(), true, false);
+    EXPECT_FALSE (manager().XisIdentityAwaited (record->deviceID));
+    EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->deviceVersion, "2.5.0-1.3");
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+    proxy->XsetDeviceOnlineStatus (false);
+}
+
 TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsHeartbeatMakesAnOfflineProxyWithItsAddresses)
 {
     manager().XNewDeviceHeartBeatReceived (0x001C2A0A0201ull, "", "10.0.0.5", "10.0.0.1", "255.255.255.0", false, 19150);
@@ -139,7 +192,7 @@ TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsHeartbeatMakesAnOfflineProxyWith
     EXPECT_EQ (std::memcmp (second->XgetDeviceIDSnapshot()->deviceSubnetMask, defaults.deviceSubnetMask, 4), 0);
 }
 
-TEST_F (XVarnelDeviceProxyManagerTest, ReportsUpdateKnownUnitsAndReplaceAnOfflineUnitThatChangedModel)
+TEST_F (XVarnelDeviceProxyManagerTest, ReportsUpdateKnownUnitsAndReplaceAUnitThatChangedModel)
 {
     auto record = unit (0x001C2A0A0301ull, "Rack");
     manager().XDeviceInfoReceived (record->deviceID, record.get(), false, false);
@@ -157,15 +210,19 @@ TEST_F (XVarnelDeviceProxyManagerTest, ReportsUpdateKnownUnitsAndReplaceAnOfflin
     EXPECT_EQ (log.lines[3], "added other");
     EXPECT_NE (manager().XfindDeviceProxy (record->deviceID).get(), old);
 
-    // Online, a model change only updates the record of the proxy there is.
+    // Online, a model change replaces the proxy too, the old one taken offline first.
     auto proxy = manager().XfindDeviceProxy (record->deviceID);
     proxy->XsetDeviceOnlineStatus (true);
     manager().XDeviceInfoReceived (record->deviceID, record.get(), true, false);
-    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 5; }));
-    EXPECT_EQ (log.lines[4], "updated other");
-    EXPECT_EQ (manager().XfindDeviceProxy (record->deviceID).get(), proxy.get());
-    EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_VARNEL_DSP");
-    proxy->XsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 6; }));
+    EXPECT_EQ (log.lines[4], "removed other");
+    EXPECT_EQ (log.lines[5], "added dsp");
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+    auto replaced = manager().XfindDeviceProxy (record->deviceID);
+    ASSERT_TRUE (replaced);
+    EXPECT_NE (replaced.get(), proxy.get());
+    EXPECT_EQ (replaced->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_VARNEL_DSP");
+    replaced->XsetDeviceOnlineStatus (false);
 }
 
 TEST_F (XVarnelDeviceProxyManagerTest, WanReportsNamesDuplicatesAndRemovals)

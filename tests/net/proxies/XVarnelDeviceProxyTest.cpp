@@ -272,6 +272,75 @@ TEST_F (XVarnelDeviceProxyTest, EmptyAndUnreadableUnitsFailTheCheckWithTheirStat
     EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 1);
 }
 
+// A unit found empty (reset to its factory state) forgets the design its images held: the
+// record names none, and what shows or drives the unit's design is told at every check that
+// finds it so, whatever the record held before.
+TEST_F (XVarnelDeviceProxyTest, AUnitFoundEmptyForgetsTheDesignItHeldAndSaysSo)
+{
+    giveUnitADesign();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+
+    {
+        const juce::ScopedLock sl (proxy->XgetDesignLock());
+        ASSERT_GT (proxy->XgetSchematicCache().XgetBufferSize(), 0u);
+        ASSERT_TRUE (proxy->XgetNetlistCache().XgetHashText().isNotEmpty());
+    }
+
+    ProxyEventRecorder events (*proxy);
+    unit->factoryReset();
+
+    for (int check = 1; check <= 2; ++check)
+    {
+        EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+        ASSERT_TRUE (pumpUntil ([&] { return events.count ("i") == check; })) << "check " << check;
+    }
+
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    auto record = proxy->XgetDeviceIDSnapshot();
+    auto* varnel = dynamic_cast<XVarnelDeviceID*> (record.get());
+    ASSERT_NE (varnel, nullptr);
+    EXPECT_TRUE (varnel->netlistHash.isEmpty());
+    EXPECT_TRUE (varnel->schematicHash.isEmpty());
+    EXPECT_EQ (varnel->netlistSize + varnel->schematicSize, 0u);
+    EXPECT_TRUE (varnel->presetHashes.empty());
+
+    const juce::ScopedLock sl (proxy->XgetDesignLock());
+    EXPECT_EQ (proxy->XgetSchematicCache().XgetBufferSize(), 0u);
+    EXPECT_TRUE (proxy->XgetSchematicCache().XgetHashText().isEmpty());
+    EXPECT_TRUE (proxy->XgetNetlistCache().XgetHashText().isEmpty());
+    EXPECT_EQ (proxy->XgetNetlistCache().XgetDataSize(), 0u);
+    EXPECT_FALSE (proxy->XgetPresetCache().XhasPreset (3));
+}
+
+// A unit that ended a load (its status bit 0x20 falls), another computer's say, is checked as
+// coming online: its new design is read, what shows it is told, and its identity is asked for
+// the name the load gave it.
+TEST_F (XVarnelDeviceProxyTest, AUnitThatEndedALoadIsCheckedAsComingOnline)
+{
+    giveUnitADesign();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    ProxyEventRecorder events (*proxy);
+
+    const std::string other = "<SCHEMATIC>other rack</SCHEMATIC>";
+    const auto otherHash = XUtility::XgenerateHashText (other.data(), other.size());
+    unit->setBlob ("/Dev/Schematic", other);
+    unit->setValue ("/Dev/Schematic/Hash", otherHash.toStdString());
+    unit->setValue ("/Dev/Schematic/Size", std::to_string (other.size()));
+    unit->clearReceived();
+
+    proxy->XsetDeviceIDStatusFlag (0x20);
+    proxy->XsetDeviceIDStatusFlag (0);
+    ASSERT_TRUE (pumpUntil ([&] { return events.count ("i") == 1; }, 15000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisReadingValues() && XProxyProcessorPool::XgetInstance().XgetBusyCount() == 0; }, 15000));
+    const auto lines = requestLines (*unit);
+    const auto schematicRead = positionOf (lines, "Download /Dev/Schematic");
+    EXPECT_LT (schematicRead, (std::ptrdiff_t) lines.size());
+    EXPECT_LT (schematicRead, positionOf (lines, "DevInfo /Int/SrcMac")) << "the identity is asked after the new design was read";
+    EXPECT_LT (positionOf (lines, "DevInfo /Int/SrcMac"), (std::ptrdiff_t) lines.size());
+    const juce::ScopedLock sl (proxy->XgetDesignLock());
+    EXPECT_EQ (proxy->XgetSchematicCache().XgetHashText(), otherHash);
+}
+
 TEST_F (XVarnelDeviceProxyTest, AnAnswerSentTwiceIsNeverTakenForTheConfigurationOfAnEmptyUnit)
 {
     giveUnitADesign();

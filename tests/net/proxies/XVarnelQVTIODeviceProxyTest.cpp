@@ -259,6 +259,38 @@ TEST_F (XVarnelQVTIODeviceProxyTest, AnEmptyUnitIsNeverSentAPlaceholderDesign)
     }
 }
 
+// A plate found empty after it held a design (reset to its factory state) forgets that design,
+// names none in its record, and says so at every check that finds it so, as a DSP unit does.
+TEST_F (XVarnelQVTIODeviceProxyTest, APlateFoundEmptyForgetsTheDesignItHeldAndSaysSo)
+{
+    makeProxy ("QVT-IO-XLR");
+    XDSPVarnelNetlist netlist;
+    netlist.XinitializeNetlistHeader (unit->deviceID, (juce::uint32) definition()->processor->numberOfCores);
+    std::string bytes (netlist.XgetCoreAreaSize(), '\0');
+    bytes[1] = 1;
+    std::memcpy (netlist.XgetBuffer(), bytes.data(), bytes.size());
+    unit->setBlob ("/Dev/Netlist", bytes);
+    unit->setValue ("/Dev/Netlist/Hash", netlist.XgenerateHash().toStdString());
+    unit->setValue ("/Dev/Netlist/Size", std::to_string (bytes.size()));
+    proxy->xcheckDSPDeviceOnlineAction (false, false, true);
+    ASSERT_EQ (record()->netlistHash, netlist.XgetHashText());
+
+    ProxyEventRecorder events (*proxy);
+    unit->factoryReset();
+
+    for (int check = 1; check <= 2; ++check)
+    {
+        EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+        ASSERT_TRUE (pumpUntil ([&] { return events.count ("i") == check; })) << "check " << check;
+    }
+
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_TRUE (record()->netlistHash.isEmpty());
+    const juce::ScopedLock sl (proxy->XgetDesignLock());
+    EXPECT_TRUE (proxy->XgetNetlistCache().XgetHashText().isEmpty());
+    EXPECT_EQ (proxy->XgetNetlistCache().XgetDataSize(), 0u);
+}
+
 TEST_F (XVarnelQVTIODeviceProxyTest, TheOnlineCheckRestoresTheBuiltInDesignOfAnEmptyUnit)
 {
     // A real built-in design, as the maker's would be, is sent.

@@ -198,7 +198,9 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
         return records.empty() ? nullptr : records.back();
     }
 
-    std::atomic<bool> answerIgnore { false }, answerNewUnit { true }, answerRequestInfo { true };
+    bool XisIdentityAwaited (juce::uint64) override { return answerIdentityAwaited; }
+
+    std::atomic<bool> answerIgnore { false }, answerNewUnit { true }, answerRequestInfo { true }, answerIdentityAwaited { false };
     RecordingEvents events;
     std::mutex recordLock;
     std::vector<std::shared_ptr<XVarnelDeviceID>> records;

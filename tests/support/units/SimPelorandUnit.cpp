@@ -539,6 +539,19 @@ void SimPelorandUnit::setInfo (Blob kind, const Info& info)
     (kind == Blob::netlist ? netlist : schematic) = info;
 }
 
+void SimPelorandUnit::factoryReset()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    netlist = schematic = { C_none, {} };
+    blobs.clear();
+    presets.clear();
+    presetNames.clear();
+    files.clear();
+    reportedFileInfo.clear();
+    pcFiles.clear();
+    dspValues.clear();
+}
+
 SimPelorandUnit::Info SimPelorandUnit::netlistInfo()
 {
     const std::lock_guard<std::mutex> guard (lock);

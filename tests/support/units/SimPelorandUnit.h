@@ -134,6 +134,10 @@ public:
     /** What the unit reports of its netlist or schematic (size 0xFFFFFFFF: it holds none). */
     void setInfo (Blob kind, const Info& info);
 
+    /** The unit reset to its factory state: no design (netlist and schematic of size
+        0xFFFFFFFF), no stored blobs, presets, files or DSP values; its identity stays. */
+    void factoryReset();
+
     /** A DSP value as a write sets it (also in the current values, where the netlist has the
         parameter), and as a read answers it. */
     void setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value);

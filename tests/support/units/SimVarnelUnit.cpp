@@ -735,6 +735,12 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
 
     const std::lock_guard<std::mutex> guard (lock);
 
+    // The name a load gave it ("SetStr /Dev/Name") is the name it reports.
+    if (const auto name = values.find ("/Dev/Name"); name != values.end())
+        for (auto& segment : segments)
+            if (segment.target == "/Dev/Name")
+                segment.data = name->second;
+
     for (const auto& [target, data] : infoSegments)
     {
         auto found = std::find_if (segments.begin(), segments.end(), [&name = target] (const Segment& s) { return s.target == name; });
@@ -746,6 +752,16 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
     }
 
     return SimVarnelWire::encode ("Ok", segments, SimVarnelWire::Coding::text);
+}
+
+void SimVarnelUnit::factoryReset()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    values.clear();
+    blobs.clear();
+    files.clear();
+    presets.clear();
+    textTargets.clear();
 }
 
 void SimVarnelUnit::setInfoSegment (const std::string& target, const std::string& data)

@@ -63,7 +63,8 @@ namespace SimVarnelWire
     netlist upload replaces them by the design's, a preset recalled ("Set /Dev/CurrentPreset",
     or the power-on preset when the netlist runs) lays the stored preset's values over them and
     every Set/SetStr of a parameter changes one; a blob given with setBlob answers instead.
-    The identity and the heartbeats carry the network's mask and gateway.
+    The identity and the heartbeats carry the network's mask and gateway; the identity names
+    the unit by the name last set ("SetStr /Dev/Name"), else by its record's.
 
     Scripts are keyed by the command word ("Download") or by a target path ("/Dev/Netlist"); a
     target's script wins over its command's. */
@@ -131,6 +132,10 @@ public:
 
     /** Replaces the data of a segment of the identity answer (DevInfo), or adds the segment. */
     void setInfoSegment (const std::string& target, const std::string& data);
+
+    /** The unit reset to its factory state: no design, values, presets or files (its identity,
+        and what setInfoSegment gave it, stay). */
+    void factoryReset();
 
     /** Status answered to keep-alives. */
     std::atomic<unsigned> status { 0 };
