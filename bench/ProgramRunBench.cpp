@@ -169,18 +169,23 @@ namespace ProgramRunBench
 
             const auto main = watch.waitForWindow (program.pid, [] (const MappedWindow&) { return true; }, std::chrono::seconds (30));
 
-            // The project is open when its path heads the recent projects in the saved settings.
+            // The project is open when its path heads the recent projects in the saved settings. A
+            // box the start puts up before (another program on this computer holds the units'
+            // ports) is answered with its first button, as a user would.
             const auto deadline = Clock::now() + std::chrono::seconds (60);
             bool open = false;
 
             while (main && ! open && Clock::now() < deadline)
             {
                 open = settings.loadFileAsString().contains ("RECENT_0=\"" + project.getFullPathName() + "\"");
-                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+                if (! open && watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id; }, std::chrono::milliseconds (20)))
+                    watch.pressReturn();
             }
 
             if (! open)
             {
+                std::fprintf (stderr, "The project did not open; the program's last output:\n%s\n", ProgramProcess::lastLines (output).c_str());
                 state.SkipWithError ("the project did not open");
                 break;
             }

@@ -767,14 +767,16 @@ namespace XTCPServerTestDetail
         EXPECT_EQ (answered, asked);
         EXPECT_GT (report.connected, 2 * ServerPlaces::all);
 
-        // At most a line a second of each kind of event (the logger's clock and the time stamps
-        // differ by a few ms).
+        // At most a line a second of each kind of event. The logger decides on its own clock and
+        // stamps the line when it writes it: a thread the machine's load holds up between the two
+        // stamps one line late, the next one on time (25 ms short of the second, measured on 2
+        // loaded cores). A logger without its limit writes such lines milliseconds apart.
         for (const auto& [kind, times] : logLinesByKind (logFile.loadFileAsString()))
         {
             // Times of day: a pair across midnight (a negative gap) says nothing.
             for (size_t i = 1; i < times.size(); ++i)
                 if (times[i] >= times[i - 1])
-                    EXPECT_GE (times[i] - times[i - 1], 990) << kind;
+                    EXPECT_GE (times[i] - times[i - 1], 900) << kind;
         }
 
         EXPECT_LE (logFile.getSize(), XLogger::C_logFileLimit.load());

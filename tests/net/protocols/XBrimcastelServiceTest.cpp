@@ -364,8 +364,9 @@ TEST_F (XBrimcastelServiceTest, UnitsWhoseHandshakeNeverEndsHoldNoOtherUnitBack)
     EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
 
     // Cycles while their work still runs: the hung units are not tried again meanwhile, and
-    // every unit is still reported.
-    EXPECT_EQ (service->XgetUnitWorkCount(), 5);
+    // every unit is still reported. The genuine unit's work ends just after its stream starts
+    // (on a loaded machine, after the check above).
+    EXPECT_TRUE (waitUntil ([&] { return service->XgetUnitWorkCount() == 5; }, 3000)) << service->XgetUnitWorkCount();
     devices.events.clear();
     service->XrunDiscoveryCycle (now + 500);
     EXPECT_EQ (devices.events.count ("heartbeat "), 6u);

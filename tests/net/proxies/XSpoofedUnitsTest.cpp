@@ -154,8 +154,20 @@ TEST_F (XSpoofedVarnelUnitsTest, MadeUpHeartbeatsFromAnotherProcessGetNoMoreProx
 {
     units.push_back (std::make_unique<SimVarnelUnit> (*network, 0x001C2A0A0777ull, "GENERIC_VARNEL_DSP"));
     auto& genuine = *units.back();
-    genuine.sendHeartbeat();
-    ASSERT_TRUE (pumpUntil ([&] { auto p = manager().XfindDeviceProxy (genuine.deviceID); return p && p->XgetProxyOnlineStatus(); }, 10000));
+    // It beats once a second, as a unit does: an identity request a loaded machine let time out
+    // is made again at a later beat.
+    auto lastBeat = juce::Time::getMillisecondCounterHiRes() - 1000.0;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - lastBeat >= 1000.0)
+        {
+            genuine.sendHeartbeat();
+            lastBeat = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        auto p = manager().XfindDeviceProxy (genuine.deviceID);
+        return p && p->XgetProxyOnlineStatus();
+    }, 10000));
 
     flood (madeUpHeartbeats(), network->varnel.serverPort, C_varnelLine);
 

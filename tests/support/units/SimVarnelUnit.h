@@ -192,7 +192,9 @@ private:
 
     SimUnitNetwork& network;
     SimUnitScript scripts;
-    int datagramSocket = -1;
+    /** Set once the socket is open; its handler may run before (a datagram that came at once),
+        and waits for it. */
+    std::atomic<int> datagramSocket { -1 };
     std::mutex lock;
     std::vector<Request> requests;
     std::map<std::string, std::string> values, blobs, files, infoSegments;
