@@ -276,6 +276,14 @@ void XVarnelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
     if (record == nullptr || service == nullptr)
         return;
 
+    // A step of this program's own load ended (the load runs on, and its end checks what the
+    // unit holds): a check now would take the link the load's next steps use.
+    if (resync && XisDesignLoadRunning())
+    {
+        XLogger::Xlog (XLOG_DEBUG, "XVarnelDSPDeviceProxy::xfollowStatusChange: the unit's load step ended during this program's load; its end checks the unit");
+        resync = false;
+    }
+
     if (resync)
     {
         // The unit ended a load, perhaps another computer's: what it holds is checked as when it

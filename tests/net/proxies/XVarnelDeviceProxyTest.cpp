@@ -341,6 +341,29 @@ TEST_F (XVarnelDeviceProxyTest, AUnitThatEndedALoadIsCheckedAsComingOnline)
     EXPECT_EQ (proxy->XgetSchematicCache().XgetHashText(), otherHash);
 }
 
+// The unit's load bit falls while this program's own load runs on (a step of it ended): the
+// load's link is left alone and nothing is read; the load's end checks the unit.
+TEST_F (XVarnelDeviceProxyTest, ALoadStepEndingDuringThisProgramsLoadTakesNotItsLink)
+{
+    giveUnitADesign();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    const auto load = proxy->XbeginDesignLoad();
+    unit->clearReceived();
+
+    proxy->XsetDeviceIDStatusFlag (0x20);
+    proxy->XsetDeviceIDStatusFlag (0);
+    pumpMessages (100);
+    ASSERT_TRUE (pumpUntil ([&] { return XProxyProcessorPool::XgetInstance().XgetBusyCount() == 0; }, 15000));
+    const auto lines = requestLines (*unit);
+    std::string said;
+
+    for (const auto& line : lines)
+        said += line + "; ";
+
+    EXPECT_TRUE (lines.empty()) << said;
+    proxy->XendDesignLoad (load, true);
+}
+
 TEST_F (XVarnelDeviceProxyTest, AnAnswerSentTwiceIsNeverTakenForTheConfigurationOfAnEmptyUnit)
 {
     giveUnitADesign();
