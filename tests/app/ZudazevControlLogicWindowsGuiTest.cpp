@@ -223,9 +223,10 @@ void runOnlineWithTheUnitThatRunsTheControlLogic (int uploadAnswerDelayMs)
     EXPECT_EQ (std::count (words.begin(), words.end(), "SetStr"), 1) << said;
     EXPECT_EQ (std::count (words.begin(), words.end(), "Set"), 0);
 
-    // Back to design mode, the units' values not kept.
+    // Back to design mode, the units' values not kept (the step offline ends the units' links
+    // and services first: seconds on a loaded machine).
     started.boxes.answer (2);
     mouse.click (bar->switchButton);
-    ASSERT_TRUE (pumpUntil ([&] { return ! projectPanel.online; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! projectPanel.online; }, 30000)) << started.boxes.messages().joinIntoString ("\n");
 }
 } // namespace
