@@ -119,6 +119,10 @@ TEST_F (XVarnelServiceTest, AUnitAwaitingItsIdentityIsAskedOverALiveControlConne
     {
         SCOPED_TRACE (c.awaited ? "awaited" : "known");
         devices.answerIdentityAwaited = c.awaited;
+
+        // The request before has ended: while its thread holds the unit's one place a new ask
+        // is not sent (on a loaded machine it may still be ending).
+        ASSERT_TRUE (waitUntil ([&] { return service->XgetIdentityRequestCount() == 0; }));
         const auto before = onlineCounts();
         unit.sendHeartbeat();
         ASSERT_TRUE (waitUntil ([&] { return onlineCounts() > before; }));
