@@ -1105,7 +1105,10 @@ TEST_F (XTCPServerTest, AClientBesideACarelessProgramOfItsOwnHostIsServed)
     // A program on the client's own host keeps 8 connections (the address's bound) that it
     // closes itself 250 ms after each opens, without a word, and opens again at once. Once that
     // address has ended connections silently, the client takes the place of its address's oldest
-    // connection that has not spoken: it is answered each of 12 times, asking once each time.
+    // connection that has not spoken: each of 12 clients is answered. A client whose request its
+    // own host sends only after the program's next connects (a loaded machine) can lose that
+    // place before its bytes arrive; it connects again, as a client closed unanswered does, and
+    // is answered then: 3 connects each at most.
     AnsweringVarnelServer started;
     ASSERT_TRUE (started.running.ok);
     auto& server = started.running.server;
@@ -1119,19 +1122,27 @@ TEST_F (XTCPServerTest, AClientBesideACarelessProgramOfItsOwnHostIsServed)
     ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() >= ServerPlaces::perAddress; }, 5000));
     juce::Thread::sleep (500);
 
-    int answered = 0;
+    int answered = 0, connects = 0;
 
-    for (int round = 0; round < 12; ++round)
+    for (int client = 0; client < 12; ++client)
     {
-        answered += NetTestPeer::servedFrom ("127.0.0.2", port, keepAlive, 3000) ? 1 : 0;
+        bool done = false;
+
+        for (int attempt = 0; attempt < 3 && ! done; ++attempt)
+        {
+            ++connects;
+            done = NetTestPeer::servedFrom ("127.0.0.2", port, keepAlive, 3000);
+        }
+
+        answered += done ? 1 : 0;
         server.XtimerCallback();
         juce::Thread::sleep (100);
     }
 
     EXPECT_EQ (answered, 12);
     const auto report = careless.finish();
-    std::printf ("[   INFO   ] the client answered %d of 12; the careless program opened %d connections and closed %d\n", answered,
-                 report.connected, report.closedByPeer);
+    std::printf ("[   INFO   ] the clients answered %d of 12 with %d connects; the careless program opened %d connections and closed %d\n",
+                 answered, connects, report.connected, report.closedByPeer);
 }
 
 TEST_F (XTCPServerTest, TheBlocksOfAllConnectionsGrowWithinOneBound)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,28 @@ TEST (SimSlowLink, CarriesDatagramsAndTCPBothWaysDelayedWithJitterLossyAndPacedA
     // near what two draws of 3 % lose (5.9 %).
     const int udp = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const auto to = addressOf (address, C_udpPort);
+
+    // First the neighbours are learnt both ways, with an unnumbered datagram sent until one comes
+    // back: while the PC's address resolution is pending the system holds the datagrams, and
+    // when it ends it sends those held while new ones may already go straight out, ahead of them.
+    {
+        const auto warmUpEnd = Clock::now() + std::chrono::seconds (15);
+        bool echoedOnce = false;
+
+        while (! echoedOnce && Clock::now() < warmUpEnd)
+        {
+            char bytes[64] = {};
+            const int unnumbered = -1;
+            std::memcpy (bytes, &unnumbered, sizeof unnumbered);
+            ::sendto (udp, bytes, sizeof bytes, 0, reinterpret_cast<const sockaddr*> (&to), sizeof to);
+            pollfd entry { udp, POLLIN, 0 };
+
+            for (const auto waitEnd = Clock::now() + std::chrono::milliseconds (1500); ! echoedOnce && Clock::now() < waitEnd;)
+                echoedOnce = ::poll (&entry, 1, 50) > 0 && ::recv (udp, bytes, sizeof bytes, 0) == (ssize_t) sizeof bytes;
+        }
+
+        ASSERT_TRUE (echoedOnce) << "no datagram came back within 15 s: " << units.forwarder()->describeCounts();
+    }
     constexpr int count = 300;
     std::map<int, Clock::time_point> sent;
     std::vector<std::pair<int, double>> echoed;
@@ -198,20 +221,25 @@ TEST (SimSlowLink, CarriesDatagramsAndTCPBothWaysDelayedWithJitterLossyAndPacedA
     ASSERT_FALSE (echoed.empty()) << units.forwarder()->describeCounts();
     double least = 1e9, most = 0, sum = 0;
     bool ordered = true;
+    std::ostringstream swapped;
 
     for (size_t i = 0; i < echoed.size(); ++i)
     {
         least = std::min (least, echoed[i].second);
         most = std::max (most, echoed[i].second);
         sum += echoed[i].second;
-        ordered = ordered && (i == 0 || echoed[i].first > echoed[i - 1].first);
+        if (ordered && i > 0 && echoed[i].first < echoed[i - 1].first)
+        {
+            ordered = false;
+            swapped << "datagram " << echoed[i].first << " (" << echoed[i].second << " ms) came after " << echoed[i - 1].first << " ("
+                    << echoed[i - 1].second << " ms)";
+        }
     }
 
-    // ARP may have lost its first request: the first datagram's echo can be a second late.
     const double lostBothWays = 1.0 - (double) echoed.size() / count;
     std::cout << "datagrams: " << echoed.size() << " of " << count << " echoed, round trip " << least << " to " << most << " ms (mean "
               << sum / (double) echoed.size() << "), " << lostBothWays * 100 << " % lost there and back" << std::endl;
-    EXPECT_TRUE (ordered);
+    EXPECT_TRUE (ordered) << swapped.str();
     EXPECT_GE (least, 2.0 * (shape.delayMs - shape.jitterMs));
     EXPECT_GE (most - least, shape.jitterMs) << "no jitter";
     EXPECT_NEAR (lostBothWays, 1.0 - std::pow (1.0 - shape.lossShare, 2), 0.05);

@@ -84,9 +84,8 @@ namespace XSlowLinkGuiTestDetail
             reaches the program, each within the time. */
         std::function<void (StartedApplication&, XProjectContainer&, SimUnitProcess&, int timeoutMs)> valueBothWays;
         /** Whether the program may learn a value set on the unit only from reads of the unit's
-            values (Varnel: a level's gain is not pushed; Pelorand: the unit's push is one
-            datagram, which the link may lose). The periodic read is then on from the first
-            value step to the end: turned on just before it is needed, its first read could
+            values (Varnel: a level's gain is not pushed). The periodic read is then on from the
+            first value step to the end: turned on just before it is needed, its first read could
             come a minute later, as a proxy's countdown is re-randomised over 60 s while the
             setting is off. */
         bool learnsValuesByReading = false;
@@ -371,18 +370,19 @@ namespace XSlowLinkGuiTestDetail
             ASSERT_TRUE (channel.proxy);
             static int value = -1200;
             --value;
-            const auto stepEnd = juce::Time::getMillisecondCounter() + 2 * (juce::uint32) timeoutMs;
             EXPECT_TRUE (channel.writeAndRead (value, timeoutMs)) << unit.log() << programLog();
-            // The unit's push of its new value is one datagram, which this link may lose: the
-            // periodic read, on since the step began, repairs it with the first read of all
-            // values that begins after the change. Over this link such a read takes about 14 s,
-            // and one may have just begun: the rest of the step is left for it.
-            unit.command ("set " + channel.target + " " + std::to_string (value - 100));
-            const auto left = (int) (stepEnd - juce::jmin (stepEnd, juce::Time::getMillisecondCounter()));
-            EXPECT_TRUE (pumpUntil ([&] { return channel.proxy->XgetCachedValue() == juce::var (value - 100); }, juce::jmax (timeoutMs, left)))
-                << unit.log();
+            // Set on the unit, its push is one datagram, which this link may lose, and a read of
+            // all values cannot bring it (the address is none of the design's): set again, a
+            // fixed number of times, until the program shows it.
+            const auto shown = [&] { return channel.proxy->XgetCachedValue() == juce::var (value - 100); };
+            const auto attemptMs = juce::jmax (3000, timeoutMs / 5);
+
+            for (int attempt = 0; attempt < 5 && ! shown(); ++attempt)
+                pumpUntil ([&] { return shown(); }, unit.command ("set " + channel.target + " " + std::to_string (value - 100)) ? attemptMs : 0);
+
+            EXPECT_TRUE (shown()) << "five pushes of " << value - 100 << " never reached the program\n" << unit.log();
         },
-        true,
+        false,
     };
 
     const Family brimcastel {
