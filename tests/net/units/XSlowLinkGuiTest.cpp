@@ -254,9 +254,17 @@ namespace XSlowLinkGuiTestDetail
         //==============================================================================
         // 5. A unit killed during its download: the load is reported failed, naming the unit,
         // and the project is not shown online.
+        // Load is pressed once the program has reached the unit's new process (its full read
+        // begun): pressed in the instant of a restart, before the program can know of it, the
+        // load's first request may go over the link the old process had, and the load is
+        // rightly reported failed before it sends anything.
         ASSERT_TRUE (goOffline (started));
+        first.kill();
+        EXPECT_TRUE (pumpUntil ([&] { return ! live->XisUnitOnline(); }, 60000)) << programLog();
+        const int fullReadsBefore = first.logCount (family.fullReadRequest);
         ASSERT_TRUE (startAgain (first, family.restartsWithState)) << first.output();
         EXPECT_TRUE (pumpUntil ([&] { return live->XisUnitOnline(); }, 60000)) << programLog();
+        EXPECT_TRUE (first.waitForLogPumping (family.fullReadRequest, 60000, fullReadsBefore + 1)) << first.log() << programLog();
         const int downloads = first.logCount (family.downloadRequest);
         const int boxes = (int) started.boxes.requests.size();
         auto* firstDevice = dynamic_cast<XNamedComponent*> (project->children[0]);
