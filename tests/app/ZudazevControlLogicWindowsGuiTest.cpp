@@ -3,6 +3,7 @@
 #include "app/ProjectWindowFixtures.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XLogger.h"
 #include "support/TestProcess.h"
 #include "support/units/SimVarnelUnit.h"
 #include "support/units/SimulatedSite.h"
@@ -132,9 +133,13 @@ namespace
 {
 void runOnlineWithTheUnitThatRunsTheControlLogic (int uploadAnswerDelayMs)
 {
-    StartedApplication started;
+    // The program's log, down to its online and offline lines, goes with a failure to get online:
+    // a load that failed under a loaded machine's timing is told only by it.
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"");
     started.boxes.answer (1); // offline work: the test brings its own network
     started.start();
+    XLogger::C_CurrentLogLevel = XLOG_DEBUG;
+    const auto programLog = [] { return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile ("VarnelSystem.log").loadFileAsString(); };
     ASSERT_TRUE (started.waitForStartup());
     auto& controller = started.controller();
 
@@ -197,7 +202,8 @@ void runOnlineWithTheUnitThatRunsTheControlLogic (int uploadAnswerDelayMs)
 
     mouse.click (bar->switchButton);
     ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000)) << started.boxes.messages().joinIntoString ("\n");
-    ASSERT_TRUE (pumpUntil ([&] { return projectPanel.online && ! projectPanel.monitoring; }, 60000)) << started.boxes.messages().joinIntoString ("\n");
+    ASSERT_TRUE (pumpUntil ([&] { return projectPanel.online && ! projectPanel.monitoring; }, 60000))
+        << started.boxes.messages().joinIntoString ("\n") << "\n" << programLog();
     EXPECT_EQ (logicPanel->mappedDeviceID, (juce::int64) unit.deviceID);
     EXPECT_EQ (window->operatingMode, QUELTO_GUI_CONTROL_MODE);
     EXPECT_EQ (window->mappedDeviceID, (juce::int64) unit.deviceID);
