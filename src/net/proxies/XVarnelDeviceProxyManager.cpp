@@ -150,11 +150,23 @@ void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 d
 
 void XVarnelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status)
 {
+    auto proxy = registry.XfindProxy (deviceID);
+
+    if (! proxy)
+        return;
+
     // A unit back from offline counts once its identity has answered (XDeviceInfoReceived).
-    if (auto proxy = registry.XfindProxy (deviceID); proxy && ! proxy->XisIdentityAwaited())
+    if (! proxy->XisIdentityAwaited())
     {
         proxy->XsetDeviceOnlineStatus (true);
         proxy->XsetDeviceIDStatusFlag (status);
+    }
+    else if (proxy->XgetProxyOnlineStatus())
+    {
+        // Shown online again meanwhile (a check of the unit reached it) while the identity ask
+        // waits behind a long exchange with the unit, such as a design's upload: it is heard, so
+        // it stays online, and the ask still decides what it is.
+        proxy->XreloadHeartbeatCountdown();
     }
 }
 

@@ -160,6 +160,41 @@ TEST_F (XVarnelDeviceProxyManagerTest, AUnitHeardAgainAfterGoingOfflineCountsOnl
     proxy->XsetDeviceOnlineStatus (false);
 }
 
+TEST_F (XVarnelDeviceProxyManagerTest, AUnitShownOnlineWhileItsIdentityIsAskedStaysOnlineWhileItIsHeard)
+{
+    auto record = unit (0x001C2A0A0112ull, "Rack");
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), true, false);
+    auto proxy = manager().XfindDeviceProxy (record->deviceID);
+    ASSERT_TRUE (proxy);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
+
+    // Offline for a moment, then shown online again by a check of the unit while its identity
+    // ask waits (behind a design's upload to it): its heartbeats keep it online, tick after
+    // tick, however long the ask waits; it still counts as asked.
+    proxy->XsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (manager().XisIdentityAwaited (record->deviceID));
+    ASSERT_TRUE (heartbeat (record->deviceID).requestInfo);
+    proxy->XsetDeviceOnlineStatus (true);
+    const int ticks = proxy->XgetHeartbeatCountdown() + 3;
+
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        clock->XadvanceMs (1000);
+        heartbeat (record->deviceID);
+        manager().XupdateDeviceOnlineCount (record->deviceID, 0);
+        proxy->XtimerCallback();
+        EXPECT_TRUE (proxy->XgetProxyOnlineStatus()) << "taken offline at tick " << tick << " though heard";
+    }
+
+    EXPECT_TRUE (manager().XisIdentityAwaited (record->deviceID));
+
+    // Not heard, it goes offline as any unit does.
+    for (int tick = 0; tick < ticks && proxy->XgetProxyOnlineStatus(); ++tick)
+        proxy->XtimerCallback();
+
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+}
+
 TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsHeartbeatMakesAnOfflineProxyWithItsAddresses)
 {
     manager().XNewDeviceHeartBeatReceived (0x001C2A0A0201ull, "", "10.0.0.5", "10.0.0.1", "255.255.255.0", false, 19150);
