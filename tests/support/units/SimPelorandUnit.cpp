@@ -368,15 +368,7 @@ SimPelorandUnit::SimPelorandUnit (SimUnitNetwork& simNetwork, unsigned long long
 
     openStreamPort();
     datagramSocket = network.openDatagram (address, network.pelorand.unitUDPPort,
-                                           [this] (const std::string& bytes, const std::string&, int)
-                                           {
-                                               // A request can come before the socket's number is stored: the
-                                               // reply goes out through it.
-                                               while (datagramSocket.load() < 0)
-                                                   std::this_thread::yield();
-
-                                               onDatagram (bytes);
-                                           });
+                                           SimUnitNetwork::replyingThrough (datagramSocket, [this] (const std::string& bytes) { onDatagram (bytes); }));
 }
 
 SimPelorandUnit::~SimPelorandUnit()

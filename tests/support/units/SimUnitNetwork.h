@@ -60,6 +60,19 @@ public:
 
     using DatagramHandler = std::function<void (const std::string& bytes, const std::string& fromAddress, int fromPort)>;
 
+    /** A handler for a unit's own endpoint that replies through the socket openDatagram
+        returns: a datagram can come before the caller has stored that socket, so it waits. */
+    static DatagramHandler replyingThrough (const std::atomic<int>& socket, std::function<void (const std::string& bytes)> onBytes)
+    {
+        return [&socket, onBytes = std::move (onBytes)] (const std::string& bytes, const std::string&, int)
+        {
+            while (socket.load() < 0)
+                std::this_thread::yield();
+
+            onBytes (bytes);
+        };
+    }
+
     /** Binds a datagram socket to the address and port and serves it with the handler; the
         socket, or -1 when it cannot be bound. On a real interface the handler also gets what
         comes to the port on the broadcast addresses; the socket returned is the unit's own. */

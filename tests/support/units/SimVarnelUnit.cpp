@@ -405,15 +405,7 @@ SimVarnelUnit::SimVarnelUnit (SimUnitNetwork& simNetwork, unsigned long long id,
     options.port = network.varnel.updatePort;
     update = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& s) { serveUpdate (s); });
     datagramSocket = network.openDatagram (address, network.varnel.unitUDPPort,
-                                           [this] (const std::string& bytes, const std::string&, int)
-                                           {
-                                               // A request can come before the socket's number is stored: the
-                                               // reply goes out through it.
-                                               while (datagramSocket.load() < 0)
-                                                   std::this_thread::yield();
-
-                                               onDatagram (bytes);
-                                           });
+                                           SimUnitNetwork::replyingThrough (datagramSocket, [this] (const std::string& bytes) { onDatagram (bytes); }));
 }
 
 SimVarnelUnit::~SimVarnelUnit()
