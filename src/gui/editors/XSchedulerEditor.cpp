@@ -98,20 +98,23 @@ namespace
         }
     }
 
-    /** The ID a part of an entry's start shows: its hour and minute are the time of day the
-        user chose, which the start keeps even on the night that time does not exist. */
+    /** The ID a part of an entry's start shows: its date and its hour and minute are the ones
+        the user chose, which the entry keeps even on the night that time does not exist. */
     int startPartID (const XProjectScheduleComponent& entry, int part)
     {
         const int minutes = entry.XgetTimeOfDay();
-        return part == 3 ? minutes / 60 + 1 : (part == 4 ? minutes % 60 + 1 : partID (entry.startTime, part));
+        const auto date = entry.XgetStartDate();
+        const int ids[] = { date.year, date.month, date.day, minutes / 60 + 1, minutes % 60 + 1 };
+        return ids[juce::jlimit (0, 4, part)];
     }
 
     /** Whether the start lies away from the entry's time of day (moved by the night the clocks
-        go forward), and on which local date. */
+        go forward), and the entry's own local date. */
     std::pair<bool, juce::String> startMoved (const XProjectScheduleComponent& entry)
     {
         const juce::Time t (entry.startTime);
-        return { t.getHours() * 60 + t.getMinutes() != entry.XgetTimeOfDay(), t.formatted ("%Y-%m-%d") };
+        const auto date = entry.XgetStartDate();
+        return { t.getHours() * 60 + t.getMinutes() != entry.XgetTimeOfDay(), juce::String::formatted ("%04d-%02d-%02d", date.year, date.month, date.day) };
     }
 
     /** The time with one part replaced by the chosen ID, seconds cleared, in local time. A day
@@ -306,10 +309,10 @@ bool XSchedulerTable::XupdateComboBoxValue (int row, int column, int itemID)
     }
     else if (column < 10)
     {
-        // The date from the start, the hour and minute from the time of day chosen: a start
-        // the clocks moved on one date does not carry that move to the next.
-        const juce::Time start (entry->startTime);
-        int parts[] = { start.getYear(), start.getMonth(), start.getDayOfMonth(), entry->XgetTimeOfDay() / 60, entry->XgetTimeOfDay() % 60 };
+        // The entry's own date and the time of day chosen: a start the clocks moved on one date
+        // (also past midnight) does not carry that move to the next edit.
+        const auto date = entry->XgetStartDate();
+        int parts[] = { date.year, date.month - 1, date.day, entry->XgetTimeOfDay() / 60, entry->XgetTimeOfDay() % 60 };
         const int part = column - 5;
         parts[part] = part == 0 || part == 2 ? itemID : itemID - 1;
         const auto before = startMoved (*entry);

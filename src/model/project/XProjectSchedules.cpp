@@ -73,15 +73,42 @@ namespace XProjectSchedulesTime
         return juce::Time (year, month, day, minutes / 60, minutes % 60, 0, 0, true).toMilliseconds();
     }
 
-    /** The time of day kept beside the start, when it is the one the start was made of on the
-        start's date (a start changed otherwise, or read in another time zone, has its own). */
-    bool keptTimeExplainsStart (int timeOfDay, juce::int64 start)
+    /** The local date a day before another's, its weekday included (noon: no night the clocks
+        change can move it off that date). */
+    LocalFields dayBefore (const LocalFields& date)
     {
-        if (timeOfDay < 0)
-            return false;
+        auto before = localFields (localInstant (date.year, date.month - 1, date.day - 1, 12 * 60));
+        before.hour = before.minute = 0;
+        return before;
+    }
 
+    /** The entry's own local date and time of day: those of the start, unless the start is
+        where the kept time of day was moved to by a night the clocks skip it. Then the date is
+        the start's, or the day before where the skipped time ends that day (a gap that runs to
+        midnight moves the start to the next date). A start changed otherwise, or read in
+        another time zone, has its own date and time. */
+    struct EntryDay
+    {
+        LocalFields date;
+        int minutes = 0;
+    };
+
+    EntryDay entryDay (int timeOfDay, juce::int64 start)
+    {
         const auto date = localFields (start);
-        return localInstant (date.year, date.month - 1, date.day, timeOfDay) == start;
+
+        if (timeOfDay >= 0)
+        {
+            if (localInstant (date.year, date.month - 1, date.day, timeOfDay) == start)
+                return { date, timeOfDay };
+
+            const auto before = dayBefore (date);
+
+            if (localInstant (before.year, before.month - 1, before.day, timeOfDay) == start)
+                return { before, timeOfDay };
+        }
+
+        return { date, date.hour * 60 + date.minute };
     }
 }
 
@@ -109,6 +136,7 @@ void XProjectScheduleComponent::XobjectClone (XBaseObject* target, bool deep)
     entry->presetID = presetID;
     entry->startTime = startTime;
     entry->timeOfDay = timeOfDay;
+    entry->timeOfDayFromFile = timeOfDayFromFile;
     entry->recurringType = recurringType;
     entry->endTime = endTime;
 }
@@ -127,6 +155,7 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
     recurringType = XXMLUtility::XreadInt (element, "TYPE");
     endTime = XXMLUtility::XreadText (element, "END_DATE").getLargeIntValue();
     timeOfDay = C_startsTimeOfDay;
+    timeOfDayFromFile = false;
 
     // The time of day chosen, where the start had to move from it; without it (every older
     // file) the start's local time, as always.
@@ -134,6 +163,7 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
     {
         const auto text = element->getStringAttribute ("TIME_OF_DAY");
         timeOfDay = XProjectSchedulesTime::readTimeText (text);
+        timeOfDayFromFile = timeOfDay != C_startsTimeOfDay;
 
         if (timeOfDay == C_startsTimeOfDay)
             XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XloadXMLAttribute: Invalid time of day \"" + XLogger::XoutsideText (text)
@@ -178,24 +208,28 @@ bool XProjectScheduleComponent::XupdateXMLAttribute (juce::FileOutputStream* str
     if (presetID == XProjectPreset::C_invalidPresetID)
         return true;
 
-    const auto time = XgetTimeOfDay();
+    // A time of day read from the file goes back as it was read, also where this computer's
+    // time zone does not make the start of it (an entry saved abroad keeps it for home); one
+    // the user set here only while the start had to move from it.
     const auto start = XProjectSchedulesTime::localFields (startTime);
+    const bool writeTimeOfDay = timeOfDay != C_startsTimeOfDay && (timeOfDayFromFile || timeOfDay != start.hour * 60 + start.minute);
 
     return XXMLUtility::XappendTagValue (stream, " PRESET_ID=\"", (int) presetID)
         && XXMLUtility::XappendTagValue (stream, " DATETIME=\"", startTime)
         && XXMLUtility::XappendTagValue (stream, " END_DATE=\"", endTime)
         && XXMLUtility::XappendTagValue (stream, " TYPE=\"", recurringType)
-        && (time == start.hour * 60 + start.minute
-            || XXMLUtility::XappendAttribute (stream, "TIME_OF_DAY", XProjectSchedulesTime::timeText (time)));
+        && (! writeTimeOfDay || XXMLUtility::XappendAttribute (stream, "TIME_OF_DAY", XProjectSchedulesTime::timeText (timeOfDay)));
 }
 
 int XProjectScheduleComponent::XgetTimeOfDay() const
 {
-    if (XProjectSchedulesTime::keptTimeExplainsStart (timeOfDay, startTime))
-        return timeOfDay;
+    return XProjectSchedulesTime::entryDay (timeOfDay, startTime).minutes;
+}
 
-    const auto start = XProjectSchedulesTime::localFields (startTime);
-    return start.hour * 60 + start.minute;
+XProjectScheduleComponent::Date XProjectScheduleComponent::XgetStartDate() const
+{
+    const auto day = XProjectSchedulesTime::entryDay (timeOfDay, startTime).date;
+    return { day.year, day.month, day.day, day.weekday };
 }
 
 juce::String XProjectScheduleComponent::XtimeOfDayText (int minutes)
@@ -208,6 +242,7 @@ bool XProjectScheduleComponent::XsetStart (int year, int month, int day, int min
     minutes = juce::jlimit (0, 24 * 60 - 1, minutes);
     startTime = XProjectSchedulesTime::localInstant (year, month, day, minutes);
     timeOfDay = minutes;
+    timeOfDayFromFile = false;
     XpropagateParentModifiedState (true);
 
     const auto start = XProjectSchedulesTime::localFields (startTime);
@@ -240,17 +275,19 @@ juce::String XProjectScheduleComponent::XgetScheduleConfigLine() const
         return {};
     }
 
-    const auto start = localFields (startTime);
-    const auto end = recurringType != 0 ? localFields (endTime) : start;
+    // The date fields are the entry's own date, which a night the clocks skip the time of day
+    // can leave a day before the start.
+    const auto day = entryDay (timeOfDay, startTime);
+    const auto end = recurringType != 0 ? localFields (endTime) : day.date;
 
     return "<SCHEDULE" + XXMLUtility::XattributeText ("TYPE", C_recurringName[recurringType])
          + XXMLUtility::XattributeText ("PRESET", juce::String ((int) presetID))
-         + XXMLUtility::XattributeText ("START_DATE", dateText (start))
+         + XXMLUtility::XattributeText ("START_DATE", dateText (day.date))
          + XXMLUtility::XattributeText ("END_DATE", dateText (end))
-         + XXMLUtility::XattributeText ("TIME", timeText (XgetTimeOfDay()))
-         + XXMLUtility::XattributeText ("MONTH", juce::String (start.month))
-         + XXMLUtility::XattributeText ("DAY", juce::String (start.day))
-         + XXMLUtility::XattributeText ("DAY_OF_WEEK", juce::String (start.weekday))
+         + XXMLUtility::XattributeText ("TIME", timeText (day.minutes))
+         + XXMLUtility::XattributeText ("MONTH", juce::String (day.date.month))
+         + XXMLUtility::XattributeText ("DAY", juce::String (day.date.day))
+         + XXMLUtility::XattributeText ("DAY_OF_WEEK", juce::String (day.date.weekday))
          + "></SCHEDULE>\n";
 }
 

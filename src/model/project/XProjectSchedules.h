@@ -41,10 +41,22 @@ public:
 
     /** The entry's time of day in minutes after midnight: the hour and minute the user chose,
         which is the start's local time except on the night the clocks go forward, when that
-        time does not exist on the start's date and the start is the instant the local-time
+        time does not exist on the entry's date and the start is the instant the local-time
         conversion moved it to (02:30 becomes 03:30 that day). The schedule line and the table
         take it; every other day keeps it. */
     int XgetTimeOfDay() const;
+
+    /** A local date: month 1-12, weekday 0 (Sunday) to 6. */
+    struct Date
+    {
+        int year = 1900, month = 1, day = 0, weekday = 0;
+    };
+
+    /** The entry's own local date: the start's, except where the time of day chosen was skipped
+        by a gap that runs to midnight (23:30 that night becomes 00:30 of the next date), when it
+        is the date chosen, the day before the start's. The schedule line's date fields and the
+        table take it. */
+    Date XgetStartDate() const;
 
     /** Sets the start to the local date (month 0-11; a day past the month's end rolls over)
         at the time of day given in minutes after midnight. True when that time does not exist
@@ -60,9 +72,14 @@ public:
     QueltoScheduleRecurringType recurringType = 0;
 
     /** The time of day chosen, in minutes after midnight, or C_startsTimeOfDay: the start's
-        own local time. Saved (TIME_OF_DAY="HH:MM") only while it differs from the start's local
-        time, so every other entry saves as before and older programs read the start as it is. */
+        own local time. Saved (TIME_OF_DAY="HH:MM") as read from the file, or, once the user set
+        the start, only while it differs from the start's local time, so every other entry saves
+        as before and older programs read the start as it is. */
     int timeOfDay = C_startsTimeOfDay;
+
+    /** Whether timeOfDay is the file's TIME_OF_DAY, not yet replaced by a start the user set:
+        then it is written back as read, whatever the time zone of this computer makes of it. */
+    bool timeOfDayFromFile = false;
     static constexpr int C_startsTimeOfDay = -1;
 
     static constexpr int C_recurringTypeCount = 5;

@@ -201,6 +201,40 @@ TEST_F (XSchedulerEditorTest, ATimeOfDayTheClocksSkipOnOneNightIsKeptThroughSave
     EXPECT_TRUE (all.contains ("<SCHEDULE TYPE=\"Daily\" PRESET=\"4\" START_DATE=\"2026-04-10\" END_DATE=\"2026-04-11\" TIME=\"08:15\" MONTH=\"4\" DAY=\"10\" DAY_OF_WEEK=\"5\">")) << all;
 }
 
+TEST_F (XSchedulerEditorTest, ATimeSkippedByAGapThatEndsTheDayKeepsItsDateInTheTableAndTheBoxNamesIt)
+{
+    // Nuuk skips 23:00-24:00 on Saturday 28 March 2026.
+    const ScopedTimeZone nuuk ("America/Nuuk");
+    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
+    {
+        for (const auto& [column, id] : choices)
+            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
+    };
+    const auto shown = [this] (XProjectScheduleComponent* entry)
+    {
+        juce::StringArray parts;
+
+        for (int column = 5; column <= 9; ++column)
+            parts.add (juce::String (combo (rowOf (entry), column).first));
+
+        return parts.joinIntoString (" ");
+    };
+
+    for (const int recurrence : { 2, 3 })
+    {
+        auto* entry = dropPreset (morning);
+        choose (entry, { { 5, 2026 }, { 6, 3 }, { 7, 28 }, { 10, recurrence }, { 9, 31 }, { 8, 24 } });
+        EXPECT_EQ (shown (entry), "2026 3 28 24 31") << recurrence;   // 23:30 on the 28th
+        EXPECT_EQ (boxes.messages()[boxes.messages().size() - 1], XLiteral::XformatLiteral (XMessageRow::scheduleTimeMissingThatDay, { "23:30", "2026-03-28", "00:30" }));
+
+        // Another minute keeps the date chosen, not the start's.
+        choose (entry, { { 9, 46 } });
+        EXPECT_EQ (shown (entry), "2026 3 28 24 46") << recurrence;
+        EXPECT_TRUE (entry->XgetScheduleConfigLine().contains ("START_DATE=\"2026-03-28\"") && entry->XgetScheduleConfigLine().contains (" TIME=\"23:45\" MONTH=\"3\" DAY=\"28\" DAY_OF_WEEK=\"6\""))
+            << entry->XgetScheduleConfigLine();
+    }
+}
+
 TEST_F (XSchedulerEditorTest, SortedByDateAChangedStartMovesItsRow)
 {
     auto* first = dropPreset (morning);

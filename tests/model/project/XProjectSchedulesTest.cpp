@@ -79,8 +79,9 @@ TEST_F (XProjectSchedulesTest, TheTimeOfDayKeptBesideAMovedStartIsReadOnlyWhereI
     const Case cases[] = {
         { "", "03:30", "", 0 },                                          // an older file: as always
         { " TIME_OF_DAY=\"02:30\"", "02:30", " TIME_OF_DAY=\"02:30\"", 0 },
-        { " TIME_OF_DAY=\"05:00\"", "03:30", "", 0 },                  // did not make this start (another zone, an edit)
-        { " TIME_OF_DAY=\"03:30\"", "03:30", "", 0 },                  // the start's own: not written
+        // Did not make this start (another zone): the start's own time here, written back as read.
+        { " TIME_OF_DAY=\"05:00\"", "03:30", " TIME_OF_DAY=\"05:00\"", 0 },
+        { " TIME_OF_DAY=\"03:30\"", "03:30", " TIME_OF_DAY=\"03:30\"", 0 },
         { " TIME_OF_DAY=\"25:00\"", "03:30", "", 1 },
         { " TIME_OF_DAY=\"2:30\"", "03:30", "", 1 },
     };
@@ -110,6 +111,101 @@ TEST_F (XProjectSchedulesTest, TheTimeOfDayKeptBesideAMovedStartIsReadOnlyWhereI
     EXPECT_EQ (entry->XgetTimeOfDay(), 150);
     EXPECT_FALSE (entry->XsetStart (2026, 2, 30, 150));
     EXPECT_EQ (entry->startTime, localMillis (2026, 3, 30, 2, 30));
+}
+
+TEST_F (XProjectSchedulesTest, AKeptTimeOfDaySurvivesASaveInAnotherZoneAndHoldsAtHomeAgain)
+{
+    // Picked in Berlin for 29 March 2026 02:30, which that night lacks (the start is 03:30).
+    ScopedTimeZone zone ("Europe/Berlin");
+    auto picked = make<XProjectScheduleComponent> (78103);
+    picked->XsetName ("Night");
+    picked->presetID = 1;
+    picked->recurringType = 1;
+    ASSERT_TRUE (picked->XsetStart (2026, 2, 29, 150));
+    picked->endTime = picked->startTime + XProjectScheduleComponent::C_oneDayMilliseconds;
+    auto text = elementText (*picked);
+    ASSERT_TRUE (text.contains (" TIME_OF_DAY=\"02:30\"")) << text;
+
+    // An entry of an older file, without the attribute, beside it.
+    const auto older = "<SCHEDULE_OBJECT DEF_ID=\"78103\" WIDTH=\"10\" HEIGHT=\"10\" COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\""
+                       " TEXT_COLOR=\"white\" NAME=\"Day\" PRESET_ID=\"1\" DATETIME=\"" + juce::String (localMillis (2026, 3, 29, 9, 0))
+                     + "\" END_DATE=\"0\" TYPE=\"1\">\n</SCHEDULE_OBJECT>";
+
+    // Opened and saved in New York, nothing edited: shown and compiled in New York's time, the
+    // kept time written back; then at home again: 02:30 every day.
+    struct Step { const char* zone; const char* line; };
+    const Step steps[] = {
+        { "America/New_York", "START_DATE=\"2026-03-28\" END_DATE=\"2026-03-29\" TIME=\"21:30\" MONTH=\"3\" DAY=\"28\" DAY_OF_WEEK=\"6\"" },
+        { "Europe/Berlin", "START_DATE=\"2026-03-29\" END_DATE=\"2026-03-30\" TIME=\"02:30\" MONTH=\"3\" DAY=\"29\" DAY_OF_WEEK=\"0\"" },
+        { "America/New_York", "START_DATE=\"2026-03-28\" END_DATE=\"2026-03-29\" TIME=\"21:30\" MONTH=\"3\" DAY=\"28\" DAY_OF_WEEK=\"6\"" },
+    };
+
+    for (const auto& step : steps)
+    {
+        zone.set (step.zone);
+        auto element = parse (text);
+        auto opened = make<XProjectScheduleComponent> (78103);
+        ASSERT_TRUE (opened->XloadXML (element.get())) << step.zone;
+        EXPECT_TRUE (opened->XgetScheduleConfigLine().contains (step.line)) << step.zone << ": " << opened->XgetScheduleConfigLine();
+
+        // A copy saves as the entry does.
+        auto copy = make<XProjectScheduleComponent> (78103);
+        opened->XobjectClone (copy.get(), true);
+        EXPECT_EQ (elementText (*copy), elementText (*opened)) << step.zone;
+
+        const auto saved = elementText (*opened);
+        EXPECT_EQ (saved, text) << step.zone;
+        text = saved;
+
+        auto olderElement = parse (older);
+        auto olderEntry = make<XProjectScheduleComponent> (78103);
+        ASSERT_TRUE (olderEntry->XloadXML (olderElement.get()));
+        EXPECT_EQ (elementText (*olderEntry), "\n" + juce::String (older)) << step.zone;
+    }
+
+    // A start the user sets in New York replaces the kept time: written only where it moved.
+    zone.set ("America/New_York");
+    auto element = parse (text);
+    auto edited = make<XProjectScheduleComponent> (78103);
+    ASSERT_TRUE (edited->XloadXML (element.get()));
+    EXPECT_FALSE (edited->XsetStart (2026, 2, 28, 21 * 60 + 30));
+    EXPECT_FALSE (elementText (*edited).contains ("TIME_OF_DAY")) << elementText (*edited);
+}
+
+TEST_F (XProjectSchedulesTest, ATimeSkippedByAGapThatEndsTheDayKeepsItsDateTimeAndWeekday)
+{
+    // Nuuk skips 23:00-24:00 on Saturday 28 March 2026: 23:30 becomes 00:30 of the 29th.
+    const ScopedTimeZone nuuk ("America/Nuuk");
+    ASSERT_EQ (localMillis (2026, 3, 28, 23, 30), localMillis (2026, 3, 29, 0, 30));
+
+    for (const int type : { 0, 1, 2 })
+    {
+        auto entry = make<XProjectScheduleComponent> (78103);
+        entry->presetID = 2;
+        ASSERT_TRUE (entry->XsetStart (2026, 2, 28, 23 * 60 + 30));
+        ASSERT_TRUE (entry->XsetRecurringType (type));
+        EXPECT_EQ (entry->XgetTimeOfDay(), 23 * 60 + 30);
+        const auto date = entry->XgetStartDate();
+        EXPECT_EQ (juce::String::formatted ("%04d-%02d-%02d %d", date.year, date.month, date.day, date.weekday), "2026-03-28 6");
+
+        const auto end = type == 0 ? juce::String ("2026-03-28") : localDate (entry->endTime);
+        EXPECT_TRUE (entry->XgetScheduleConfigLine().contains ("START_DATE=\"2026-03-28\" END_DATE=\"" + end
+                                                               + "\" TIME=\"23:30\" MONTH=\"3\" DAY=\"28\" DAY_OF_WEEK=\"6\""))
+            << type << ": " << entry->XgetScheduleConfigLine();
+
+        // Saved and reopened, the same.
+        auto element = parse (elementText (*entry));
+        auto reopened = make<XProjectScheduleComponent> (78103);
+        ASSERT_TRUE (reopened->XloadXML (element.get()));
+        EXPECT_EQ (reopened->XgetScheduleConfigLine(), entry->XgetScheduleConfigLine()) << type;
+    }
+
+    // A start at 00:30 on the 29th that was chosen so stays there.
+    auto entry = make<XProjectScheduleComponent> (78103);
+    entry->presetID = 2;
+    EXPECT_FALSE (entry->XsetStart (2026, 2, 29, 30));
+    EXPECT_TRUE (entry->XgetScheduleConfigLine().contains ("START_DATE=\"2026-03-29\" END_DATE=\"2026-03-29\" TIME=\"00:30\" MONTH=\"3\" DAY=\"29\" DAY_OF_WEEK=\"0\""))
+        << entry->XgetScheduleConfigLine();
 }
 
 TEST_F (XProjectSchedulesTest, RecurrenceChangesGiveAOneDaySpanOnlyWhenLeavingOneTime)
