@@ -42,8 +42,16 @@ public:
     // Time stamps.
     /** Local time now as "YYYY-MM-DD hh:mm:ss.mmm". */
     static juce::String XgetCurrentTimeStamp();
-    /** Local time now as "YYYY-MM-DD hh:mm:ss". */
+    /** Local time now as "YYYY-MM-DD hh:mm:ss", in the computer's time zone as it is now (read
+        again first, also when it changed under the running program): the clock a unit is set to. */
     static juce::String XgetCurrentTimeStampUpToSecond();
+
+    /** Reads the computer's time zone again (its setting or zone file may have changed since the
+        program started): the local-time conversions after it follow the new zone. Called before
+        the first local-time conversion of a clock check, a clock sync and a compile; the C
+        library's conversions that do not read it again on their own (localtime_r) otherwise stay
+        in the zone read first. */
+    static void XreadLocalTimeZone();
 
     // Addresses.
     /** Parses dotted IPv4 text into four bytes (network order); all zero on failure. */

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace XUtilityConversionsDetail
 {
@@ -143,7 +144,14 @@ juce::String XUtility::XgetCurrentTimeStamp()
 
 juce::String XUtility::XgetCurrentTimeStampUpToSecond()
 {
+    XreadLocalTimeZone();
     return juce::Time::getCurrentTime().formatted (C_timeFormat);
+}
+
+void XUtility::XreadLocalTimeZone()
+{
+    // The C library takes its own lock: safe on any thread.
+    ::tzset();
 }
 
 //==============================================================================

@@ -103,7 +103,12 @@ namespace XUtilityValidationDetail
     }
 
     /** The instants, in seconds since 1970, that a local clock text names: none for a text
-        that is not one (or that the clocks skip), two for one of the hour they repeat. */
+        that is not one (or that the clocks skip), two for one of the hour they repeat. The
+        text's fields read as UTC, less each offset from UTC the zone has around that time, is
+        an instant it names where the local time there gives the text back. The offsets are
+        those at the text's readings as standard and as daylight time and a day either side of
+        each, so an hour repeated by a lasting change of the standard offset (where neither
+        side keeps daylight time) is found twice too. */
     std::vector<std::time_t> instantsOfClockText (const juce::String& time)
     {
         const auto text = time.toStdString();
@@ -116,26 +121,46 @@ namespace XUtilityValidationDetail
 
         fields.tm_year -= 1900;
         fields.tm_mon -= 1;
+
+        // A reading that failed names nothing the local time gives back.
+        auto asUTC = fields;
+        const auto utcReading = ::timegm (&asUTC);
+
+        const auto givesText = [&fields] (std::time_t instant)
+        {
+            std::tm back {};
+            return localtime_r (&instant, &back) != nullptr && back.tm_year == fields.tm_year && back.tm_mon == fields.tm_mon
+                && back.tm_mday == fields.tm_mday && back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min
+                && back.tm_sec == fields.tm_sec;
+        };
+
+        constexpr std::time_t day = 24 * 60 * 60;
         std::vector<std::time_t> instants;
 
-        // Read as standard time and as daylight time: each reading that gives the text back is
-        // an instant it names.
         for (const int daylight : { 0, 1 })
         {
             auto reading = fields;
             reading.tm_isdst = daylight;
             const auto instant = std::mktime (&reading);
-            std::tm back {};
 
-            if (instant == (std::time_t) -1 || localtime_r (&instant, &back) == nullptr)
+            if (instant == (std::time_t) -1)
                 continue;
 
-            if (back.tm_year == fields.tm_year && back.tm_mon == fields.tm_mon && back.tm_mday == fields.tm_mday
-                && back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min && back.tm_sec == fields.tm_sec
-                && std::find (instants.begin(), instants.end(), instant) == instants.end())
-                instants.push_back (instant);
+            for (const auto around : { instant, instant - day, instant + day })
+            {
+                std::tm local {};
+
+                if (localtime_r (&around, &local) == nullptr)
+                    continue;
+
+                const auto candidate = utcReading - (std::time_t) local.tm_gmtoff;
+
+                if (givesText (candidate) && std::find (instants.begin(), instants.end(), candidate) == instants.end())
+                    instants.push_back (candidate);
+            }
         }
 
+        std::sort (instants.begin(), instants.end());
         return instants;
     }
 }
@@ -240,6 +265,9 @@ bool XUtility::XvalidateTimeWithSystemClock (const juce::String& time, bool& ahe
 bool XUtility::XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead, juce::int64 nowMs)
 {
     using namespace XUtilityValidationDetail;
+
+    // The computer's zone as it is now, also if it changed since the program started.
+    XreadLocalTimeZone();
 
     // The bounds to the second, as the texts of now - 30 s and now + 30 s give them.
     const auto upper = nowMs + 30000, lower = nowMs - 30000;

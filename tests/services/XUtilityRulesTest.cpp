@@ -1,9 +1,13 @@
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestChild.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestTimeZone.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_graphics/juce_graphics.h>
+
+#include <tuple>
 
 //==============================================================================
 // Validation rules.
@@ -159,6 +163,75 @@ TEST (XUtilityValidation, AUnitEqualToTheComputerIsWithinAroundBothNightsTheCloc
     EXPECT_FALSE (ahead);
     EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock ("garbage", ahead, forward + 10000));
     EXPECT_TRUE (ahead);   // after "2026..." in the order of texts, as before
+}
+
+TEST (XUtilityValidation, AUnitEqualToTheComputerIsWithinInBothPassesOfEveryRepeatedHour)
+{
+    // Each zone's hour (or half hour) that its clocks give twice, by an end of daylight time or
+    // by a lasting change of the standard offset (Volgograd +04 to +03, Almaty +06 to +05, where
+    // neither side keeps daylight time): the two instants of one text.
+    struct Case { const char* zone; juce::int64 first, second; const char* text; };
+    const Case cases[] = {
+        { "Europe/Volgograd", 1609018200000, 1609021800000, "2020-12-27 01:30:00" },
+        { "Asia/Almaty", 1709227800000, 1709231400000, "2024-02-29 23:30:00" },
+        { "Europe/Berlin", 1792888200000, 1792891800000, "2026-10-25 02:30:00" },
+        { "Australia/Lord_Howe", 1775313900000, 1775315700000, "2026-04-05 01:45:00" },
+        { "America/Santiago", 1775356200000, 1775359800000, "2026-04-04 23:30:00" },
+    };
+    const auto text = [] (juce::int64 ms) { return juce::Time (ms).formatted (XUtility::C_timeFormat); };
+
+    for (const auto& c : cases)
+    {
+        const ScopedTimeZone zone (c.zone);
+        ASSERT_EQ (text (c.first), c.text) << c.zone;
+        ASSERT_EQ (text (c.second), c.text) << c.zone;
+
+        for (const auto now : { c.first, c.second })
+        {
+            const auto pass = juce::String (c.zone) + (now == c.first ? ", first pass" : ", second pass");
+
+            for (const auto& [offsetSeconds, within, isAhead] : { std::tuple { 0, true, false }, { 10, true, false }, { -10, true, false } })
+            {
+                bool ahead = ! isAhead;
+                EXPECT_EQ (XUtility::XvalidateTimeWithSystemClock (text (now + offsetSeconds * 1000), ahead, now), within)
+                    << pass << ", unit " << offsetSeconds << " s off";
+                EXPECT_EQ (ahead, isAhead) << pass << ", unit " << offsetSeconds << " s off";
+            }
+        }
+
+        // 40 s ahead in the second pass: out of step, and not called ahead, as its text names an
+        // instant an hour behind too.
+        bool ahead = true;
+        EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock (text (c.second + 40000), ahead, c.second)) << c.zone;
+        EXPECT_FALSE (ahead) << c.zone;
+    }
+}
+
+TEST (XUtilityValidation, TheClockGivenToAUnitAndTheClockCheckFollowTheComputersZoneChangedWhileRunning)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a zone file of the test's own needs a mount namespace, which needs root";
+
+    // The computer's zone file replaced under the running program, TZ unset: UTC+2, then UTC-5.
+    EXPECT_IN_CHILD_PROCESS (60, {
+        ASSERT_EQ (TestLockedFolder::enterPrivateMounts(), "");
+        ASSERT_EQ (TestTimeZone::replaceComputerZoneFile ("Etc/GMT-2"), "");
+
+        for (const int offset : { 2 * 3600, -5 * 3600 })
+        {
+            if (offset < 0)
+                ASSERT_EQ (TestTimeZone::replaceComputerZoneFile ("Etc/GMT+5"), "");
+
+            const auto before = juce::Time::currentTimeMillis();
+            const auto text = XUtility::XgetCurrentTimeStampUpToSecond();
+            const auto after = juce::Time::currentTimeMillis();
+            EXPECT_TRUE (TestTimeZone::textBetween (text, before, after, offset)) << text << " at UTC" << offset / 3600;
+
+            bool ahead = true;
+            EXPECT_TRUE (XUtility::XvalidateTimeWithSystemClock (TestTimeZone::textAtOffset (after, offset), ahead, after)) << offset;
+            EXPECT_FALSE (ahead);
+        }
+    });
 }
 
 TEST (XUtilityValidation, DeviceVersions)

@@ -143,7 +143,7 @@ void XNetworkViewPanel::xremoveOfflineUnits()
 
 void XNetworkViewPanel::xsyncClocks()
 {
-    const auto now = [] { return juce::Time::getCurrentTime().formatted (XUtility::C_timeFormat); };
+    const auto now = [] { return XUtility::XgetCurrentTimeStampUpToSecond(); };
 
     if (display == nullptr
         || ! XMessageBox::XshowOkCancelMessage (XLiteral::XgetLiteral (updateClockRow) + "All Devices" + " -> " + now() + XLiteral::XgetLiteral (proceedRow)))

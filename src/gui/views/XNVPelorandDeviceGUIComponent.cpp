@@ -577,7 +577,7 @@ void XNVPelorandDeviceGUIComponent::XperformPopupAction (int itemID)
             if ((statusOf (unit, true) & PelorandBit::localClockDiffers) == 0)
                 return;
 
-            const auto now = juce::Time::getCurrentTime().formatted (XUtility::C_timeFormat);
+            const auto now = XUtility::XgetCurrentTimeStampUpToSecond();
 
             if (XMessageBox::XshowOkCancelMessage (literal (Message::clockDiffers) + xgetUnitName() + " -> " + now + literal (Message::rebootWarning)))
             {

@@ -9,6 +9,7 @@
 #include "services/XLogger.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 namespace XPelorandSMCompileText
@@ -197,6 +198,9 @@ bool XPelorandSMDevice::XgenericCompileScheduler (juce::Array<XBaseObject*>& sch
 {
     const bool folderReady = XWebPanelFiles::XprepareFolder (webFolder);
     XStagedTextFile file (webFolder.getChildFile ("scheduler.conf"));
+
+    // In the computer's time zone as it is now.
+    XUtility::XreadLocalTimeZone();
 
     if (! folderReady || file.XgetStream() == nullptr)
     {

@@ -59,6 +59,9 @@ bool XProjectContainer::xcompileProject (juce::Array<XBaseDevice*>& devices, juc
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // Schedules are compiled in the computer's time zone as it is now.
+    XUtility::XreadLocalTimeZone();
+
     const int firstCompiled = devices.size();
     const auto deviceChildren = xdeviceChildren();
     XDeviceCompileMaps maps;

@@ -329,7 +329,7 @@ bool XPelorandDeviceProxy::xperformClearAllUserData()
 
 bool XPelorandDeviceProxy::xsyncDeviceRealTimeClock()
 {
-    const auto now = juce::Time::getCurrentTime().formatted (XUtility::C_timeFormat);
+    const auto now = XUtility::XgetCurrentTimeStampUpToSecond();
     auto record = xgetPelorandSnapshot();
 
     if (record == nullptr)

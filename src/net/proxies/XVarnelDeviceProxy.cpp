@@ -602,7 +602,7 @@ bool XVarnelDeviceProxy::xsetDeviceEthernet (XQueltoNetworkConfig* configuration
 bool XVarnelDeviceProxy::xsyncDeviceRealTimeClock()
 {
     auto call = varnelCall (*this);
-    const auto now = juce::Time::getCurrentTime().formatted (XUtility::C_timeFormat);
+    const auto now = XUtility::XgetCurrentTimeStampUpToSecond();
     juce::String clock;
 
     if (! call || ! call.service->XsendTCPStringCommand (call.record.get(), VARNEL_COMMAND_SET_STR, "/Sys/Clock", now)

@@ -9,8 +9,10 @@
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XLiteral.h"
+#include "services/XUtility.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
+#include "support/TestTimeZone.h"
 
 using namespace DeviceFixtures;
 
@@ -444,11 +446,20 @@ TEST_F (XNetworkViewPanelTest, ClockSyncAsksForEachPelorandUnitWhoseClockDiffers
 
     ASSERT_TRUE (pumpUntil ([&] { return shown().XgetTiles().size() == 5; }));
 
-    // Declined at first: nothing at all.
+    // Declined at first: nothing at all. The time it names is the computer's in its zone as it
+    // is now, changed from UTC+2 to UTC-5 while the program runs and not read again since.
+    ScopedTimeZone zone ("Etc/GMT-2");
+    ASSERT_EQ (juce::Time (0).formatted (XUtility::C_timeFormat), "1970-01-01 02:00:00");
+    zone.changeUnread ("Etc/GMT+5");
+    const auto before = juce::Time::currentTimeMillis();
     clickNow (panel->syncClockButton);
+    const auto after = juce::Time::currentTimeMillis();
     ASSERT_EQ (boxes.requests.size(), 1u);
-    EXPECT_TRUE (boxes.requests[0].message.startsWith (XLiteral::XgetLiteral (259) + "All Devices -> "));
+    const auto prefix = XLiteral::XgetLiteral (259) + "All Devices -> ";
+    EXPECT_TRUE (boxes.requests[0].message.startsWith (prefix));
     EXPECT_TRUE (boxes.requests[0].message.endsWith (XLiteral::XgetLiteral (36)));
+    const auto named = boxes.requests[0].message.substring (prefix.length(), prefix.length() + 19);
+    EXPECT_TRUE (TestTimeZone::textBetween (named, before, after, -5 * 3600)) << named;
 
     boxes.answer (1);   // all devices
     boxes.answer (1);   // 0x81

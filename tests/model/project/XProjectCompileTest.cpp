@@ -12,6 +12,7 @@
 #include "services/XUtility.h"
 #include "support/TestLockedFolder.h"
 #include "support/TestPrograms.h"
+#include "support/TestTimeZone.h"
 
 /** A card-slot device whose compile is recorded and answers as set, with the project options
     of a DSP device. */
@@ -130,6 +131,26 @@ TEST_F (ProjectCompileTest, AnEmptySchedulerGivesTheBareFileAndItsHash)
     const auto md5 = runProgram ({ "md5sum", file.getFullPathName() }, exitCode);
     EXPECT_EQ (exitCode, 0);
     EXPECT_EQ (XUtility::XgenerateFileHashCode (file), md5.upToFirstOccurrenceOf (" ", false, false).trim());
+}
+
+TEST_F (ProjectCompileTest, SchedulesCompileInTheComputersZoneAsItIsNow)
+{
+    // A daily entry made at 20:00 in UTC+2; the computer's zone then changes to UTC-5 while the
+    // program runs, before anything read it again: the same instant is 13:00 there.
+    ScopedTimeZone zone ("Etc/GMT-2");
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (3, "Evening", false));
+    auto* entry = dynamic_cast<XProjectScheduleComponent*> (XBaseObject::XcreateObject (78103, project->XgetScheduler(), nullptr));
+    ASSERT_NE (entry, nullptr);
+    entry->presetID = 3;
+    project->XgetScheduler()->XaddChild (entry);
+    EXPECT_FALSE (entry->XsetStart (2027, 0, 4, 20 * 60));
+    ASSERT_TRUE (entry->XsetRecurringType (1));
+    zone.changeUnread ("Etc/GMT+5");
+
+    ASSERT_TRUE (compile()) << message;
+    const auto text = appFile ("systemScheduler.conf").loadFileAsString();
+    EXPECT_TRUE (text.contains ("<SCHEDULE TYPE=\"Daily\" PRESET=\"3\" START_DATE=\"2027-01-04\" END_DATE=\"2027-01-05\" TIME=\"13:00\" MONTH=\"1\" DAY=\"4\" DAY_OF_WEEK=\"1\">"))
+        << text;
 }
 
 TEST_F (ProjectCompileTest, TheControlSchematicIsWrittenWithItsHighestBuffer)

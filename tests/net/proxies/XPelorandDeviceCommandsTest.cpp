@@ -5,6 +5,7 @@
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/proxies/XProxyClock.h"
 #include "services/XUtility.h"
+#include "support/TestTimeZone.h"
 
 namespace XPelorandDeviceCommandsTestDetail
 {
@@ -243,6 +244,22 @@ TEST_F (XPelorandDeviceCommandsTest, ClockSyncFlagsAUnitOutsideThirtySeconds)
     unit->script (70, SimBehaviour::result (5));
     EXPECT_FALSE (run (C_proxyCommandSyncClock));
     EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->localStatusFlags & 0x12u, 0u);
+}
+
+TEST_F (XPelorandDeviceCommandsTest, AClockSyncGivesTheUnitTheComputersTimeInItsZoneAsItIsNow)
+{
+    // The computer's zone changes from UTC+2 to UTC-5 while the program runs, before anything
+    // read it again.
+    ScopedTimeZone zone ("Etc/GMT-2");
+    ASSERT_EQ (juce::Time (0).formatted (XUtility::C_timeFormat), "1970-01-01 02:00:00");
+    zone.changeUnread ("Etc/GMT+5");
+
+    unit->setClock (TestTimeZone::textAtOffset (juce::Time::currentTimeMillis(), -5 * 3600).toStdString());
+    const auto before = juce::Time::currentTimeMillis();
+    EXPECT_TRUE (run (C_proxyCommandSyncClock));
+    const auto after = juce::Time::currentTimeMillis();
+    const auto set = juce::String (unit->lastClockSet());
+    EXPECT_TRUE (TestTimeZone::textBetween (set, before, after, -5 * 3600)) << set;
 }
 
 TEST_F (XPelorandDeviceCommandsTest, DNSAndTimeZoneAreSetAndReadBack)
