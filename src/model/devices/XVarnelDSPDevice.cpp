@@ -732,6 +732,13 @@ bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& statu
         || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
+bool XVarnelDSPDevice::XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message)
+{
+    return dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) == nullptr
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message,
+                                                   XUnitValueSource::XunitGone (givenAfter), &taken);
+}
+
 //==============================================================================
 void XVarnelDSPDevice::XaddAssociatedControlDevice (XBaseDevice* device, int position)
 {

@@ -113,7 +113,9 @@ public:
     bool XcreateDefaultChild() override;
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
+    /** The values of its Varnel DSP unit, online or gone. */
     bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override;
+    bool XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message) override;
 
     //==============================================================================
     /** Fresh images of the design for the mapped unit (presets of the project's slots 0-199, the
