@@ -1027,6 +1027,50 @@ TEST_F (XProjectEditorPanelOnlineTest, SavingTakesWhatAUnitGoneOfflineGaveAfterT
     }
 }
 
+// A Brimcastel DSP device's unit gives "Save" its values as a Varnel unit does, online and gone;
+// a module it gave none of is named.
+TEST_F (XProjectEditorPanelOnlineTest, ABrimcastelUnitGivesSaveItsValuesOnlineAndGoneAndItsDeviceIsNamedWhereItGaveNone)
+{
+    juce::uint64 id = 0x7c00;
+
+    for (const bool gone : { false, true })
+    {
+        SCOPED_TRACE (gone ? "gone" : "online");
+        auto rack = tunedRack ("Brimcastel", ++id);
+        ASSERT_NE (rack.level, nullptr);
+        auto* compressor = addModule (*dynamic_cast<XBaseContainer*> (rack.device), compressorModuleID, "Comp 1");
+        ASSERT_NE (compressor, nullptr);
+        setOffDefaults (*compressor);
+        const auto compressorSet = valuesOf (*compressor);
+        ASSERT_NO_FATAL_FAILURE (onlineAndLoaded ({ rack.unit }));
+
+        // The unit reports every value of the Level; none of the compressor's.
+        auto expected = rack.userValues;
+
+        for (auto& [key, value] : expected)
+        {
+            value = value.isBool() ? juce::var (! (bool) value) : juce::var ((int) value - 3);
+            juce::var reported (value);
+            ModuleValueProxies::proxyOf (*rack.level, key, rack.id)->XupdateUIObject (reported);
+        }
+
+        if (gone)
+            unitOnline (rack.unit, false);
+
+        const auto told = leaveSaving();
+        EXPECT_FALSE (panel->online);
+        EXPECT_EQ (valuesOf (*rack.level), expected);
+        EXPECT_EQ (valuesOf (*compressor), compressorSet);
+        ASSERT_EQ (told.size(), 2) << told.joinIntoString ("\n---\n");
+        const auto notGiven = told[1].upToFirstOccurrenceOf ("\n\n", false, false);
+        EXPECT_TRUE (notGiven.startsWith ("The units gave no run-time values back for some settings of these modules, which keep the values "
+                                          "of the project:\nRack: ")) << notGiven;
+        EXPECT_TRUE (notGiven.endsWith (", Comp 1") && ! notGiven.contains ("Level 1")) << notGiven;
+        EXPECT_EQ (told[1].contains ("These devices take the values their units last gave before they went offline"), gone) << told[1];
+        removeDevice (rack.device);
+    }
+}
+
 TEST_F (XProjectEditorPanelOnlineTest, LeavingWhileUnitsLoadStopsTheWatchWithoutAskingAboutValues)
 {
     auto stage = mapped (0x7801, "Stage");
