@@ -345,6 +345,11 @@ namespace XMessageRow
             model): %1 the project's device, %2 the unit; as unitHoldsNoDesign. */
         unitGoneFromProject,
 
+        /** Back in design mode with the units' run-time values: the devices (%1: one per line)
+            whose values were taken as their units last gave them before going offline, which
+            the units may no longer hold. */
+        unitValuesFromGoneUnits,
+
         /** One past the last row: the table's size. */
         C_end
     };

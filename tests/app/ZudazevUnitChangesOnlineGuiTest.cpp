@@ -4,6 +4,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/dsp/ModuleValueProxies.h"
+#include "model/project/XProjectFile.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
@@ -288,6 +289,95 @@ namespace UnitChangesOnline
         EXPECT_TRUE (projectWrite (*again, (int) rack.userValues[key] + 4));
         EXPECT_TRUE (pumpUntil ([&] { juce::var v; return again->XgetUnitGivenValue (v) && (int) v == (int) rack.userValues[key] + 4; }, 20000));
     }
+
+    /** The Level's values in the project file as saved. */
+    std::map<juce::int32, juce::var> savedLevelValues (const juce::File& file)
+    {
+        auto saved = XProjectFile::XopenProjectFile (file);
+
+        if (saved != nullptr)
+            for (auto* child : saved->children)
+                if (auto* device = dynamic_cast<XBaseContainer*> (child))
+                    if (auto* schematic = ProjectWindowFixtures::schematicOf (*device))
+                        for (auto* module : schematic->children)
+                            if (auto* level = dynamic_cast<XDSPModuleComponent*> (module); level != nullptr && level->name == "Level 1")
+                                return ModuleValueProxies::valuesOf (*level);
+
+        return {};
+    }
+
+    /** The user tunes the Level online; the unit takes one value, and is still taking another
+        (its answer held) when it falls silent until the program shows it offline. "Save" takes
+        what the unit took, keeps the user's value where it took nothing, and one box names
+        the device; the file holds that. */
+    void checkGoneUnitSave (OnlineDesign& rack)
+    {
+        ASSERT_NO_FATAL_FAILURE (rack.start());
+        ASSERT_TRUE (rack.goOnlineAndLoad()) << rack.started.boxes.messages().joinIntoString ("\n---\n");
+
+        const auto taken = rack.numberKey();
+        juce::int32 held = taken;
+
+        for (auto& entry : rack.userValues)
+            if (entry.first != taken)
+                held = entry.first;
+
+        ASSERT_NE (held, taken);
+        const auto user = rack.userValues;
+        const juce::var tuned ((int) user.at (taken) + 5);
+        const juce::var notTaken = user.at (held).isBool() ? juce::var (! (bool) user.at (held)) : juce::var ((int) user.at (held) + 3);
+
+        // Taken: the unit answered the write (its cycle ended, the value still counted given).
+        auto takenProxy = rack.valueProxy (taken);
+        ASSERT_TRUE (takenProxy);
+        ASSERT_TRUE (projectWrite (*takenProxy, (int) tuned));
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            juce::var v;
+            return takenProxy->XgetProxyState() == XDSPProxy::C_stateIdle && takenProxy->XgetUnitGivenValue (v) && v == tuned;
+        }, 20000));
+
+        // Still running: the unit holds the write unanswered.
+        if (rack.varnel)
+            rack.varnelUnit->script (ModuleValueProxies::addressOf (*rack.level, held, OnlineDesign::unitID).XgetControlString().toStdString(),
+                                     SimBehaviour::holdUntilReleased());
+        else
+            rack.pelorandUnit->script ("dsp", SimBehaviour::holdUntilReleased());
+
+        auto heldProxy = rack.valueProxy (held);
+        ASSERT_TRUE (heldProxy);
+        juce::var write (notTaken);
+        ASSERT_TRUE (heldProxy->XupdateNetwork (write, false, -1));
+        const auto heldCount = [&] { return rack.varnel ? rack.varnelUnit->heldCount() : rack.pelorandUnit->heldCount(); };
+        ASSERT_TRUE (pumpUntil ([&] { return heldCount() == 1; }, 20000));
+
+        // A power cut: silent until shown offline.
+        rack.beat->running = false;
+        ASSERT_TRUE (pumpUntil ([] { auto* p = proxyOf (OnlineDesign::unitID); return p != nullptr && ! p->XgetProxyOnlineStatus(); }, 30000));
+        ASSERT_FALSE (rack.device->XisOnline());
+
+        rack.goOfflineSaving();
+        auto expected = user;
+        expected[taken] = tuned;
+        EXPECT_EQ (rack.projectValues(), expected);
+
+        // One box after the question, naming the device whose unit had gone.
+        const auto messages = rack.started.boxes.messages();
+        ASSERT_EQ (messages.size(), 2) << messages.joinIntoString ("\n---\n");
+        EXPECT_EQ (messages[0], runTimeQuestion);
+        EXPECT_TRUE (messages[1].endsWith ("These devices take the values their units last gave before they went offline; a unit may no longer "
+                                           "hold them (one that lost its power comes back with its power-on values), and the next load of the "
+                                           "design puts the project's values on it:\nRack")) << messages[1];
+
+        // The file holds them.
+        ASSERT_TRUE (rack.started.controller().xsaveProject());
+        EXPECT_EQ (savedLevelValues (rack.file), expected);
+
+        if (rack.varnel)
+            rack.varnelUnit->release();
+        else
+            rack.pelorandUnit->release();
+    }
 }
 
 // A unit heard again after going offline is asked who it is before it counts as online, and
@@ -496,4 +586,20 @@ TEST (ZudazevUnitChangesOnlineGui, AnotherComputersDesignOnTheUnitIsMarkedNotDri
     // "Save" takes nothing from it.
     rack.goOfflineSaving();
     EXPECT_EQ (rack.projectValues(), rack.userValues);
+}
+
+// A unit that falls silent (a power cut) while the user tunes it: "Save" on the way offline takes
+// what it took, names it, and the file holds that.
+TEST (ZudazevUnitChangesOnlineGui, AVarnelUnitGoneOfflineGivesSaveWhatItTookAndItsDeviceIsNamed)
+{
+    using namespace UnitChangesOnline;
+    OnlineDesign rack (true);
+    checkGoneUnitSave (rack);
+}
+
+TEST (ZudazevUnitChangesOnlineGui, APelorandUnitGoneOfflineGivesSaveWhatItTookAndItsDeviceIsNamed)
+{
+    using namespace UnitChangesOnline;
+    OnlineDesign rack (false);
+    checkGoneUnitSave (rack);
 }

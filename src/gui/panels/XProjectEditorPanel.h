@@ -202,14 +202,27 @@ private:
     XProjectContainer* project = nullptr;
     juce::WeakReference<XProjectPresetContainer> presetList;
 
-    /** The followed units: their unit ID, name as last seen (a unit that goes is named so) and
-        the design they held as the following began, the one its device loaded. */
+    /** The followed units: their unit ID, name as last seen (a unit that goes is named so), the
+        design they held as the following began, the one its device loaded, and the value mark
+        taken then (XDSPProxy::XnextValueMark): once such a unit is offline, "Save" takes only
+        the values it gave after it. */
     struct XFollowedUnit
     {
         juce::uint64 unitID = 0;
         juce::String name;
         juce::String design;
+        juce::uint64 valuesAfter = 0;
     };
+
+    /** The entry of the unit the device is mapped to when the window follows it under the
+        device's unit ID; null otherwise. */
+    const XFollowedUnit* xfollowedUnitOf (const XBaseDevice& device) const;
+
+    /** "Save" on the way back to design mode: every online device of the project takes its
+        unit's values, and every device whose followed unit went offline those the unit last
+        gave; what they did not give, and which devices took values from a unit gone, is told
+        in one box. False when a device could not take them (error says why). */
+    bool xsaveRunTimeValues (XProjectContainer& edited, juce::String& error);
 
     std::map<XPhysicalDevice*, XFollowedUnit> followedUnits;
     std::map<juce::uint64, XDesignMark> designMarks;

@@ -298,7 +298,7 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
     xclearDeviceMonitorList();
 
     bool newMode = false;
-    juce::String error, notGiven;
+    juce::String error;
     auto* project = xproject();
 
     if (project == nullptr)
@@ -312,36 +312,8 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
         XLuaDeviceDriverManager::XclearAllLuaDeviceDriverProcessing();
 
         if (save && ! project->children.isEmpty())
-        {
-            bool asked = false, failed = false;
-
-            for (auto* child : project->children)
-            {
-                auto* device = dynamic_cast<XBaseDevice*> (child);
-
-                if (device == nullptr || ! device->XisOnline())
-                    continue;
-
-                asked = true;
-                auto status = QUELTO_RESULT_OK;
-                juce::String text;
-
-                if (! device->XretreveDataFromPhysicalDevice (status, text))
-                    failed = true, error << text;
-                else if (status >= QUELTO_RESULT_WARNING)
-                    notGiven << text;
-            }
-
-            if (asked)
-                project->XpropagateParentModifiedState (true);
-
-            newMode = failed;
-        }
+            newMode = ! xsaveRunTimeValues (*project, error);
     }
-
-    // What kept the project's own values is told once; the step goes on with what the units gave.
-    if (notGiven.isNotEmpty())
-        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::unitValuesNotGiven, { notGiven.trim() }));
 
     if (newMode)
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (offlineErrorRow) + error);
@@ -354,6 +326,72 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
 
     xremovePreparing();
     xsetMode (newMode);
+}
+
+bool XProjectEditorPanel::xsaveRunTimeValues (XProjectContainer& edited, juce::String& error)
+{
+    bool asked = false, failed = false;
+    juce::String notGiven;
+    juce::StringArray fromGoneUnits;
+
+    for (auto* child : edited.children)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (child);
+
+        if (device == nullptr)
+            continue;
+
+        // A unit that went offline during the spell still gave what its proxies hold; one back
+        // online before "Save" is read as any unit online.
+        const bool unitOnline = device->XisOnline();
+        const auto* gone = unitOnline ? nullptr : xfollowedUnitOf (*device);
+
+        if (! unitOnline && gone == nullptr)
+            continue;
+
+        asked = true;
+        auto status = QUELTO_RESULT_OK;
+        juce::String text;
+        int taken = 0;
+        const bool read = unitOnline ? device->XretreveDataFromPhysicalDevice (status, text)
+                                     : device->XretreveDataFromGoneUnit (gone->valuesAfter, taken, status, text);
+
+        if (! read)
+            failed = true, error << text;
+        else if (status >= QUELTO_RESULT_WARNING)
+            notGiven << text;
+
+        if (read && taken > 0)
+            fromGoneUnits.add (nameOf (*device));
+    }
+
+    if (asked)
+        edited.XpropagateParentModifiedState (true);
+
+    // Told once: what kept the project's own values, and what came from units that had gone;
+    // the step goes on with what the units gave.
+    juce::StringArray told;
+
+    if (notGiven.isNotEmpty())
+        told.add (XLiteral::XformatLiteral (XMessageRow::unitValuesNotGiven, { notGiven.trim() }));
+
+    if (! fromGoneUnits.isEmpty())
+        told.add (XLiteral::XformatLiteral (XMessageRow::unitValuesFromGoneUnits, { fromGoneUnits.joinIntoString ("\n") }));
+
+    if (! told.isEmpty())
+        XMessageBox::XshowWarningMessage (told.joinIntoString ("\n\n"));
+
+    return ! failed;
+}
+
+const XProjectEditorPanel::XFollowedUnit* XProjectEditorPanel::xfollowedUnitOf (const XBaseDevice& device) const
+{
+    const auto found = device.mappedUnit != nullptr ? followedUnits.find (device.mappedUnit) : followedUnits.end();
+
+    if (found == followedUnits.end() || device.mappedDeviceID == 0 || found->second.unitID != (juce::uint64) device.mappedDeviceID)
+        return nullptr;
+
+    return &found->second;
 }
 
 void XProjectEditorPanel::xsetMode (bool newMode)
@@ -988,6 +1026,9 @@ void XProjectEditorPanel::xfollowMappedUnits()
     if (edited == nullptr || ! online)
         return;
 
+    // Values a unit gave before the load ended are not of this spell's tuning.
+    const auto valuesAfter = XDSPProxy::XnextValueMark();
+
     for (auto* child : edited->children)
     {
         auto* device = dynamic_cast<XBaseDevice*> (child);
@@ -999,7 +1040,7 @@ void XProjectEditorPanel::xfollowMappedUnits()
 
         // A unit whose record names no design (a Brimcastel unit) cannot be compared: it is
         // followed for its going only.
-        followedUnits[unit] = { proxy->XgetDeviceIDNumber(), proxy->XgetDeviceName(), unit->XgetDesignHashes().value_or (juce::String()) };
+        followedUnits[unit] = { proxy->XgetDeviceIDNumber(), proxy->XgetDeviceName(), unit->XgetDesignHashes().value_or (juce::String()), valuesAfter };
         unit->statusListeners.addIfNotAlreadyThere (this);
     }
 }

@@ -275,6 +275,7 @@ bool XBaseDevice::XpushProjectPreProcessing (QueltoResultStatus&, juce::String&)
 bool XBaseDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>&, bool, bool, juce::String&) { return true; }
 bool XBaseDevice::XpushProjectPostProcessing (QueltoResultStatus&, juce::String&)                    { return true; }
 bool XBaseDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)                { return true; }
+bool XBaseDevice::XretreveDataFromGoneUnit (juce::uint64, int&, QueltoResultStatus&, juce::String&)   { return true; }
 
 void XBaseDevice::XdeviceDestroyedHandler (XComponent* device)
 {

@@ -156,6 +156,13 @@ public:
         succeeds. False only when the values cannot be taken at all (message says why). */
     virtual bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message);
 
+    /** The same for a device whose unit the project followed online from the value mark on (the
+        load's end) and that is offline now: the values that unit last gave after the mark, as
+        its DSP proxies still hold them (XDSPProxy::XgetGoneUnitGivenValue), nothing asked of
+        the network; the design keeps its own elsewhere, told as above. taken is raised by the
+        number of values taken. The base takes none. */
+    virtual bool XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message);
+
     /** A unit that goes away while the device is mapped to it (removed, or replaced by one of
         another class when it reported another model): the device keeps its unit ID, so that a
         saved file keeps the mapping, and is mapped again to the unit that comes under that ID

@@ -268,12 +268,13 @@ bool XDeviceSchematics::XvalidateAll (const Children& children, XBaseDevice* dev
 }
 
 bool XDeviceSchematics::XreadValuesFromUnit (const Children& children, juce::uint64 deviceID, const juce::String& deviceName,
-                                            QueltoResultStatus& status, juce::String& message)
+                                            QueltoResultStatus& status, juce::String& message,
+                                            const XUnitValueSource& source, int* taken)
 {
     juce::StringArray notGiven;
 
     for (auto* schematic : XgetSchematics (children))
-        notGiven.addArray (schematic->XsetCurrentValueFromPhysicalDevice (deviceID));
+        notGiven.addArray (schematic->XsetCurrentValueFromPhysicalDevice (deviceID, source, taken));
 
     if (! notGiven.isEmpty())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/devices/QueltoDevice.h"
+#include "net/proxies/XUnitValueSource.h"
 
 #include <functional>
 
@@ -97,11 +98,13 @@ public:
     /** Each schematic's validation with the device; false at the first failure. */
     static bool XvalidateAll (const Children& children, XBaseDevice* device, QueltoResultStatus& status, juce::String& message);
 
-    /** Each schematic takes the current values the unit gave and keeps its own where the unit
-        gave none. When it gave none of some, the device's name and those modules go into
-        message as one line and status is raised to a warning; true all the same. */
+    /** Each schematic takes the current values the unit gave, as the source gives them, and
+        keeps its own where the unit gave none. When it gave none of some, the device's name and
+        those modules go into message as one line and status is raised to a warning; true all
+        the same. taken, when given, is raised by the number of values taken. */
     static bool XreadValuesFromUnit (const Children& children, juce::uint64 deviceID, const juce::String& deviceName,
-                                     QueltoResultStatus& status, juce::String& message);
+                                     QueltoResultStatus& status, juce::String& message,
+                                     const XUnitValueSource& source = {}, int* taken = nullptr);
 
     /** The first child, when a schematic, into the file with its values. */
     static bool XexportFirst (const Children& children, const juce::File& file);

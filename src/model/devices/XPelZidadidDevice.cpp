@@ -199,6 +199,13 @@ bool XPelZidadidDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& stat
         || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
+bool XPelZidadidDevice::XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message)
+{
+    return ! (XisDSPDevice() && dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) != nullptr)
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message,
+                                                   XUnitValueSource::XunitGone (givenAfter), &taken);
+}
+
 //==============================================================================
 bool XPelZidadidDevice::xcompilePages (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                        juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,

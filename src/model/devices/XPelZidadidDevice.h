@@ -53,8 +53,9 @@ public:
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
 
-    /** A DSP console whose unit is online takes the unit's current values into its schematic. */
+    /** A DSP console whose unit is online, or gone, takes the unit's current values into its schematic. */
     bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override;
+    bool XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message) override;
     void XsaveDevicePreProcessing (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                    juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                    juce::HashMap<short, QueltoDSPType>& dspTypes) override;

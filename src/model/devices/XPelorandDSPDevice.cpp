@@ -101,6 +101,13 @@ bool XPelorandDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& sta
         || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
 }
 
+bool XPelorandDSPDevice::XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message)
+{
+    return dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) == nullptr
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message,
+                                                   XUnitValueSource::XunitGone (givenAfter), &taken);
+}
+
 //==============================================================================
 bool XPelorandDSPDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::HashMap<short, long long>&,
                                          juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&,

@@ -45,7 +45,9 @@ public:
     bool XcreateDefaultChild() override;
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
+    /** The values of its Pelorand DSP unit, online or gone. */
     bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override;
+    bool XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message) override;
 
     bool XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                          juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,

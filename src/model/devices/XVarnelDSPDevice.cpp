@@ -726,10 +726,22 @@ bool XVarnelDSPDevice::XvalidateDeviceForSave (QueltoResultStatus& status, juce:
     return XDeviceSchematics::XvalidateAll (children, this, status, message);
 }
 
+bool XVarnelDSPDevice::XisDesignUnit (const XPhysicalDevice* unit)
+{
+    return dynamic_cast<const XVarnelDSPPhysicalDevice*> (unit) != nullptr || dynamic_cast<const XBrimcastelDSPPhysicalDevice*> (unit) != nullptr;
+}
+
 bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message)
 {
-    return ! (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
+    return ! (XisDesignUnit (mappedUnit) && mappedUnit->XisUnitOnline())
         || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message);
+}
+
+bool XVarnelDSPDevice::XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message)
+{
+    return ! XisDesignUnit (mappedUnit)
+        || XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID, name, status, message,
+                                                   XUnitValueSource::XunitGone (givenAfter), &taken);
 }
 
 //==============================================================================

@@ -113,7 +113,13 @@ public:
     bool XcreateDefaultChild() override;
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
+    /** The values of a Varnel or a Brimcastel DSP unit (XisDesignUnit), online or gone. */
     bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override;
+    bool XretreveDataFromGoneUnit (juce::uint64 givenAfter, int& taken, QueltoResultStatus& status, juce::String& message) override;
+
+    /** Whether the unit can hold the design of a Varnel or Brimcastel DSP device: a Varnel or a
+        Brimcastel DSP unit. Its compile goes to such a unit, and its values come from one. */
+    static bool XisDesignUnit (const XPhysicalDevice* unit);
 
     //==============================================================================
     /** Fresh images of the design for the mapped unit (presets of the project's slots 0-199, the

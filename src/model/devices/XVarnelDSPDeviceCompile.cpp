@@ -185,7 +185,7 @@ bool XVarnelDSPDevice::XgenericCompileDSPDevice (XBaseDevice* device, juce::Arra
                                                  juce::Array<XBaseDevice*>& controlDevices, juce::String& touchPanelHash,
                                                  QueltoResultStatus& status, juce::String& message)
 {
-    if (dynamic_cast<XVarnelDSPPhysicalDevice*> (unit) == nullptr && dynamic_cast<XBrimcastelDSPPhysicalDevice*> (unit) == nullptr)
+    if (! XisDesignUnit (unit))
     {
         message << XDevicePushStep::XnotMappedText (deviceName);
         return false;

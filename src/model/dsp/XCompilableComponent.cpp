@@ -296,12 +296,23 @@ bool XCompilableComponent::XsetCurrentValueToParamCopyBuffer()
 //==============================================================================
 int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID)
 {
+    return xgenerateCurrentValues (reset, fromDevice, deviceID, XUnitValueSource::XunitOnline()).notGiven;
+}
+
+XCompilableComponent::XUnitValuesRead XCompilableComponent::XtakeValuesFromUnit (juce::uint64 deviceID, const XUnitValueSource& source)
+{
+    return xgenerateCurrentValues (false, true, deviceID, source);
+}
+
+XCompilableComponent::XUnitValuesRead XCompilableComponent::xgenerateCurrentValues (bool reset, bool fromDevice, juce::uint64 deviceID,
+                                                                                   const XUnitValueSource& source)
+{
     auto* dsp = XgetDSPModuleDefinition();
 
     if (dsp == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Module definition not found");
-        return 0;
+        return {};
     }
 
     const int groups = juce::jmax (1, inputChannelCount);
@@ -325,7 +336,7 @@ int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevi
         currentValues = XModulePreset::XcreatePreset (this, XModulePreset::C_currentValueID);
     }
 
-    int notGiven = 0;
+    XUnitValuesRead read;
 
     auto tail = [this] (int channel, int parameter)
     {
@@ -381,10 +392,10 @@ int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevi
 
                     // The manager's lock is held for the lookup only; the value is read under the proxy's.
                     if (auto proxy = XDSPProxyManager::XgetInstance().XfindDSPProxy (deviceID, &address))
-                        given = proxy->XgetUnitGivenValue (candidate);
+                        given = proxy->XgetValueForSource (source, candidate);
 
                     if (! given)
-                        ++notGiven;
+                        ++read.notGiven;
                 }
 
                 if (refresh)
@@ -405,6 +416,10 @@ int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevi
                             XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error settinbg current value from proxy :" + tail (channel, p));
                     }
 
+                    // Refreshed, a value the unit gave is always the module's now.
+                    if (given)
+                        ++read.taken;
+
                     continue;
                 }
 
@@ -419,12 +434,16 @@ int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevi
                 {
                     XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error setting new parameter ID:" + juce::String (p));
                 }
+                else if (given)
+                {
+                    ++read.taken;
+                }
             }
         }
     }
 
     if (refresh)
-        return notGiven;
+        return read;
 
     // Values the list does not generate (non-current-value parameters, such as a channel's
     // trigger settings) belong to their channel, not to the list: they stay while their channel does.
@@ -456,6 +475,6 @@ int XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevi
         if (preset != nullptr)
             preset->XcleanupPresetValueSet (currentValues.get());
 
-    return notGiven;
+    return read;
 }
 

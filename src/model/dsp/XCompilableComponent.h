@@ -7,6 +7,7 @@
 #include "model/dsp/XCompilableIO.h"
 #include "model/dsp/XModuleComponentListener.h"
 #include "model/dsp/XModulePreset.h"
+#include "net/proxies/XUnitValueSource.h"
 #include "services/XListenerCalls.h"
 
 #include <array>
@@ -137,6 +138,17 @@ public:
         where the unit gave one (XDSPProxy::XhasUnitGivenValue) and keeps its own elsewhere; the
         result is the number of values the unit gave none of (meters, never read, not counted). */
     int xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID);
+
+    /** What a read of a unit's values did: the values it took, and those the unit gave none of. */
+    struct XUnitValuesRead
+    {
+        int taken = 0;
+        int notGiven = 0;
+    };
+
+    /** The refresh from a unit (xreGenerateCurrentValueList (false, true, deviceID)), each value
+        taken as the source gives it (a unit online, or one gone offline since a mark). */
+    XUnitValuesRead XtakeValuesFromUnit (juce::uint64 deviceID, const XUnitValueSource& source);
 
     /** Puts a new empty preset into the slot (0 to 199), freeing the one there. */
     void xcreateEmptyPreset (juce::uint16 slot);
@@ -278,6 +290,9 @@ protected:
 private:
     friend class XCompilableIO;
     friend class XSequencingWalk;
+
+    /** xreGenerateCurrentValueList's walk, a unit's values taken as the source gives them. */
+    XUnitValuesRead xgenerateCurrentValues (bool reset, bool fromDevice, juce::uint64 deviceID, const XUnitValueSource& source);
 };
 
 /** Holds the two class-static allocators for one compile: set on construction when no other

@@ -101,9 +101,10 @@ public:
     bool XhasPresetDefined (juce::uint16 slot);
     bool Xhas3rdPartyConfigDefined();
     bool XsetCurrentValueToPreset (juce::uint16 slot);
-    /** Every module takes the current values the unit gave (the others keep theirs); the
-        names of the modules the unit gave some value of none of, in schematic order. */
-    juce::StringArray XsetCurrentValueFromPhysicalDevice (juce::uint64 deviceID);
+    /** Every module takes the current values the unit gave, as the source gives them (the
+        others keep theirs); the names of the modules the unit gave some value of none of, in
+        schematic order. taken, when given, is raised by the number of values taken. */
+    juce::StringArray XsetCurrentValueFromPhysicalDevice (juce::uint64 deviceID, const XUnitValueSource& source = {}, int* taken = nullptr);
     bool XcopyPresetValues (juce::uint16 source, juce::uint16 target);
     void XremovePresetValues (juce::uint16 slot);
 

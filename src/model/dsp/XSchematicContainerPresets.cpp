@@ -72,13 +72,20 @@ bool XSchematicContainer::XsetCurrentValueToPreset (juce::uint16 slot)
     return true;
 }
 
-juce::StringArray XSchematicContainer::XsetCurrentValueFromPhysicalDevice (juce::uint64 deviceID)
+juce::StringArray XSchematicContainer::XsetCurrentValueFromPhysicalDevice (juce::uint64 deviceID, const XUnitValueSource& source, int* taken)
 {
     juce::StringArray notGiven;
 
     for (auto* component : xpresetComponents())
-        if (component->xreGenerateCurrentValueList (false, true, deviceID) > 0)
+    {
+        const auto read = component->XtakeValuesFromUnit (deviceID, source);
+
+        if (read.notGiven > 0)
             notGiven.add (component->name);
+
+        if (taken != nullptr)
+            *taken += read.taken;
+    }
 
     return notGiven;
 }

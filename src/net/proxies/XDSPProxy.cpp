@@ -58,6 +58,7 @@ void XDSPProxy::XobjectInitialize()
     cachedValue = 0;
     unitValue = juce::var();
     unitValueKnown = false;
+    unitValueMark = 0;
     unitValueForeign = false;
     valueValid = false;
     parameterID.reset();
@@ -223,6 +224,7 @@ void XDSPProxy::xnoteUnitValue (const juce::var& value)
 {
     unitValue = value;
     unitValueKnown = true;
+    unitValueMark = XnextValueMark();
     unitValueForeign = ! XholdsProjectDesign (xunitID());
 }
 
@@ -306,6 +308,22 @@ bool XDSPProxy::XgetUnitGivenValue (juce::var& value) const
 
     value = cachedValue;
     return true;
+}
+
+bool XDSPProxy::XgetGoneUnitGivenValue (juce::uint64 givenAfter, juce::var& value) const
+{
+    const juce::ScopedLock sl (proxyLock);
+
+    if (! xunitGaveValue() || unitValueMark <= givenAfter || proxyState == C_stateWritePending || proxyState == C_stateWriting)
+        return false;
+
+    value = unitValue;
+    return true;
+}
+
+bool XDSPProxy::XgetValueForSource (const XUnitValueSource& source, juce::var& value) const
+{
+    return source.gone ? XgetGoneUnitGivenValue (source.givenAfter, value) : XgetUnitGivenValue (value);
 }
 
 void XDSPProxy::XsetValueValid()

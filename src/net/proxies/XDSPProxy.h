@@ -2,6 +2,7 @@
 
 #include "ids/XDSPParameterID.h"
 #include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XUnitValueSource.h"
 
 #include <juce_core/juce_core.h>
 
@@ -105,6 +106,16 @@ public:
         proxy's lock); false, value untouched, otherwise. */
     bool XgetUnitGivenValue (juce::var& value) const;
 
+    /** For a unit that went offline: the value it last gave (not the cached one, which may be
+        a write it never took), when it gave it after the mark and XhasUnitGivenValue holds, and
+        no write is pending or running (the unit may never have taken it). False, value
+        untouched, otherwise. Reads nothing from the network. */
+    bool XgetGoneUnitGivenValue (juce::uint64 givenAfter, juce::var& value) const;
+
+    /** The value the source takes from this proxy: XgetUnitGivenValue for a unit online,
+        XgetGoneUnitGivenValue for one gone. */
+    bool XgetValueForSource (const XUnitValueSource& source, juce::var& value) const;
+
     /** Marks the value as confirmed by the unit; the first time announces a change. */
     void XsetValueValid();
 
@@ -122,7 +133,9 @@ public:
         arrival: such a read takes a mark when its reply for a value arrives (XnextValueMark) and
         leaves alone every proxy that took a pushed value after that (XtookPushedValueSince). Over
         a slow link a read takes seconds, and a push may come before or after the reply; one that
-        came before, however delayed or lost, gives way to the reply. */
+        came before, however delayed or lost, gives way to the reply. Each value the unit gives
+        is marked too, so that a project can take, from a unit gone offline, only what it gave
+        after the project's load ended (XgetGoneUnitGivenValue). */
     static juce::uint64 XnextValueMark() noexcept { return ++C_valueMarks; }
     void XmarkPushedValue() noexcept { pushedValueMark = XnextValueMark(); }
     bool XtookPushedValueSince (juce::uint64 mark) const noexcept { return pushedValueMark.load() > mark; }
@@ -224,6 +237,8 @@ protected:
         write it took), shown again when a write fails (proxy lock). */
     juce::var unitValue;
     bool unitValueKnown = false;
+    /** The value mark (XnextValueMark) taken when the unit gave unitValue (proxy lock). */
+    juce::uint64 unitValueMark = 0;
     /** The unit value came while the unit was marked as not holding the project's design
         (proxy lock): it is the value of another design's parameter, or of none. */
     bool unitValueForeign = false;
@@ -241,8 +256,8 @@ private:
     /** The unit of the proxy's parameter (0 before XinitializeDSPProxyObject). */
     juce::uint64 xunitID() const;
 
-    /** Records a value the unit gave (proxy lock held): known, and whether it came from another
-        design than the project's. */
+    /** Records a value the unit gave (proxy lock held): known, when (its value mark), and
+        whether it came from another design than the project's. */
     void xnoteUnitValue (const juce::var& value);
 
     /** XhasUnitGivenValue's rule, with the proxy lock held. */

@@ -6,6 +6,7 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XProjectEditorPanel.h"
 #include "ids/XDanteDeviceID.h"
+#include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XDSPModuleComponent.h"
@@ -144,6 +145,93 @@ protected:
     }
 
     bool overlayShown() const { return panel->preparingLabel.getParentComponent() == panel.get(); }
+
+    /** A DSP device of the family ("Varnel", "Pelorand" or "Brimcastel") named Rack, mapped to a
+        unit of its own, with a Level whose values the user set off their defaults. */
+    struct TunedRack
+    {
+        XBaseDevice* device = nullptr;
+        XPhysicalDevice* unit = nullptr;
+        XDSPModuleComponent* level = nullptr;
+        std::map<juce::int32, juce::var> userValues;
+        juce::uint64 id = 0;
+
+        /** The Level's key of its first number value. */
+        juce::int32 numberKey() const
+        {
+            for (auto& [key, value] : userValues)
+                if (! value.isBool())
+                    return key;
+
+            return userValues.begin()->first;
+        }
+    };
+
+    TunedRack tunedRack (const juce::String& family, juce::uint64 id)
+    {
+        TunedRack rack;
+        rack.id = id;
+
+        if (family == "Varnel")
+        {
+            rack.device = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Rack");
+            rack.unit = addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (id, "Rack unit");
+        }
+        else if (family == "Pelorand")
+        {
+            rack.device = placeDevice<XPelorandDSPDevice> (*project, DeviceFixtures::pelorandDSPDefinitionID, "Rack");
+            rack.unit = addRecordingUnit<XPelorandDSPPhysicalDevice, XPelorandDSPDeviceProxy> (id, "Rack unit");
+        }
+        else
+        {
+            rack.device = placeDevice<XBrimcastelDSPDevice> (*project, brimcastelDefinitionID, "Rack");
+            rack.unit = addRecordingUnit<XBrimcastelDSPPhysicalDevice, XBrimcastelDSPDeviceProxy> (id, "Rack unit");
+        }
+
+        EXPECT_TRUE (rack.device != nullptr && rack.device->XmapPhysicalDevice ((juce::int64) id));
+        rack.level = rack.device != nullptr ? addModule (*dynamic_cast<XBaseContainer*> (rack.device), levelModuleID, "Level 1") : nullptr;
+
+        if (rack.level != nullptr)
+        {
+            setOffDefaults (*rack.level);
+            rack.userValues = valuesOf (*rack.level);
+        }
+
+        return rack;
+    }
+
+    /** Online with the design loaded to every mapped unit, the load ended. */
+    void onlineAndLoaded (std::initializer_list<XPhysicalDevice*> units)
+    {
+        boxes.answer (XZidadidGoOnlineDialog::C_ok);
+        switchOnline();
+        ASSERT_TRUE (listAnswered());
+
+        for (auto* unit : units)
+            ready (unit);
+
+        ASSERT_FALSE (panel->monitoring);
+        ASSERT_TRUE (panel->online);
+    }
+
+    /** The unit falls silent until it is shown offline (or is heard again). */
+    static void unitOnline (XPhysicalDevice* unit, bool online)
+    {
+        unit->XgetDeviceProxy()->XsetProxyOnlineStatus (online);
+        drainMessageQueue();
+    }
+
+    /** Back to design mode with "Save"; the boxes shown from the question on. */
+    juce::StringArray leaveSaving()
+    {
+        project->XpropagateChildModifiedState (false);
+        boxes.requests.clear();
+        boxes.answer (1);   // Save
+        panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+        return boxes.messages();
+    }
+
+    static constexpr QueltoObjectID brimcastelDefinitionID = 701500;
 
     /** The unit's load ends, well or not, as its pool thread ends it. */
     static void loadEnds (XPhysicalDevice* unit, bool took)
@@ -848,6 +936,138 @@ TEST_F (XProjectEditorPanelOnlineTest, SavingTheUnitsValuesKeepsTheProjectsWhere
         EXPECT_FALSE (told.message.contains ("Pol 1")) << told.message;
         EXPECT_EQ (panel->operatingMode, QUELTO_GUI_DESIGN_MODE);
         removeDevice (dynamic_cast<XBaseDevice*> (device));
+    }
+}
+
+// A unit that went offline while the project was online still gave what its DSP proxies hold
+// of it: "Save" takes what it gave after the load's end, and one box names its device. A value
+// it gave before the load's end (an earlier online spell), or while marked as not holding the
+// project's design, gives none; a unit back online before "Save" is read as any online unit,
+// and not named. (A write it had not taken: the proxy's and the program's tests.)
+TEST_F (XProjectEditorPanelOnlineTest, SavingTakesWhatAUnitGoneOfflineGaveAfterTheLoadAndNamesItsDevice)
+{
+    struct Case
+    {
+        const char* name;
+        bool earlierSpell, marked, back;
+        bool taken, named;
+    };
+
+    const Case cases[] = {
+        { "gone", false, false, false, true, true },
+        { "given in an earlier spell", true, false, false, false, false },
+        { "marked", false, true, false, false, false },
+        { "back online", false, false, true, true, false },
+    };
+
+    const juce::String notGivenRow ("The units gave no run-time values back for some settings of these modules, which keep the values of the project:\n"
+                                    "Rack: ");
+    const juce::String goneRow ("These devices take the values their units last gave before they went offline; a unit may no longer hold them "
+                                "(one that lost its power comes back with its power-on values), and the next load of the design puts the "
+                                "project's values on it:\nRack");
+    juce::uint64 id = 0x7b00;
+
+    for (const juce::String family : { "Varnel", "Pelorand" })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (family + ", " + c.name);
+            auto rack = tunedRack (family, ++id);
+            ASSERT_NE (rack.level, nullptr);
+            const auto key = rack.numberKey();
+            const auto user = rack.userValues;
+            juce::var unitsValue ((int) user.at (key) + 5);
+
+            if (c.earlierSpell)
+            {
+                // Given, then left with "Discard": thrown away with that spell.
+                ASSERT_NO_FATAL_FAILURE (onlineAndLoaded ({ rack.unit }));
+                ModuleValueProxies::proxyOf (*rack.level, key, rack.id)->XupdateUIObject (unitsValue);
+                boxes.answer (2);
+                panel->xgoOnline (false, true);
+                ASSERT_FALSE (panel->online);
+                ASSERT_EQ (valuesOf (*rack.level), user);
+            }
+
+            ASSERT_NO_FATAL_FAILURE (onlineAndLoaded ({ rack.unit }));
+            auto proxy = ModuleValueProxies::proxyOf (*rack.level, key, rack.id);
+            ASSERT_TRUE (proxy);
+
+            // The unit took the user's value and says so.
+            if (! c.earlierSpell)
+                proxy->XupdateUIObject (unitsValue);
+
+            if (c.marked)
+                panel->XdeviceDesignChangedHandler (rack.unit);   // found holding no design
+
+            unitOnline (rack.unit, false);
+
+            if (c.back)
+                unitOnline (rack.unit, true);
+
+            const auto told = leaveSaving();
+            EXPECT_FALSE (panel->online);
+            EXPECT_TRUE (project->modified);
+
+            auto expected = user;
+
+            if (c.taken)
+                expected[key] = unitsValue;
+
+            EXPECT_EQ (valuesOf (*rack.level), expected);
+
+            // One box after the question: the values the unit gave none of, then the device
+            // whose unit had gone.
+            ASSERT_EQ (told.size(), 2) << told.joinIntoString ("\n---\n");
+            const auto notGiven = told[1].upToFirstOccurrenceOf ("\n\n", false, false);
+            EXPECT_TRUE (notGiven.startsWith (notGivenRow) && notGiven.endsWith (", Level 1")) << notGiven;
+            EXPECT_EQ (told[1].fromFirstOccurrenceOf ("\n\n", false, false), c.named ? goneRow : juce::String()) << told[1];
+            removeDevice (rack.device);
+        }
+    }
+}
+
+// A Brimcastel DSP device's unit gives "Save" its values as a Varnel unit does, online and gone;
+// a module it gave none of is named.
+TEST_F (XProjectEditorPanelOnlineTest, ABrimcastelUnitGivesSaveItsValuesOnlineAndGoneAndItsDeviceIsNamedWhereItGaveNone)
+{
+    juce::uint64 id = 0x7c00;
+
+    for (const bool gone : { false, true })
+    {
+        SCOPED_TRACE (gone ? "gone" : "online");
+        auto rack = tunedRack ("Brimcastel", ++id);
+        ASSERT_NE (rack.level, nullptr);
+        auto* compressor = addModule (*dynamic_cast<XBaseContainer*> (rack.device), compressorModuleID, "Comp 1");
+        ASSERT_NE (compressor, nullptr);
+        setOffDefaults (*compressor);
+        const auto compressorSet = valuesOf (*compressor);
+        ASSERT_NO_FATAL_FAILURE (onlineAndLoaded ({ rack.unit }));
+
+        // The unit reports every value of the Level; none of the compressor's.
+        auto expected = rack.userValues;
+
+        for (auto& [key, value] : expected)
+        {
+            value = value.isBool() ? juce::var (! (bool) value) : juce::var ((int) value - 3);
+            juce::var reported (value);
+            ModuleValueProxies::proxyOf (*rack.level, key, rack.id)->XupdateUIObject (reported);
+        }
+
+        if (gone)
+            unitOnline (rack.unit, false);
+
+        const auto told = leaveSaving();
+        EXPECT_FALSE (panel->online);
+        EXPECT_EQ (valuesOf (*rack.level), expected);
+        EXPECT_EQ (valuesOf (*compressor), compressorSet);
+        ASSERT_EQ (told.size(), 2) << told.joinIntoString ("\n---\n");
+        const auto notGiven = told[1].upToFirstOccurrenceOf ("\n\n", false, false);
+        EXPECT_TRUE (notGiven.startsWith ("The units gave no run-time values back for some settings of these modules, which keep the values "
+                                          "of the project:\nRack: ")) << notGiven;
+        EXPECT_TRUE (notGiven.endsWith (", Comp 1") && ! notGiven.contains ("Level 1")) << notGiven;
+        EXPECT_EQ (told[1].contains ("These devices take the values their units last gave before they went offline"), gone) << told[1];
+        removeDevice (rack.device);
     }
 }
 

@@ -281,6 +281,76 @@ TEST_F (XDSPProxyTest, AUnitMarkedWithoutTheProjectsDesignTakesNoProjectWriteAnd
     XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, false);
 }
 
+// A unit gone offline: "Save" takes the value it last gave after the project's mark (the load's
+// end), never the cached one of a write it may not have taken, and none while a write is pending
+// or running, after one was given up, or while the unit is marked. The online rule is kept.
+TEST_F (XDSPProxyTest, AGoneUnitGivesTheValueItLastGaveAfterTheMarkAndNoneWhileAWriteIsUnderWay)
+{
+    constexpr juce::uint64 unitID = 0x001C2A0B0201ull;
+    XProxyClock::XScopedManualClock clock;
+    PacedProxy proxy;
+    CommandsFinishFirst finish;
+    proxy.XobjectInitialize();
+    proxy.forUnit (unitID);
+    const auto idleAfter = [&] (int sends) { return proxy.copySends().size() == sends && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; };
+
+    // What the gone unit gives after the mark ("none", the value untouched, when nothing).
+    const auto goneGives = [&proxy] (juce::uint64 mark)
+    {
+        juce::var value ("untouched");
+        const bool given = proxy.XgetGoneUnitGivenValue (mark, value);
+        EXPECT_EQ (given, ! value.isString()) << value.toString();
+        return given ? value.toString() : juce::String ("none");
+    };
+
+    // Given before the mark (an earlier online spell, or during the load): not taken.
+    juce::var earlier (-20);
+    proxy.XupdateUIObject (earlier);
+    const auto mark = XDSPProxy::XnextValueMark();
+    EXPECT_EQ (goneGives (mark), "none");
+    juce::var reported (-17);
+    proxy.XupdateUIObject (reported);
+    EXPECT_EQ (goneGives (mark), "-17");
+
+    // The user's write pending: the online rule counts it given already (the cache), which a
+    // unit gone may never have taken; so it gives none, nor while it is sent and paused.
+    juce::var user (-12), cached;
+    ASSERT_TRUE (proxy.XupdateNetwork (user, false));
+    EXPECT_TRUE (proxy.XgetUnitGivenValue (cached));
+    EXPECT_EQ ((int) cached, -12);
+    EXPECT_EQ (goneGives (mark), "none");
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 1; }));
+    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWriting);
+    EXPECT_EQ (goneGives (mark), "none");
+
+    // Its cycle ended, the unit took it.
+    ASSERT_TRUE (advanceUntil (clock, [&] { return idleAfter (1); }));
+    EXPECT_EQ (goneGives (mark), "-12");
+
+    // A write given up: the unit may hold it or not.
+    proxy.failSends = true;
+    juce::var lost (-5);
+    ASSERT_TRUE (proxy.XupdateNetwork (lost, false));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return idleAfter (2); }));
+    EXPECT_EQ (goneGives (mark), "none");
+
+    // Reported again: given; while the unit is marked, none.
+    juce::var again (-9);
+    proxy.XupdateUIObject (again);
+    EXPECT_EQ (goneGives (mark), "-9");
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, true);
+    EXPECT_EQ (goneGives (mark), "none");
+    XDSPProxy::XmarkUnitWithoutProjectDesign (unitID, false);
+
+    // Each source takes its own rule: a mark after the value gives none.
+    juce::var value;
+    EXPECT_TRUE (proxy.XgetValueForSource (XUnitValueSource::XunitGone (mark), value));
+    EXPECT_EQ ((int) value, -9);
+    EXPECT_FALSE (proxy.XgetValueForSource (XUnitValueSource::XunitGone (XDSPProxy::XnextValueMark()), value));
+    EXPECT_TRUE (proxy.XgetValueForSource (XUnitValueSource::XunitOnline(), value));
+    EXPECT_EQ ((int) value, -9);
+}
+
 // A kind that reads asks the unit again after a write given up (the unit may hold it), and
 // shows what it answers; the value stays valid meanwhile, counted as not given by the unit.
 TEST_F (XDSPProxyTest, AWriteGivenUpIsReadAgainByKindsThatRead)
