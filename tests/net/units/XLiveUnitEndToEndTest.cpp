@@ -299,8 +299,8 @@ TEST_F (XLiveUnitEndToEndTest, APelorandUnitThatMovesIsAskedWhereItIsAndFollowed
     EXPECT_EQ (netlistHashThrough (*proxy), unitHash) << logText();
     EXPECT_TRUE (pumpUntil ([&] { return tile.changes > 0; }, 5000));
     live->removeChangeListener (&tile);
-    units().XflushDeviceList();
-    EXPECT_EQ (addressesListed(), juce::String ((juce::int64) moved->deviceID) + "@" + juce::String (moved->address));
+    const auto listed = juce::String ((juce::int64) moved->deviceID) + "@" + juce::String (moved->address);
+    EXPECT_TRUE (pumpUntil ([&] { units().XflushDeviceList(); return addressesListed() == listed; }, 10000)) << addressesListed();
     EXPECT_EQ (logCount ("Cannot form connection to remore host " + juce::String (oldAddress)), 0) << logText();
 
     // At its new address it is asked nothing more.
@@ -362,11 +362,13 @@ TEST_F (XLiveUnitEndToEndTest, TwoPelorandUnitsThatSwapAddressesAreEachFollowedT
     })) << logText();
     EXPECT_EQ (reached (*proxyA, moved), "answered by " + idA);
     EXPECT_EQ (reached (*proxyB, moved), "answered by " + idB);
-    units().XflushDeviceList();
+    // The device list is written again once the identity changes have reached the device
+    // manager (on the message thread).
     auto listed = juce::StringArray { juce::String ((juce::int64) moved[0]->deviceID) + "@" + juce::String (addressB),
                                       juce::String ((juce::int64) moved[1]->deviceID) + "@" + juce::String (addressA) };
     listed.sort (false);
-    EXPECT_EQ (addressesListed(), listed.joinIntoString (" "));
+    EXPECT_TRUE (pumpUntil ([&] { units().XflushDeviceList(); return addressesListed() == listed.joinIntoString (" "); }, 10000))
+        << addressesListed();
 }
 
 TEST_F (XLiveUnitEndToEndTest, APelorandUnitHeardThroughAnotherAddressItDoesNotHoldIsAskedOnceAndStaysWhereItIs)
