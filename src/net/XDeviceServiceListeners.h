@@ -19,7 +19,8 @@ class XPelorandDeviceServiceListener
 public:
     virtual ~XPelorandDeviceServiceListener() = default;
 
-    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags) = 0;
+    /** sender: the address the heartbeat came from ("10.0.0.5"), empty when not known. */
+    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags, const juce::String& sender) = 0;
     virtual void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool firstSegment, bool lastSegment,
                                              const juce::String& text, double fraction) = 0;
     virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool fromNetwork) = 0;

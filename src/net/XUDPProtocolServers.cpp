@@ -95,7 +95,8 @@ void XUDPPelorandServer::run()
         }
 
         capture (C_serverName, port, XCAPTURE_RECEIVE, frame.get(), frameSize);
-        xassignProcessor (XNetworkProtocol::Pelorand, frame.get(), (unsigned int) frameSize);
+        // Its sender goes with it: a known unit heard from another address may have moved.
+        xassignProcessor (XNetworkProtocol::Pelorand, frame.get(), (unsigned int) frameSize, sender);
     });
 }
 

@@ -90,7 +90,8 @@ public:
     void xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length, juce::uint32 sender = 0);
 
     /** On a processor's thread, while a listener handles a datagram: the address it came from
-        ("10.0.0.5"); empty elsewhere or when not known. For log lines that name the sender. */
+        ("10.0.0.5"); empty elsewhere or when not known. For log lines that name the sender, and
+        for the services that follow a unit heard from another address than its record's. */
     static juce::String XcurrentSender();
 
     /** The ports among these that another socket of this computer holds now. A server binds

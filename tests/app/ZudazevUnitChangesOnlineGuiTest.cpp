@@ -6,9 +6,11 @@
 #include "model/dsp/ModuleValueProxies.h"
 #include "model/project/XProjectFile.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XLiteral.h"
 #include "support/TestProcess.h"
 #include "support/units/SimPelorandUnit.h"
 #include "support/units/SimulatedSite.h"
@@ -123,6 +125,13 @@ namespace UnitChangesOnline
         /** The online switch with the list accepted, then the load to its end. */
         bool goOnlineAndLoad()
         {
+            return goOnline() && pumpUntil ([&] { return ! window().monitoring && window().preparingLabel.getParentComponent() == nullptr; }, 60000)
+                && window().online;
+        }
+
+        /** The online switch with the list accepted: the load starts. */
+        bool goOnline()
+        {
             auto* bar = window().XgetProjectTitleBar();
             auto& boxes = started.boxes;
 
@@ -144,9 +153,7 @@ namespace UnitChangesOnline
 
             mouse.click (bar->switchButton);
 
-            return pumpUntil ([&] { return answering.listsShown() == 1; }, 20000) && window().online
-                && pumpUntil ([&] { return ! window().monitoring && window().preparingLabel.getParentComponent() == nullptr; }, 60000)
-                && window().online;
+            return pumpUntil ([&] { return answering.listsShown() == 1; }, 20000) && window().online;
         }
 
         /** Back to design mode keeping the units' values ("Save"), what they did not give told. */
@@ -602,4 +609,51 @@ TEST (ZudazevUnitChangesOnlineGui, APelorandUnitGoneOfflineGivesSaveWhatItTookAn
     using namespace UnitChangesOnline;
     OnlineDesign rack (false);
     checkGoneUnitSave (rack);
+}
+
+// The unit is re-flashed during its load: it holds the load's first step, falls silent until
+// the program takes it offline, and is heard again as a unit of another model, which gets a
+// proxy and a live unit of its own. The load fails, naming the unit as it was, the window goes
+// back to design mode, and the load on the replaced proxy sends nothing more.
+TEST (ZudazevUnitChangesOnlineGui, APelorandUnitBackAsAnotherModelDuringItsLoadFailsItNamedAsItWasAndIsSentNothingMore)
+{
+    using namespace UnitChangesOnline;
+    OnlineDesign rack (false);
+    ASSERT_NO_FATAL_FAILURE (rack.start());
+    auto& unit = *rack.pelorandUnit;
+    constexpr unsigned firstStep = 18;   // the netlist's size and hash cleared
+    unit.script ((int) firstStep, SimBehaviour::holdUntilReleased());
+    ASSERT_TRUE (rack.goOnline()) << rack.started.boxes.messages().joinIntoString ("\n---\n");
+    ASSERT_TRUE (pumpUntil ([&] { return unit.heldCount() == 1; }, 30000)) << rack.started.boxes.messages().joinIntoString ("\n---\n");
+
+    auto* live = XPhysicalDeviceManager::XgetInstance()->XgetDevice (OnlineDesign::unitID);
+    ASSERT_NE (live, nullptr);
+    const auto named = live->XgetNameAndAddress();
+    auto replaced = XPelorandDeviceProxyManager::XgetInstance().XfindDeviceProxy (OnlineDesign::unitID);
+    ASSERT_TRUE (replaced && replaced->XisDesignLoadRunning());
+
+    rack.restart ([&] { unit.editIdentity ([] (XPelorandDeviceID& r) { r.deviceModelName = "GENERIC_PELORAND_IO_BOX"; }); });
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto* now = XPhysicalDeviceManager::XgetInstance()->XgetDevice (OnlineDesign::unitID);
+        return now != nullptr && now->XgetDeviceProxy() != nullptr && now->XgetDeviceProxy() != replaced.get();
+    }, 30000));
+
+    const auto failure = XLiteral::XformatLiteral (XMessageRow::loadNotTakenByDevices, { named });
+    EXPECT_EQ (rack.said (failure.substring (0, 20)), failure) << rack.started.boxes.messages().joinIntoString ("\n---\n");
+    EXPECT_TRUE (pumpUntil ([&] { return ! rack.window().online; }, 20000));
+
+    // Its held step answered, the replaced proxy's load ends there.
+    unit.clearReceived();
+    unit.release();
+    ASSERT_TRUE (pumpUntil ([&] { return ! replaced->XisDesignLoadRunning(); }, 30000));
+    EXPECT_EQ (replaced->XgetDesignLoad(), XDeviceProxy::XDesignLoad::failed);
+
+    for (auto& request : unit.received())
+        EXPECT_FALSE (request.tcp) << "a step of the load was sent after it: command " << request.frame.command;
+
+    // The replaced proxy goes once nothing holds it.
+    const juce::WeakReference<juce::ActionBroadcaster> retired (replaced.get());
+    replaced = {};
+    EXPECT_TRUE (pumpUntil ([&] { return retired == nullptr; }, 10000));
 }

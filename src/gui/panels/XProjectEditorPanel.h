@@ -108,6 +108,9 @@ public:
     juce::CriticalSection monitorLock;   // the monitor list and the monitoring flag
     juce::Label preparingLabel;
     juce::Array<XPhysicalDevice*> deviceMonitorList;
+    /** Watched units gone during their load (removed, or back as a unit of another model that
+        has a proxy of its own): their names and addresses, as they were, for the failure. */
+    juce::StringArray unitsGoneDuringLoad;
     double progressValue = 0.0;
     std::unique_ptr<juce::ProgressBar> progressBar;
 

@@ -754,6 +754,7 @@ void XProjectEditorPanel::xstartMonitorDevieList()
 
     const juce::ScopedLock lock (monitorLock);
     monitoring = true;
+    unitsGoneDuringLoad.clear();
 
     for (auto* unit : deviceMonitorList)
         if (unit != nullptr)
@@ -792,6 +793,7 @@ void XProjectEditorPanel::xclearDeviceMonitorList()
     const juce::ScopedLock lock (monitorLock);
     xdropWaitingLoads();
     deviceMonitorList.clear();
+    unitsGoneDuringLoad.clear();
 }
 
 void XProjectEditorPanel::xdropWaitingLoads()
@@ -821,6 +823,9 @@ void XProjectEditorPanel::xcheckMonitoredLoads()
 
     {
         const juce::ScopedLock lock (monitorLock);
+
+        // A unit that went during its load did not take the design, whatever its load did.
+        failed = unitsGoneDuringLoad;
 
         for (auto* unit : deviceMonitorList)
         {
@@ -1003,6 +1008,10 @@ void XProjectEditorPanel::XdeviceDestroyedHandler (XComponent* component)
         unit->statusListeners.removeAllInstancesOf (this);
         watched = deviceMonitorList.contains (unit);
         deviceMonitorList.removeAllInstancesOf (unit);
+
+        // Named as it was: the unit (and its record) goes once this handler returns.
+        if (watched && monitoring)
+            unitsGoneDuringLoad.addIfNotAlreadyThere (unit->XgetNameAndAddress());
     }
 
     // The unit that is gone may have been the last one not ready: the others are looked at

@@ -405,8 +405,11 @@ unsigned char XPelorandService::xhandleUDPCPUMessage (const unsigned char* frame
     {
         case PELORAND_CPU_HEARTBEAT:
         {
+            // The address it came from: a known unit heard from another than its record's may
+            // have moved.
             const auto status = XPelorandCPUMessage::XgetCPUPayloadSequence (frame, length);
-            deviceListeners.Xcall ([&] (XPelorandDeviceServiceListener& l) { l.XDeviceHeartBeatReceived (deviceID, status); });
+            const auto sender = XUDPServer::XcurrentSender();
+            deviceListeners.Xcall ([&] (XPelorandDeviceServiceListener& l) { l.XDeviceHeartBeatReceived (deviceID, status, sender); });
             return handled;
         }
 
@@ -492,6 +495,9 @@ void XPelorandService::xstamp (XDeviceID* device, XPelorandMessage& message, juc
 
 bool XPelorandService::xudpSendCommand (XDeviceID* device, XPelorandMessage& message)
 {
+    if (xsendsHeld (device, "xudpSendCommand"))
+        return false;
+
     xstamp (device, message, XPelorandFrame::C_transportUDP);
     message.XupdateMessageLengthAndCRC();
 
@@ -509,6 +515,9 @@ bool XPelorandService::xudpSendCommand (XDeviceID* device, XPelorandMessage& mes
 
 bool XPelorandService::xudpSendCommandToAllInterfaces (XDeviceID* device, XPelorandMessage& message)
 {
+    if (xsendsHeld (device, "xudpSendCommandToAllInterfaces"))
+        return false;
+
     xstamp (device, message, XPelorandFrame::C_transportUDP);
     message.XupdateMessageLengthAndCRC();
 

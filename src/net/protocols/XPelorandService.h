@@ -132,6 +132,12 @@ public:
         once, even when a connect while it was away failed and left it refused. */
     void XforgetRefusalOf (XDeviceID* device);
 
+    /** A unit heard from another address than its record's, until its identity answers (it
+        may have moved): while held, nothing goes to the record's address, and each exchange
+        or datagram to the unit fails at once (logged). */
+    void XholdSendsTo (juce::uint64 deviceID, bool held);
+    bool XareSendsHeldTo (juce::uint64 deviceID) const;
+
     /** The unit beats (online): a refusal older than the plan's refusalForgivenAfterMs is
         forgotten (a unit restarted within the offline tolerance, whose connect failed while it
         was away), a younger one kept (a unit that beats without taking connections is not asked
@@ -311,6 +317,13 @@ private:
     XServiceListenerList<XPelorandDSPServiceListener> dspListeners;
     juce::CriticalSection interestLock;
     std::set<juce::int64> interestedDeviceIDs;
+
+    /** Units whose sends are held (XholdSendsTo); bounded by the proxies' limit. */
+    juce::CriticalSection heldLock;
+    std::set<juce::uint64> heldDeviceIDs;
+
+    /** True (logged, naming what) when sends to the unit are held. */
+    bool xsendsHeld (const XDeviceID* device, const juce::String& what) const;
     XPelorandCPUCommandMessage heartbeatMessage;
     XPelorandCPUDeviceInfoMessage deviceInfoMessage;
     juce::CriticalSection sendLock;

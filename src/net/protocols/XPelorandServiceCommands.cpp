@@ -105,6 +105,32 @@ void XPelorandService::XforgetRefusalOf (XDeviceID* device)
         tcpClient->XforgetRefusal (device->deviceIPString, plan.unitTCPPort);
 }
 
+void XPelorandService::XholdSendsTo (juce::uint64 deviceID, bool held)
+{
+    const juce::ScopedLock lock (heldLock);
+
+    if (held)
+        heldDeviceIDs.insert (deviceID);
+    else
+        heldDeviceIDs.erase (deviceID);
+}
+
+bool XPelorandService::XareSendsHeldTo (juce::uint64 deviceID) const
+{
+    const juce::ScopedLock lock (heldLock);
+    return heldDeviceIDs.count (deviceID) != 0;
+}
+
+bool XPelorandService::xsendsHeld (const XDeviceID* device, const juce::String& what) const
+{
+    if (device == nullptr || ! XareSendsHeldTo (device->deviceID))
+        return false;
+
+    XLogger::Xlog (XLOG_ERROR, "XPelorandService->" + what + ": unit " + juce::String::toHexString ((juce::int64) device->deviceID)
+                                   + " is heard from another address than " + device->deviceIPString + " and asked where it is: nothing sent");
+    return true;
+}
+
 void XPelorandService::XforgiveOldRefusalOf (XDeviceID* device)
 {
     if (device != nullptr && tcpClient != nullptr)
@@ -127,6 +153,10 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
                                   unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure, ReplyWait wait)
 {
     const auto prefix = "XPelorandService->" + name + ": ";
+
+    if (xsendsHeld (device, name))
+        return false;
+
     const auto unitText = " (unit " + device->deviceIPString + ", " + juce::String::toHexString ((juce::int64) device->deviceID) + ")";
     ++exchangesInFlight;
     const juce::ScopeGuard done { [this] { --exchangesInFlight; } };
@@ -519,7 +549,7 @@ bool XPelorandService::XsendDeviceFirmwareUpgradeRunRequest (XDeviceID* device)
     request.XinitializeMessage();
     request.XloadCommand (PELORAND_CPU_FIRMWARE_RUN, 0, 0);
 
-    if (device != nullptr && tcpClient != nullptr)
+    if (device != nullptr && tcpClient != nullptr && ! xsendsHeld (device, "XsendDeviceFirmwareUpgradeRunRequest"))
     {
         xstamp (device, request, XPelorandFrame::C_transportTCP);
         request.XupdateMessageLengthAndCRC();

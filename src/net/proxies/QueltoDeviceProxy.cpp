@@ -35,7 +35,7 @@ bool XDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)
     if (fresh == nullptr)
         return false;
 
-    bool idChanged = false, nameChanged = false;
+    bool idChanged = false, nameChanged = false, addressChanged = false;
 
     {
         const juce::ScopedLock sl (stateLock);
@@ -45,10 +45,12 @@ bool XDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)
 
         idChanged = identity->deviceID != fresh->deviceID;
         nameChanged = identity->deviceName != fresh->deviceName;
+        addressChanged = identity->deviceIPString != fresh->deviceIPString;
         identity->XcopyFromIDObject (fresh, true);
     }
 
-    if (idChanged)
+    // A unit at a new address is saved in the device list there and its tile shows it.
+    if (idChanged || addressChanged)
         XsendAction (C_proxyActionIdentityChanged);
 
     if (nameChanged)

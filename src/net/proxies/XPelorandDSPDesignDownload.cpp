@@ -37,9 +37,12 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
                                                                  XDSPQueltoSchematic* newSchematic, XDSPQuelto3rdPartyControlConfig* newConfig,
                                                                  const juce::String& name, bool force)
 {
+    // Each step goes only while this proxy is the unit's: once its manager retired it (the
+    // unit came back as another model and has a proxy of that one), nothing more is sent.
+    const auto ours = [this] { return ! XisRetired(); };
     const auto fail = [this] (const juce::String& text)
     {
-        XLogger::Xlog (XLOG_ERROR, C_downloadLog + text);
+        XLogger::Xlog (XLOG_ERROR, C_downloadLog + (XisRetired() ? "the unit was replaced during the load (" + text + "); nothing more sent" : text));
 
         if (XisMultiStepBusy())
             XendProgressPlan();
@@ -90,12 +93,9 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
         juce::uint32 unitNetlistSize = 0, unitSchematicSize = 0;
         juce::String unitNetlistHash, unitSchematicHash;
 
-        if (! service->XsendNetlistInfoRequest (unit, unitNetlistSize, unitNetlistHash)
-            || ! service->XsendSchematicInfoRequest (unit, unitSchematicSize, unitSchematicHash))
-        {
-            XLogger::Xlog (XLOG_ERROR, C_downloadLog + "error reading Netlist or Schematic info!");
-            return false;
-        }
+        if (! (ours() && service->XsendNetlistInfoRequest (unit, unitNetlistSize, unitNetlistHash))
+            || ! (ours() && service->XsendSchematicInfoRequest (unit, unitSchematicSize, unitSchematicHash)))
+            return fail ("error reading Netlist or Schematic info!");
 
         if (unitNetlistHash == newNetlistHash && unitSchematicSize == newSchematic->XgetBufferSize() && unitSchematicHash == newSchematicHash)
         {
@@ -128,11 +128,11 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
     XbeginProgressPlan ((loadNetlist ? 5 : 1) + 2 * changedSlots.size() + 2);
 
     if (loadNetlist
-        && ! (service->XloadNetlistInfoToDevice (unit, 0, {}) && service->XloadSchematicInfoToDevice (unit, 0, {})
-              && service->XloadNetlistToDevice (unit, newNetlist->XgetBuffer(), newNetlist->XgetDataSize())
-              && service->XloadSchematicToDevice (unit, newSchematic->XgetBuffer(), newSchematic->XgetBufferSize())
-              && service->XloadNetlistInfoToDevice (unit, C_netlistInfoSize, newNetlistHash)
-              && service->XloadSchematicInfoToDevice (unit, newSchematic->XgetBufferSize(), newSchematicHash)))
+        && ! (ours() && service->XloadNetlistInfoToDevice (unit, 0, {}) && ours() && service->XloadSchematicInfoToDevice (unit, 0, {})
+              && ours() && service->XloadNetlistToDevice (unit, newNetlist->XgetBuffer(), newNetlist->XgetDataSize())
+              && ours() && service->XloadSchematicToDevice (unit, newSchematic->XgetBuffer(), newSchematic->XgetBufferSize())
+              && ours() && service->XloadNetlistInfoToDevice (unit, C_netlistInfoSize, newNetlistHash)
+              && ours() && service->XloadSchematicInfoToDevice (unit, newSchematic->XgetBufferSize(), newSchematicHash)))
         return fail ("error updating device Netlist/Schematic!");
 
     for (auto slot : changedSlots)
@@ -140,17 +140,17 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
         juce::uint32 size = 0;
         auto* data = newPresets->XgetFilledPresetBuffer (slot, size);
 
-        if (data == nullptr || size == 0 || ! service->XloadPresetDataToDevice (unit, slot, data, size))
+        if (data == nullptr || size == 0 || ! ours() || ! service->XloadPresetDataToDevice (unit, slot, data, size))
             return fail ("error loading preset data for Preset ID:" + juce::String (slot));
     }
 
-    if (! service->Xload3rdPartyConfigToDevice (unit, configBytes, configSize))
+    if (! ours() || ! service->Xload3rdPartyConfigToDevice (unit, configBytes, configSize))
         return fail (entries > 0 ? juce::String ("error updating device 3rd Party Config!")
                                  : juce::String ("error updating device 3rd Party Config! The unit refused the empty configuration (no 3rd-party entries)."));
 
     // Verification: the check reads back into this proxy's images what the unit reports
     // differently from them (netlist and schematic always after a load).
-    if (! xrunOnlineCheck (loadNetlist, false, false) || netlist->XgenerateHash() != newNetlistHash
+    if (! ours() || ! xrunOnlineCheck (loadNetlist, false, false) || netlist->XgenerateHash() != newNetlistHash
         || schematic->XgenerateHash() != newSchematicHash)
         return fail ("Netlist verification error");
 
@@ -162,31 +162,31 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
 
     // Its count read back must be the design's; a configuration with entries must come
     // back whole.
-    if (! service->Xread3rdPartyConfigFromDevice (unit, thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())
+    if (! ours() || ! service->Xread3rdPartyConfigFromDevice (unit, thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())
         || thirdPartyConfig->XgetNumOfConfig() != entries
         || (entries > 0
             && XDSPQuelto3rdPartyControlConfig::XgenerateHash (configBytes, configSize)
                    != XDSPQuelto3rdPartyControlConfig::XgenerateHash (thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())))
         return fail ("3rd party config verification error!");
 
-    if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile() && thirdPartyConfig->XwriteToCacheFile()))
+    if (! ours() || ! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile() && thirdPartyConfig->XwriteToCacheFile()))
         return fail ("error saving netlist, schematic, preset or 3rd party config to cache file!");
 
     xrecordVerifiedDesign (netlist->XgetHashText(), C_netlistInfoSize, schematic->XgetHashText(), schematic->XgetBufferSize());
 
-    if (! service->XloadPresetMaskToDevice (unit, mask, C_presetSlots))
+    if (! ours() || ! service->XloadPresetMaskToDevice (unit, mask, C_presetSlots))
         return fail ("error loading preset mask");
 
-    if (! service->XsendDeviceNameChangeRequest (unit, name))
+    if (! ours() || ! service->XsendDeviceNameChangeRequest (unit, name))
         return fail ("error setting device name!");
 
-    if (! service->xtcpSendSimpleCPUActionCommandMessage (unit, PELORAND_CPU_INITIALIZE, C_initializeAction))
+    if (! ours() || ! service->xtcpSendSimpleCPUActionCommandMessage (unit, PELORAND_CPU_INITIALIZE, C_initializeAction))
         return fail ("error initializing device!");
 
-    if (loadNetlist && ! service->XsendDeviceNetlistRunRequest (unit))
+    if (loadNetlist && (! ours() || ! service->XsendDeviceNetlistRunRequest (unit)))
         return fail ("error issuing netlist run command to device!");
 
-    if (! XupdateAllDSPValueFromNetwork())
+    if (! ours() || ! XupdateAllDSPValueFromNetwork())
         return fail ("error reading back current value from device!");
 
     // The value read is the plan's last step; the plan ends here whatever the read did with it.

@@ -90,16 +90,22 @@ void XPelorandDeviceProxy::XsetDeviceOnlineStatus (bool online)
 
 bool XPelorandDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)
 {
-    bool upgradingChanged = false;
+    bool upgradingChanged = false, moved = false;
 
     {
         const juce::ScopedLock sl (stateLock);
         auto* stored = dynamic_cast<XPelorandDeviceID*> (XgetDeviceIDObject());
         auto* reported = dynamic_cast<XPelorandDeviceID*> (fresh);
         upgradingChanged = stored != nullptr && reported != nullptr && stored->firmwareUpgrading != reported->firmwareUpgrading;
+        moved = stored != nullptr && fresh != nullptr && stored->deviceIPString != fresh->deviceIPString;
     }
 
     const bool changed = XDeviceProxy::XcheckAndUpdateDeviceID (fresh);
+
+    // A connect that failed at the new address before the unit was there refuses it no more.
+    if (changed && moved)
+        if (auto* service = XPelorandService::XgetInstance())
+            service->XforgetRefusalOf (fresh);
 
     if (changed)
         XupdateDeviceFirmwareStatus();

@@ -9,6 +9,8 @@
 #include "net/proxies/XProxyClock.h"
 #include "services/XLogger.h"
 
+#include <algorithm>
+
 std::function<bool()> XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = []
 {
     XPelorandService::XsendDeviceInfoRequest();
@@ -77,10 +79,100 @@ int XPelorandDeviceProxyManager::xcountHeartbeat (juce::uint64 deviceID, bool ha
 }
 
 //==============================================================================
-void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags)
+namespace
+{
+    /** Whether a count of heartbeats is one at which the unit's identity is asked: the 1st,
+        2nd, 4th ... 128th, then every 128th. */
+    bool asksAt (int count)
+    {
+        return count <= 128 ? juce::isPowerOfTwo (count) : count % 128 == 0;
+    }
+
+    void holdSendsTo (juce::uint64 deviceID, bool held)
+    {
+        if (auto* service = XPelorandService::XgetInstance())
+            service->XholdSendsTo (deviceID, held);
+    }
+}
+
+bool XPelorandDeviceProxyManager::xwatchSender (juce::uint64 deviceID, const juce::String& recordAddress, const juce::String& sender)
+{
+    if (sender.isEmpty() || recordAddress.isEmpty() || sender == recordAddress)
+        return false;
+
+    int beats = 0;
+
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+        auto& watches = senderWatches[deviceID];
+        auto found = watches.find (sender);
+
+        if (found == watches.end())
+        {
+            // The first watched sender an answer explained goes first, else the first one.
+            if (watches.size() >= C_sendersPerUnit)
+            {
+                auto oldest = std::find_if (watches.begin(), watches.end(), [] (const auto& w) { return w.second.explained; });
+                watches.erase (oldest != watches.end() ? oldest : watches.begin());
+            }
+
+            found = watches.emplace (sender, XSenderWatch {}).first;
+        }
+
+        if (found->second.explained)
+            return false;
+
+        beats = ++found->second.beats;
+    }
+
+    holdSendsTo (deviceID, true);
+
+    if (beats == 1)
+        XLogger::Xlog (XLOG_WARNING, "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived: unit " + juce::String::toHexString ((juce::int64) deviceID)
+                                         + " of " + recordAddress + " is heard from " + sender + ": asked where it is");
+
+    return asksAt (beats);
+}
+
+void XPelorandDeviceProxyManager::xsettleSenders (juce::uint64 deviceID, const juce::String& statedAddress)
+{
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+        const auto found = senderWatches.find (deviceID);
+
+        if (found == senderWatches.end())
+            return;
+
+        for (auto it = found->second.begin(); it != found->second.end();)
+        {
+            if (it->first == statedAddress)
+            {
+                it = found->second.erase (it);
+                continue;
+            }
+
+            it->second.explained = true;
+            ++it;
+        }
+
+        if (found->second.empty())
+            senderWatches.erase (found);
+    }
+
+    holdSendsTo (deviceID, false);
+}
+
+void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags, const juce::String& sender)
 {
     auto proxy = registry.XfindProxy (deviceID);
     const bool busy = (statusFlags & 1) != 0;
+
+    // A known unit online that beats from another address than its record's may have moved:
+    // asked who and where it is, online meanwhile, nothing sent to the old address.
+    if (proxy && proxy->XgetProxyOnlineStatus() && ! proxy->XisIdentityAwaited())
+        if (const auto record = proxy->XgetDeviceIDSnapshot())
+            if (xwatchSender (deviceID, record->deviceIPString, sender) && C_sendDeviceInfoRequest)
+                C_sendDeviceInfoRequest();
 
     // A unit heard again after going offline is counted and asked as an unknown one is: its
     // identity, not its heartbeat, brings it online (XDeviceInfoReceived).
@@ -105,19 +197,10 @@ void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceI
     if (count == 0)
         return;
 
-    bool ask = false;
+    const bool ask = asksAt (count);
 
-    if (count <= 128)
-    {
-        ask = juce::isPowerOfTwo (count);
-
-        if (ask)
-            XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!");
-    }
-    else
-    {
-        ask = count % 128 == 0;
-    }
+    if (ask && count <= 128)
+        XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!");
 
     if (ask && C_sendDeviceInfoRequest)
         C_sendDeviceInfoRequest();
@@ -150,8 +233,11 @@ void XPelorandDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XD
 
             if (sameModel)
             {
-                // The record first (firmware, serial number), then the unit may count.
+                // The record first (firmware, serial number, the address it states), then the
+                // unit may count; a sender it was heard from is then either its address or
+                // explained.
                 proxy->XcheckAndUpdateDeviceID (record);
+                xsettleSenders (deviceID, record->deviceIPString);
 
                 if (online)
                     proxy->XidentityAnswered();
@@ -254,6 +340,9 @@ XProxyHold<XPelorandDeviceProxy> XPelorandDeviceProxyManager::xtakeDeviceProxy (
             it = it->second == proxy.get() ? nameMap.erase (it) : std::next (it);
 
         heartbeatCounts.erase (deviceID);
+
+        if (senderWatches.erase (deviceID) != 0)
+            holdSendsTo (deviceID, false);
     }
 
     return proxy;

@@ -18,6 +18,13 @@
     manager hears of additions and removals on the message thread, a removal before the
     addition that replaces it.
 
+    A known online unit heard from another address than its record's may have moved: it is
+    asked its identity at once, then at the 1st, 2nd, 4th ... 128th heartbeat from that address
+    (then every 128th), and stays online meanwhile with nothing sent to the record's address
+    (XPelorandService::XholdSendsTo). Its answer brings the address it states: where that is
+    the sender's, the record follows; where it is another (a second interface, a relay), that
+    sender is asked no more. A sender alone never moves a record.
+
     Proxies and heartbeat counts are held to the proxy limit (XProxyLimit): once it is reached,
     a new unit gets no proxy, and its heartbeats are neither counted nor answered with an
     identity request, whose reply would be refused. */
@@ -27,7 +34,7 @@ class XPelorandDeviceProxyManager : public XPelorandDeviceServiceListener,
 public:
     ~XPelorandDeviceProxyManager() override;
 
-    void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags) override;
+    void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags, const juce::String& sender) override;
     void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool started, bool stepDone, const juce::String& text, double fraction) override;
     void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online) override;
     void XDevicePresetRecalled (juce::uint64 deviceID) override;
@@ -88,9 +95,30 @@ private:
         juce::int64 lastMs = 0;
     };
 
+    /** A known unit heard from an address other than its record's: that sender's heartbeats
+        counted since (the identity is asked at the counts an unknown unit's is), or explained
+        by an answer that left the unit at another address. */
+    struct XSenderWatch
+    {
+        int beats = 0;
+        bool explained = false;
+    };
+
+    /** Watches the sender of a known online unit's heartbeat: true when its identity is to be
+        asked now. Holds the unit's sends while a sender is not explained. */
+    bool xwatchSender (juce::uint64 deviceID, const juce::String& recordAddress, const juce::String& sender);
+
+    /** The unit's identity answered, stating its address: senders at it are done, the others
+        explained; its sends go again. */
+    void xsettleSenders (juce::uint64 deviceID, const juce::String& statedAddress);
+
+    /** The senders watched of one unit at most; a hostile host can name any unit from any address. */
+    static constexpr size_t C_sendersPerUnit = 8;
+
     // Guarded by the registry's lock.
     std::map<int, XPelorandDeviceProxy*> nameMap;
     std::map<juce::uint64, XHeartbeatCount> heartbeatCounts;
+    std::map<juce::uint64, std::map<juce::String, XSenderWatch>> senderWatches;
     XProxyLimit countLimit { "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived", "heartbeat counts of units without a proxy" };
 
     JUCE_DECLARE_NON_COPYABLE (XPelorandDeviceProxyManager)

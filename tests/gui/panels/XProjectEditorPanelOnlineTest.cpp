@@ -704,19 +704,24 @@ TEST_F (XProjectEditorPanelOnlineTest, TheWatchFollowsProgressAndUnitsThatGoAway
 
     // A unit deleted while it is watched is dropped; the others still hold the overlay.
     ready (stage.unit);
+    const auto foyerNamed = foyer.unit->XgetNameAndAddress(), boothNamed = booth.unit->XgetNameAndAddress();
     XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x7602);
     drainMessageQueue();
     EXPECT_EQ (panel->deviceMonitorList, juce::Array<XPhysicalDevice*> ({ stage.unit, booth.unit }));
     EXPECT_TRUE (panel->monitoring);
     EXPECT_TRUE (overlayShown());
 
-    // The last one not ready goes away: nothing else will report, the load is complete.
+    // The last one not ready goes away: nothing else will report, and the units that went
+    // during their load did not take the design: named as they were, back to design mode.
+    boxes.requests.clear();
     XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x7603);
     drainMessageQueue();
     EXPECT_FALSE (panel->monitoring);
     EXPECT_FALSE (overlayShown());
-    EXPECT_TRUE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
-    (void) foyer;
+    EXPECT_FALSE (panel->online);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].message, XLiteral::XformatLiteral (XMessageRow::loadNotTakenByDevices, { foyerNamed + "\n" + boothNamed }));
+    EXPECT_FALSE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
 }
 
 TEST_F (XProjectEditorPanelOnlineTest, TheWatchEndsWithEachUnitsOwnLoadAndOneThatFailedNamesItsUnitsAndGoesBackToDesignMode)

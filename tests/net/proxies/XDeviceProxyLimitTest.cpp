@@ -175,7 +175,7 @@ TEST_F (XDeviceProxyLimitTest, HeartbeatsOfNewUnitsBeyondTheLimitAskForNothing)
 
     // A new Pelorand unit's heartbeats are not counted and send no identity request.
     for (int beat = 0; beat < 4; ++beat)
-        pelorand().XDeviceHeartBeatReceived (0x001C2A100009ull, 0);
+        pelorand().XDeviceHeartBeatReceived (0x001C2A100009ull, 0, {});
 
     EXPECT_EQ (infoRequests.load(), 0);
     EXPECT_EQ (pelorand().XgetHeartbeatCount (0x001C2A100009ull), 0);
@@ -187,7 +187,7 @@ TEST_F (XDeviceProxyLimitTest, PelorandHeartbeatCountsOfUnitsWithoutAProxyKeepAt
 {
     // Five made-up IDs: three are counted (and asked for once each), two are not.
     for (juce::uint64 id = 1; id <= 5; ++id)
-        pelorand().XDeviceHeartBeatReceived (0x001C2A110000ull + id, 0);
+        pelorand().XDeviceHeartBeatReceived (0x001C2A110000ull + id, 0, {});
 
     EXPECT_EQ (pelorand().XgetCountedUnitCount(), 3);
     EXPECT_EQ (infoRequests.load(), 3);
@@ -196,12 +196,12 @@ TEST_F (XDeviceProxyLimitTest, PelorandHeartbeatCountsOfUnitsWithoutAProxyKeepAt
                          " is reached: unit " + juce::String (0x001C2A110004ull) + " is refused"), 1);
 
     // A counted unit keeps counting while the counts are full.
-    pelorand().XDeviceHeartBeatReceived (0x001C2A110001ull, 0);
+    pelorand().XDeviceHeartBeatReceived (0x001C2A110001ull, 0, {});
     EXPECT_EQ (pelorand().XgetHeartbeatCount (0x001C2A110001ull), 2);
 
     // A minute later the silent ones give way to a new unit.
     clock->XadvanceMs (XPelorandDeviceProxyManager::C_heartbeatCountForgetMs);
-    pelorand().XDeviceHeartBeatReceived (0x001C2A110006ull, 0);
+    pelorand().XDeviceHeartBeatReceived (0x001C2A110006ull, 0, {});
     EXPECT_EQ (pelorand().XgetCountedUnitCount(), 1);
     EXPECT_EQ (pelorand().XgetHeartbeatCount (0x001C2A110006ull), 1);
     EXPECT_EQ (logCount ("heartbeat counts of units without a proxy is reached"), 1);

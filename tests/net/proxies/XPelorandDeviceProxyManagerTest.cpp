@@ -69,7 +69,7 @@ TEST_F (XPelorandDeviceProxyManagerTest, UnknownUnitsAreAskedForTheirIdentityAtP
     for (int beat = 1; beat <= 640; ++beat)
     {
         const int before = infoRequests;
-        manager().XDeviceHeartBeatReceived (500, 0);
+        manager().XDeviceHeartBeatReceived (500, 0, {});
 
         if (infoRequests != before)
             askedAt.add (beat);
@@ -90,17 +90,17 @@ TEST_F (XPelorandDeviceProxyManagerTest, ABusyOfflineUnitIsAskedAgainUntilItsHea
     EXPECT_EQ (proxy->objectID, 300002);
     EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
 
-    manager().XDeviceHeartBeatReceived (600, 0x0001);
+    manager().XDeviceHeartBeatReceived (600, 0x0001, {});
     EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
     EXPECT_EQ (infoRequests.load(), 1);
 
-    manager().XDeviceHeartBeatReceived (600, 0x0010);
+    manager().XDeviceHeartBeatReceived (600, 0x0010, {});
     EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
     EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->statusFlags, 0x0010u);
     EXPECT_EQ (manager().XgetHeartbeatCount (600), 0);
 
     // Online now, the busy bit no longer matters.
-    manager().XDeviceHeartBeatReceived (600, 0x0001);
+    manager().XDeviceHeartBeatReceived (600, 0x0001, {});
     EXPECT_EQ (infoRequests.load(), 1);
 }
 
@@ -114,13 +114,13 @@ TEST_F (XPelorandDeviceProxyManagerTest, AUnitHeardAgainAfterGoingOfflineIsAsked
     auto proxy = manager().XfindDeviceProxy (650);
     ASSERT_TRUE (proxy);
     ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
-    manager().XDeviceHeartBeatReceived (650, 0);
+    manager().XDeviceHeartBeatReceived (650, 0, {});
     EXPECT_EQ (infoRequests.load(), 0);
 
     proxy->XsetDeviceOnlineStatus (false);
 
     for (int beat = 1; beat <= 3; ++beat)
-        manager().XDeviceHeartBeatReceived (650, 0);
+        manager().XDeviceHeartBeatReceived (650, 0, {});
 
     EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
     EXPECT_EQ (infoRequests.load(), 2) << "at the 1st and 2nd heartbeat, as for an unknown unit";
@@ -132,7 +132,7 @@ TEST_F (XPelorandDeviceProxyManagerTest, AUnitHeardAgainAfterGoingOfflineIsAsked
     manager().XDeviceInfoReceived (650, back.get(), true);
     EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->deviceVersion, "3.1");
     ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus(); }));
-    manager().XDeviceHeartBeatReceived (650, 0);
+    manager().XDeviceHeartBeatReceived (650, 0, {});
     EXPECT_EQ (manager().XgetHeartbeatCount (650), 0);
     EXPECT_EQ (infoRequests.load(), 2);
     proxy->XsetDeviceOnlineStatus (false);

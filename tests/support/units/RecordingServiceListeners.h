@@ -76,7 +76,10 @@ private:
 //==============================================================================
 struct RecordingPelorandDeviceListener : XPelorandDeviceServiceListener
 {
-    void XDeviceHeartBeatReceived (juce::uint64 id, juce::uint16 status) override { events.add ("heartbeat " + std::to_string (id) + " " + std::to_string (status)); }
+    void XDeviceHeartBeatReceived (juce::uint64 id, juce::uint16 status, const juce::String&) override
+    {
+        events.add ("heartbeat " + std::to_string (id) + " " + std::to_string (status));
+    }
 
     void XDeviceLocalProgressUpdate (juce::uint64 id, bool first, bool last, const juce::String& text, double fraction) override
     {

@@ -6,6 +6,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -347,8 +348,8 @@ namespace SimPelorandUnitDetail
 }
 
 //==============================================================================
-SimPelorandUnit::SimPelorandUnit (SimUnitNetwork& simNetwork, unsigned long long id, const std::string& model)
-    : address (simNetwork.allocateAddress()), deviceID (id), network (simNetwork)
+SimPelorandUnit::SimPelorandUnit (SimUnitNetwork& simNetwork, unsigned long long id, const std::string& model, const std::string& at)
+    : address (at.empty() ? simNetwork.allocateAddress() : at), deviceID (id), network (simNetwork)
 {
     const auto macBytes = SimPelorandWire::mac (id);
     std::memcpy (identity.deviceMac, macBytes.data(), 6);
@@ -1023,9 +1024,18 @@ void SimPelorandUnit::onDatagram (const std::string& bytes)
         return;
 
     if (request.command == 14)
-        sendIdentity();
+    {
+        if (answersIdentity)
+            sendIdentity();
+    }
     else if (request.command == 55)
         sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x8037)), 0);
+}
+
+int SimPelorandUnit::identityRequestsReceived()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return (int) std::count_if (requests.begin(), requests.end(), [] (const Request& r) { return ! r.tcp && r.frame.command == 14; });
 }
 
 void SimPelorandUnit::sendToPC (const std::string& bytes, int serverIndex)

@@ -78,7 +78,9 @@ public:
     /** The model of the built-in Pelorand DSP unit definition. */
     static constexpr const char* C_defaultModel = "GENERIC_PELORAND_DSP_UNIT";
 
-    SimPelorandUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel);
+    /** at: the unit's address (a unit moved or swapped to another's), else the network's next. */
+    SimPelorandUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel,
+                     const std::string& at = {});
     ~SimPelorandUnit();
 
     /** What the unit announces; its address is the unit's own. Read and change it through
@@ -186,6 +188,13 @@ public:
         as a frame of C_oversizedFrame bytes (its payload padded with zeros, checksum and end
         byte right), one byte beyond the largest reply the PC reads. */
     void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
+
+    /** Whether the unit answers the PC's identity requests (command 14 datagrams; on by
+        default); those it does not answer are still received. */
+    void answerIdentityRequests (bool answer) { answersIdentity = answer; }
+
+    /** How many identity requests (command 14 datagrams) the unit received. */
+    int identityRequestsReceived();
     SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
 
     /** The largest reply the PC reads (a zipped-firmware segment of 4,096 bytes in its frame),
@@ -214,6 +223,7 @@ public:
 
 private:
     std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
+    std::atomic<bool> answersIdentity { true };
     /** Writes an answer as the misbehaviour says. */
     void deliver (TestStream& stream, const std::string& bytes);
     /** Under the lock: a DSP value stored and read (current values first, where the netlist
