@@ -345,6 +345,10 @@ namespace XMessageRow
             model): %1 the project's device, %2 the unit; as unitHoldsNoDesign. */
         unitGoneFromProject,
 
+        /** A Dante device under the name of a project's device that is not on the network: %1 the
+            name, %2 the ID under it now, %3 the absent device's ID. */
+        danteNameTakenFromAbsent,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -151,6 +151,10 @@ public:
     bool ioCountsReceived = false;
     bool identityReceived = false;
     bool addAnnounced = false;
+    /** A placeholder that gathers the reports of a known, absent device's name until the
+        record under that name reports its ID: found under the name by the manager only, never
+        announced while held. */
+    bool held = false;
     /** While the manager removes a placeholder it merged: the proxy that took its place. */
     XDanteDeviceProxy* mergedInto = nullptr;
 
@@ -262,6 +266,14 @@ private:
     template <typename T>
     void xreportChannelValue (int n, PerChannel<T>& field, const T& value, XProxyActionType changed, juce::uint16 pendingBit,
                               XProxyActionType confirmed, PerChannel<T>* reported = nullptr);
+
+    /** A refused setting still pending has the device's value back (xputBack); false when the
+        channel is not the device's or nothing is pending there. */
+    bool xputBackRefused (int n, QueltoDanteChannelSetting setting);
+
+    /** The Dante device name for a command that changes the device: false (logged) without an
+        identity record, or when the name does not reach this device (XreachesItsDevice). */
+    bool xreachableName (const char* command, juce::String& name) const;
 
     /** Puts the device's value of a refused setting back: the pending mark cleared, the change
         event sent. */

@@ -5,6 +5,7 @@
 
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/dante/XDanteRefusals.h"
 #include "services/XLogger.h"
 #include "services/XNameByteLimit.h"
@@ -22,6 +23,35 @@ bool XDanteDeviceProxy::xcommandName (const char* command, juce::String& name) c
 
     name = id->deviceName;
     return true;
+}
+
+namespace
+{
+    /** Whether the proxy's name reaches its own device now (no manager: nothing to check). */
+    bool xreaches (const XDanteDeviceProxy& proxy)
+    {
+        auto* manager = XDanteDeviceProxyManager::XgetInstanceIfExists();
+        return manager == nullptr || manager->XreachesItsDevice (proxy);
+    }
+
+    void xlogNotReached (const char* command, const juce::String& name)
+    {
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": not sent: the device is not on the network under \""
+                                       + XLogger::XoutsideText (name) + "\" now");
+    }
+}
+
+bool XDanteDeviceProxy::xreachableName (const char* command, juce::String& name) const
+{
+    if (! xcommandName (command, name))
+        return false;
+
+    // Its name may be another device's now, or no device's: the change would reach that one.
+    if (xreaches (*this))
+        return true;
+
+    xlogNotReached (command, name);
+    return false;
 }
 
 template <typename T>
@@ -72,7 +102,7 @@ void XDanteDeviceProxy::XsendDeviceSoftReset()
 {
     juce::String name;
 
-    if (xcommandName ("XsendDeviceSoftReset", name))
+    if (xreachableName ("XsendDeviceSoftReset", name))
         XDanteBase::XgetInstance().XsendDeviceSoftReset (name);
 }
 
@@ -80,7 +110,7 @@ void XDanteDeviceProxy::XsendDeviceIdentify()
 {
     juce::String name;
 
-    if (xcommandName ("XsendDeviceIdentify", name))
+    if (xreachableName ("XsendDeviceIdentify", name))
         XDanteBase::XgetInstance().XsendDeviceIdentify (name);
 }
 
@@ -88,7 +118,7 @@ void XDanteDeviceProxy::XsendDeviceIfstatClearError()
 {
     juce::String name;
 
-    if (xcommandName ("XsendDeviceIfstatClearError", name))
+    if (xreachableName ("XsendDeviceIfstatClearError", name))
         XDanteBase::XgetInstance().XsendDeviceIfstatClearError (name);
 }
 
@@ -96,7 +126,7 @@ void XDanteDeviceProxy::XconfigDeviceClockingPerferredMaster (bool preferred)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceClockingPerferredMaster", name))
+    if (xreachableName ("XconfigDeviceClockingPerferredMaster", name))
         XDanteBase::XgetInstance().XconfigClockingPerferredMaster (name, preferred);
 }
 
@@ -104,7 +134,7 @@ void XDanteDeviceProxy::XconfigDeviceClockingSlaveOnly (bool enabled)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceClockingSlaveOnly", name))
+    if (xreachableName ("XconfigDeviceClockingSlaveOnly", name))
         XDanteBase::XgetInstance().XconfigClockingSlaveOnly (name, enabled);
 }
 
@@ -112,7 +142,7 @@ void XDanteDeviceProxy::XconfigDeviceSamplingRate (juce::uint64 rate)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceSamplingRate", name))
+    if (xreachableName ("XconfigDeviceSamplingRate", name))
         XDanteBase::XgetInstance().XconfigSamplingRate (name, rate);
 }
 
@@ -120,7 +150,7 @@ void XDanteDeviceProxy::XconfigDeviceEncodingFormat (juce::uint64 encoding)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceEncodingFormat", name))
+    if (xreachableName ("XconfigDeviceEncodingFormat", name))
         XDanteBase::XgetInstance().XconfigEncodingFormat (name, encoding);
 }
 
@@ -128,7 +158,7 @@ void XDanteDeviceProxy::XconfigDeviceInterfaceDynamic (int interfaceNumber)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceInterfaceDynamic", name))
+    if (xreachableName ("XconfigDeviceInterfaceDynamic", name))
         XDanteBase::XgetInstance().XconfigDeviceInterfaceDynamic (name, interfaceNumber);
 }
 
@@ -136,7 +166,7 @@ void XDanteDeviceProxy::XconfigDeviceInterfaceStatic (int interfaceNumber, int a
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceInterfaceStatic", name))
+    if (xreachableName ("XconfigDeviceInterfaceStatic", name))
         XDanteBase::XgetInstance().XconfigDeviceInterfaceStatic (name, interfaceNumber, (juce::uint32) address, (juce::uint32) subnet, (juce::uint32) dns,
                                                                  (juce::uint32) gateway);
 }
@@ -145,7 +175,7 @@ void XDanteDeviceProxy::XconfigDeviceUnicastPerformance (juce::uint64 latencyMic
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceUnicastPerformance", name))
+    if (xreachableName ("XconfigDeviceUnicastPerformance", name))
         XDanteBase::XgetInstance().XconfigDeviceUnicastPerformance (name, latencyMicroseconds, framesPerPacket);
 }
 
@@ -165,10 +195,23 @@ bool XDanteDeviceProxy::xchannelCommand (const char* command, unsigned channel, 
 
     const auto step = xrequestChannelValue (name, channel, field, reported, value, setting, command);
 
-    if (step == XChannelStep::send)
-        send (XDanteBase::XgetInstance(), name);
+    if (step != XChannelStep::send)
+        return step != XChannelStep::refused;
 
-    return step != XChannelStep::refused;
+    // A name that does not reach this device now would carry the change to another: it stays
+    // here, refused, as any refusal is.
+    if (! xreaches (*this))
+    {
+        xlogNotReached (command, name);
+
+        if (xputBackRefused ((int) channel, setting))
+            XDanteRefusals::XtellChannelRefused (name, (int) channel, setting, DANTE_REFUSED_NOT_SENT);
+
+        return false;
+    }
+
+    send (XDanteBase::XgetInstance(), name);
+    return true;
 }
 
 bool XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
@@ -225,6 +268,15 @@ void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigSetDeviceName", name))
-        XDanteBase::XgetInstance().XconfigSetDeviceName (name, newName);
+    if (! xcommandName ("XconfigSetDeviceName", name))
+        return;
+
+    if (! xreaches (*this))
+    {
+        xlogNotReached ("XconfigSetDeviceName", name);
+        XDanteRefusals::XtellRenameRefused (name, newName, XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT));
+        return;
+    }
+
+    XDanteBase::XgetInstance().XconfigSetDeviceName (name, newName);
 }

@@ -813,6 +813,59 @@ TEST_F (XDanteProxyCommandsTest, ChangesQueuedForADeviceThatLeavesAreEachRefused
     EXPECT_TRUE (fake.requests.empty());
 }
 
+TEST_F (XDanteProxyCommandsTest, AChangeForADeviceItsNameNoLongerReachesIsRefusedUnsent)
+{
+    activate();
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, 7 };
+
+    // "fake-box" is ID 7 as the start-up replay brings it back: offline, its name no record's.
+    {
+        const XDanteDeviceProxyManager::XCachedReplay replay (manager);
+        manager.XdeviceInterfaceUpdateHandler ("fake-box", 7, 1, 0, mac, 0x0a00000a);
+        manager.XdeviceInterfaceOnlineStatusUpdateHandler ("fake-box", 7, 0, false, 0);
+    }
+
+    ASSERT_EQ (manager.XgetProxyByDeviceID (7), proxy);
+    takeEvents();
+
+    const auto refusedHere = [&] (const char* what)
+    {
+        SCOPED_TRACE (what);
+        boxes.requests.clear();
+        EXPECT_FALSE (proxy->XconfigConnectDeviceReceiveChannel (1, "amp", "01"));
+        EXPECT_TRUE (proxy->receiveConnectionNames[1].isEmpty());
+        EXPECT_EQ (proxy->channelPendingChanges[1], 0);
+        proxy->XconfigSetDeviceName ("fake-box-2");
+        proxy->XconfigDeviceUnicastPerformance (1000, 16);
+        EXPECT_EQ (takeEvents(), std::vector<std::string> { "D@1" }) << "whoever showed the change reads the device's value again";
+        settle();
+        EXPECT_TRUE (fake.requests.empty()) << "nothing reaches the device under its name";
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        EXPECT_NE (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr) << "the record under the name is not renamed";
+        EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigDeviceUnicastPerformance: not sent: the device is not on the network under \"fake-box\" now"));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 2, subscription: refused before it was sent"
+                                                        + "\n\"fake-box\" not renamed to \"fake-box-2\": refused before it was sent"));
+    };
+
+    refusedHere ("cached");
+
+    // The record under the name reports another ID: the name is that device's now.
+    const juce::uint8 other[6] { 0, 0x1d, 0xc1, 0, 0, 8 };
+    manager.XdeviceInterfaceUpdateHandler ("fake-box", 8, 1, 0, other, 0x0a00000b);
+    manager.XdeviceInterfaceOnlineStatusUpdateHandler ("fake-box", 8, 0, true, 1000);
+    manager.XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 8, 3);
+    auto* newcomer = manager.XgetProxyByDeviceID (8);
+    ASSERT_NE (newcomer, nullptr);
+    ASSERT_NE (newcomer, proxy);
+    refusedHere ("the name another ID's");
+
+    // The device under the name now is asked.
+    EXPECT_TRUE (newcomer->XconfigConnectDeviceReceiveChannel (1, "amp", "01"));
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+}
+
 //==============================================================================
 /** A router card of 512 channels a side behind the fake device: its record read through the
     stack, its proxy told what the record holds as the hub relays it, and a device block of the
