@@ -69,15 +69,19 @@ public:
     void XconfigDeviceInterfaceStatic (const juce::String& name, int interfaceNumber, juce::uint32 address, juce::uint32 subnet,
                                        juce::uint32 dns, juce::uint32 gateway);
     void XconfigDeviceUnicastPerformance (const juce::String& name, juce::uint64 latencyMicroseconds, juce::uint64 framesPerPacket);
+    // The channel commands: proxyID is the real ID of the proxy that asks (none for a
+    // placeholder), carried with the request so that its refusal reaches that proxy.
     void XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
-                                             const juce::String& transmitChannel);
-    void XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel);
-    void XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName);
+                                             const juce::String& transmitChannel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName,
+                                             juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
     void XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
-                                               const juce::String& newLabel);
-    void XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted);
-    void XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted);
-    void XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled);
+                                               const juce::String& newLabel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled,
+                                                juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
     void XconfigSetDeviceName (const juce::String& name, const juce::String& newName);
 
     // XDanteProcessorListener (processing thread).

@@ -250,8 +250,8 @@ private:
                                        QueltoDanteChannelSetting setting, const char* command);
 
     /** A channel command: the device's name, a name for a fixed field checked, the channel
-        step, and send (the hub and the device's name) when the request is to leave; false when
-        it was refused before anything was asked. */
+        step, and send (the hub, the device's name and the proxy's real ID, or none) when the
+        request is to leave; false when it was refused before anything was asked. */
     template <typename T, typename Send>
     bool xchannelCommand (const char* command, unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value,
                           QueltoDanteChannelSetting setting, Send&& send);

@@ -210,28 +210,32 @@ bool XDanteDeviceProxy::xchannelCommand (const char* command, unsigned channel, 
         return false;
     }
 
-    send (XDanteBase::XgetInstance(), name);
+    // The request carries the proxy's real ID: its refusal comes back here whatever the device
+    // is named by then. A placeholder's ID is in no map (and is given out again): its refusal
+    // goes by the name.
+    const auto id = (juce::int64) XgetDeviceIDNumber();
+    send (XDanteBase::XgetInstance(), name, id < XDanteDeviceProxyManager::C_firstPlaceholderID ? id : XDanteChannelRequest::C_noProxyID);
     return true;
 }
 
 bool XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
 {
     return xchannelCommand ("XconfigConnectDeviceReceiveChannel", channel, receiveConnectionNames, reportedReceiveConnectionNames,
-                            transmitChannel + "@" + transmitDevice, DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel); });
+                            transmitChannel + "@" + transmitDevice, DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel, id); });
 }
 
 bool XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (unsigned channel)
 {
     return xchannelCommand ("XconfigClearDeviceReceiveChannel", channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(),
-                            DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigClearDeviceReceiveChannel (name, channel); });
+                            DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id) { hub.XconfigClearDeviceReceiveChannel (name, channel, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& channelName)
 {
     return xchannelCommand ("XconfigSetDeviceReceiveChannelName", channel, receiveChannelNames, reportedReceiveChannelNames, channelName,
-                            DANTE_CHANNEL_RX_NAME, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigSetDeviceReceiveChannelName (name, channel, channelName); });
+                            DANTE_CHANNEL_RX_NAME, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigSetDeviceReceiveChannelName (name, channel, channelName, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label)
@@ -241,27 +245,27 @@ bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, 
     const auto oldLabel = transmitChannelLabels.XhasChannel ((int) channel) ? transmitChannelLabels[channel] : juce::String();
 
     return xchannelCommand ("XconfigSetDeviceTransmitChannelLabel", channel, transmitChannelLabels, reportedTransmitChannelLabels, label,
-                            DANTE_CHANNEL_TX_LABEL, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label); });
+                            DANTE_CHANNEL_TX_LABEL, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted)
 {
     return xchannelCommand ("XconfigSetDeviceReceiveChannelMute", channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted,
-                            DANTE_CHANNEL_RX_MUTE, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigSetDeviceReceiveChannelMute (name, channel, muted); });
+                            DANTE_CHANNEL_RX_MUTE, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id) { hub.XconfigSetDeviceReceiveChannelMute (name, channel, muted, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted)
 {
     return xchannelCommand ("XconfigSetDeviceTransmitChannelMute", channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted,
-                            DANTE_CHANNEL_TX_MUTE, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigSetDeviceTransmitChannelMute (name, channel, muted); });
+                            DANTE_CHANNEL_TX_MUTE, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id) { hub.XconfigSetDeviceTransmitChannelMute (name, channel, muted, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled)
 {
     return xchannelCommand ("XconfigSetDeviceTransmitChannelEnable", channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled,
-                            DANTE_CHANNEL_TX_ENABLE, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigSetDeviceTransmitChannelEnable (name, channel, enabled); });
+                            DANTE_CHANNEL_TX_ENABLE, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigSetDeviceTransmitChannelEnable (name, channel, enabled, id); });
 }
 
 void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)

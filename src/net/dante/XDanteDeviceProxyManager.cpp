@@ -951,13 +951,27 @@ void XDanteDeviceProxyManager::XdeviceDanteReceiveChannelInfoChangedHandler (con
 }
 
 void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
-                                                                        QueltoDanteRefusal reason)
+                                                                        QueltoDanteRefusal reason, juce::int64 proxyID)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason); });
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason, proxyID); });
 
-    xupdate (name, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: ",
-             [&] (XDanteDeviceProxy& p) { p.XdeviceDanteChannelRequestRefused (channel, setting, reason); });
+    XDanteDeviceProxy* proxy = nullptr;
+
+    {
+        const juce::ScopedLock lock (managerLock);
+
+        if (xisRealID (proxyID))
+            proxy = xfindByID (proxyID);
+
+        if (proxy == nullptr)
+            proxy = xfindReporter (name);
+    }
+
+    if (proxy != nullptr)
+        proxy->XdeviceDanteChannelRequestRefused (channel, setting, reason);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: " + name);
 }
 
 //==============================================================================

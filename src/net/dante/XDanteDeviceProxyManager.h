@@ -126,8 +126,10 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (const juce::String& name, int channel, const juce::String& channelName) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) override;
+    /** Told to the proxy that asked, found by its ID, whatever its name now; by the name when
+        no proxy of a real ID asked (or that one is gone). */
     void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
-                                                   QueltoDanteRefusal reason) override;
+                                                   QueltoDanteRefusal reason, juce::int64 proxyID) override;
 
     /** IDs at or above this are placeholders, never entered in the ID map. */
     static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;

@@ -84,9 +84,10 @@ public:
     virtual void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) = 0;
     virtual void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) = 0;
     /** A channel setting asked of the device was not carried out: refused before it left, by the
-        device, or never answered. */
+        device, or never answered. proxyID: the real ID of the proxy that asked for it
+        (XDanteChannelRequest::C_noProxyID when none did: the name tells). */
     virtual void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
-                                                           QueltoDanteRefusal reason) = 0;
+                                                           QueltoDanteRefusal reason, juce::int64 proxyID) = 0;
 };
 
 //==============================================================================

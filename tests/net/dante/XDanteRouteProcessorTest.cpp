@@ -484,6 +484,29 @@ protected:
         return made;
     }
 
+    /** The network reports the device's ID under the name (an interface and its link up): the
+        name's proxy is that ID's, its record the name's. */
+    static void reportID (const juce::String& name, juce::int64 id)
+    {
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, (juce::uint8) id };
+        manager.XdeviceInterfaceUpdateHandler (name, id, 1, 0, mac, 0x0a00000a);
+        manager.XdeviceInterfaceOnlineStatusUpdateHandler (name, id, 0, true, 1000);
+    }
+
+    /** A new proxy manager with the device's proxy made again; the old proxies go. */
+    void renewProxies()
+    {
+        if (proxy != nullptr)
+            proxy->removeActionListener (&events);
+
+        XDanteBase::XgetInstance().XremoveNetworkListener (&XDanteDeviceProxyManager::XgetInstance());
+        XDanteDeviceProxyManager::XdeleteInstance();
+        drainMessageQueue();
+        XDanteBase::XgetInstance().XaddNetworkListener (&XDanteDeviceProxyManager::XgetInstance());
+        proxy = managedProxy ("fake-box", 8, 3);
+    }
+
     /** The action messages the proxies sent, once the message loop ran; then forgotten. */
     std::vector<std::string> takeEvents()
     {
@@ -864,6 +887,108 @@ TEST_F (XDanteProxyCommandsTest, AChangeForADeviceItsNameNoLongerReachesIsRefuse
     EXPECT_TRUE (newcomer->XconfigConnectDeviceReceiveChannel (1, "amp", "01"));
     ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
     EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+}
+
+TEST_F (XDanteProxyCommandsTest, ChangesWaitingWhenTheDeviceIsRenamedElsewhereAreRefusedToItsProxyWhicheverComesFirst)
+{
+    struct Row
+    {
+        const char* what;
+        bool newRecordFirst;   // the renamed device's new record reports before the hub removes the old one
+    };
+
+    for (const auto& row : { Row { "the new record reports, then the old one goes", true }, Row { "the old record goes, then the new one reports", false } })
+    {
+        SCOPED_TRACE (row.what);
+
+        if (record == nullptr)
+        {
+            renewProxies();
+            record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
+        }
+
+        activate();
+        ASSERT_FALSE (HasFatalFailure());
+        reportID ("fake-box", 5);
+        ASSERT_EQ (XDanteDeviceProxyManager::XgetInstance().XgetProxyByDeviceID (5), proxy);
+        takeEvents();
+        boxes.requests.clear();
+        relay.clear();
+
+        // Four subscriptions for "fake-box" (ID 5) wait in the hub: one at the device, unanswered,
+        // three behind it.
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        ASSERT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 4);
+
+        // Another controller renames it "fake-box-2": the hub removes the old record (its ping
+        // timed out), refusing the four; its new record reports ID 5.
+        const auto removeOld = [this]
+        {
+            XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
+            record = nullptr;
+        };
+
+        if (row.newRecordFirst)
+        {
+            reportID ("fake-box-2", 5);
+            ASSERT_EQ (proxy->XgetDeviceName(), "fake-box-2");
+            removeOld();
+        }
+        else
+        {
+            removeOld();
+            drainMessageQueue();
+            reportID ("fake-box-2", 5);
+        }
+
+        drainMessageQueue();
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        EXPECT_EQ (proxy->XgetDeviceName(), "fake-box-2");
+        juce::StringArray told;
+
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            EXPECT_TRUE (proxy->receiveConnectionNames[(size_t) channel].isEmpty()) << channel;
+            EXPECT_EQ (proxy->channelPendingChanges[(size_t) channel], 0) << channel;
+            told.add ("\"" + juce::String (row.newRecordFirst ? "fake-box-2" : "fake-box") + "\" Input " + juce::String (channel + 1)
+                      + ", subscription: the device left the network");
+        }
+
+        EXPECT_EQ (linesStartingWith (takeEvents(), "D@"), (std::vector<std::string> { "D@0", "D@1", "D@2", "D@3" }));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n" + told.joinIntoString ("\n")));
+        EXPECT_EQ (relay.count ("refused fake-box 0 " + std::to_string ((int) DANTE_CHANNEL_RX_CONNECTION) + " " + std::to_string ((int) DANTE_REFUSED_DEVICE_LEFT) + " by 5"), 1)
+            << ::testing::PrintToString (relay.lines());
+        fake.answering = true;
+    }
+}
+
+TEST_F (XDanteProxyCommandsTest, AChangeUnansweredAfterTheDeviceIsRenamedElsewhereIsRefusedToItsProxy)
+{
+    activate();
+    reportID ("fake-box", 5);
+    takeEvents();
+    fake.answering = false;
+    clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+    ASSERT_TRUE (proxy->XconfigSetDeviceTransmitChannelMute (1, false));
+    ASSERT_TRUE (run ([&] { return route->XgetWaitingRequests() == 0 && route->XgetOutstandingRequests() == 1; }));
+
+    // Renamed elsewhere; then the request runs out.
+    reportID ("fake-box-2", 5);
+    ASSERT_EQ (proxy->XgetDeviceName(), "fake-box-2");
+
+    for (int tick = 0; tick <= XDanteRouteProcessor::C_operationTicks; ++tick)
+        route->xcheckRequestTimeOuts();
+
+    drainMessageQueue();
+    EXPECT_TRUE (proxy->transmitChannelMuteStates[1]) << "the device's value is back";
+    EXPECT_EQ (proxy->channelPendingChanges[1], 0);
+    EXPECT_EQ (linesStartingWith (takeEvents(), "y@"), std::vector<std::string> { "y@1" });
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box-2\" Output 2, mute: the device did not answer"));
 }
 
 //==============================================================================
