@@ -27,17 +27,18 @@ bool XDanteDeviceProxy::xcommandName (const char* command, juce::String& name) c
 
 namespace
 {
-    /** Whether the proxy's name reaches its own device now (no manager: nothing to check). */
-    bool xreaches (const XDanteDeviceProxy& proxy)
+    /** Why the proxy's name does not reach its own device now, or empty (no manager: nothing to
+        check). */
+    juce::String xwhyUnreachable (const XDanteDeviceProxy& proxy)
     {
         auto* manager = XDanteDeviceProxyManager::XgetInstanceIfExists();
-        return manager == nullptr || manager->XreachesItsDevice (proxy);
+        return manager != nullptr ? manager->XwhyUnreachable (proxy) : juce::String();
     }
 
-    void xlogNotReached (const char* command, const juce::String& name)
+    void xlogNotReached (const char* command, const juce::String& name, const juce::String& why)
     {
-        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": not sent: the device is not on the network under \""
-                                       + XLogger::XoutsideText (name) + "\" now");
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": not sent to \"" + XLogger::XoutsideText (name) + "\": "
+                                       + XLogger::XoutsideText (why));
     }
 }
 
@@ -47,10 +48,12 @@ bool XDanteDeviceProxy::xreachableName (const char* command, juce::String& name)
         return false;
 
     // Its name may be another device's now, or no device's: the change would reach that one.
-    if (xreaches (*this))
+    const auto why = xwhyUnreachable (*this);
+
+    if (why.isEmpty())
         return true;
 
-    xlogNotReached (command, name);
+    xlogNotReached (command, name, why);
     return false;
 }
 
@@ -200,12 +203,12 @@ bool XDanteDeviceProxy::xchannelCommand (const char* command, unsigned channel, 
 
     // A name that does not reach this device now would carry the change to another: it stays
     // here, refused, as any refusal is.
-    if (! xreaches (*this))
+    if (const auto why = xwhyUnreachable (*this); why.isNotEmpty())
     {
-        xlogNotReached (command, name);
+        xlogNotReached (command, name, why);
 
         if (xputBackRefused ((int) channel, setting))
-            XDanteRefusals::XtellChannelRefused (name, (int) channel, setting, DANTE_REFUSED_NOT_SENT);
+            XDanteRefusals::XtellChannelRefused (name, (int) channel, setting, why);
 
         return false;
     }
@@ -275,10 +278,10 @@ void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)
     if (! xcommandName ("XconfigSetDeviceName", name))
         return;
 
-    if (! xreaches (*this))
+    if (const auto why = xwhyUnreachable (*this); why.isNotEmpty())
     {
-        xlogNotReached ("XconfigSetDeviceName", name);
-        XDanteRefusals::XtellRenameRefused (name, newName, XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT));
+        xlogNotReached ("XconfigSetDeviceName", name, why);
+        XDanteRefusals::XtellRenameRefused (name, newName, why);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRefusals.h"
 #include "model/devices/XDanteDevice.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
@@ -400,6 +401,10 @@ void XDanteDeviceProxyManager::xbind (juce::uint64 hash, juce::int64 deviceID)
     for (auto it = boundIDs.begin(); it != boundIDs.end();)
         it = it->second == deviceID && it->first != hash ? boundIDs.erase (it) : std::next (it);
 
+    // A device of a shared name reported under another: the name is one device's again.
+    for (auto it = sharedNames.begin(); it != sharedNames.end();)
+        it = it->first != hash && (it->second.first == deviceID || it->second.second == deviceID) ? sharedNames.erase (it) : std::next (it);
+
     boundIDs[hash] = deviceID;
 }
 
@@ -412,7 +417,7 @@ bool XDanteDeviceProxyManager::xisBoundElsewhere (juce::int64 deviceID, juce::ui
     return false;
 }
 
-bool XDanteDeviceProxyManager::XreachesItsDevice (const XDanteDeviceProxy& proxy) const
+juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy& proxy) const
 {
     const juce::ScopedLock lock (managerLock);
     auto& p = const_cast<XDanteDeviceProxy&> (proxy);
@@ -420,14 +425,21 @@ bool XDanteDeviceProxyManager::XreachesItsDevice (const XDanteDeviceProxy& proxy
 
     // A placeholder is its name's; a proxy of no manager's is no record's to check.
     if (! xisRealID (id) || xfindByID (id) != &proxy)
-        return true;
+        return {};
+
+    const auto name = xrecordName (p);
+    const auto hash = xhash (name);
+
+    // The one record of a shared name may be either device.
+    if (const auto shared = sharedNames.find (hash); shared != sharedNames.end() && (shared->second.first == id || shared->second.second == id))
+        return XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared,
+                                         { name, juce::String (shared->second.first), juce::String (shared->second.second) });
 
     // The hub's one record of the name is the device of the ID the name is bound to; bound to
     // none, it is this one's while it is online.
-    if (const auto bound = boundIDs.find (xhash (xrecordName (p))); bound != boundIDs.end())
-        return bound->second == id;
-
-    return p.XgetProxyOnlineStatus();
+    const auto bound = boundIDs.find (hash);
+    const bool reaches = bound != boundIDs.end() ? bound->second == id : p.XgetProxyOnlineStatus();
+    return reaches ? juce::String() : XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT);
 }
 
 XDanteDeviceProxy* XDanteDeviceProxyManager::xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName)
@@ -449,6 +461,8 @@ void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::in
 {
     XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNamesake: a second device named \"" + XLogger::XoutsideText (name) + "\", known ID "
                                      + juce::String (knownID) + ", new ID " + juce::String (deviceID));
+
+    sharedNames[xhash (name)] = { knownID, deviceID };
 
     if (toldNamesakes.insert ({ knownID, deviceID }).second)
         XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices,
@@ -650,6 +664,7 @@ void XDanteDeviceProxyManager::XdeviceOnlineStatusUpdateHandler (const juce::Str
             // old record that goes late); a held placeholder whose record ends goes unseen.
             proxy = xfindReporter (name);
             boundIDs.erase (hash);
+            sharedNames.erase (hash);
         }
     }
 
@@ -1035,6 +1050,9 @@ void XDanteDeviceProxyManager::xremoveProxy (XDanteDeviceProxy* proxy, juce::int
 
         for (auto it = heldPlaceholders.begin(); it != heldPlaceholders.end();)
             it = it->second == proxy ? heldPlaceholders.erase (it) : std::next (it);
+
+        for (auto it = sharedNames.begin(); it != sharedNames.end();)
+            it = it->second.first == deviceID || it->second.second == deviceID ? sharedNames.erase (it) : std::next (it);
 
         overwritten.erase (std::remove (overwritten.begin(), overwritten.end(), proxy), overwritten.end());
         --proxyCount;

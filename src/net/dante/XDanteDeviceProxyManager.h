@@ -71,11 +71,15 @@ public:
         limit leaves room (a refusal is logged once per flood). */
     bool XadmitNewProxy (const juce::String& name);
 
-    /** Whether a change asked of the proxy may go to the device its name reaches: false for a
-        proxy of a real ID of this manager's whose name is another ID's now, or bound to no ID
-        while the proxy is offline (its record ended: the name may reach another device next).
-        A placeholder, and a proxy of no manager's, may always ask. */
-    bool XreachesItsDevice (const XDanteDeviceProxy& proxy) const;
+    /** Why a change asked of the proxy may not go to the device its name reaches, or empty when
+        it may. It may not for a proxy of a real ID of this manager's whose name is another ID's
+        now, or bound to no ID while the proxy is offline (its record ended: the name may reach
+        another device next; "refused before it was sent"), nor while its name is shared with a
+        second device (from that one's report under the name, while the name is a live device's,
+        until the name's record ends or either reports another name: the one record of the name
+        may be either). A placeholder, and a proxy of no manager's, may always ask. */
+    juce::String XwhyUnreachable (const XDanteDeviceProxy& proxy) const;
+    bool XreachesItsDevice (const XDanteDeviceProxy& proxy) const { return XwhyUnreachable (proxy).isEmpty(); }
 
     /** While it lives, the reports given to the manager are a device list's replay (start-up):
         they key and announce each cached device, offline, and bind no name to a record. */
@@ -195,7 +199,8 @@ private:
         keyed by its ID; it takes the name's entry when takesName is set (the holder is absent),
         else the name stays with the holder. Null when the limit leaves no room. */
     XDanteDeviceProxy* xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName);
-    /** Logs a second device of a known name; the user hears of each pair of IDs once. */
+    /** Logs a second device of a known name; the user hears of each pair of IDs once. The name
+        is shared from then on (no change goes by it). */
     void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
     /** Logs that an absent device's name is another device's now; where a device of a project
         follows the absent one, the user hears of each pair of IDs once. */
@@ -219,6 +224,8 @@ private:
     /** Names (by hash) whose record's ID report resolved to a real ID: the name's reports are
         that ID's proxy's, until the name's offline report. One name per ID. */
     std::unordered_map<juce::uint64, juce::int64> boundIDs;
+    /** Names (by hash) two live devices report under: the IDs, the known one first. */
+    std::unordered_map<juce::uint64, std::pair<juce::int64, juce::int64>> sharedNames;
     /** Held placeholders by name hash (in no other map). */
     std::unordered_map<juce::uint64, XDanteDeviceProxy*> heldPlaceholders;
     /** The pairs of IDs (the known one, the newcomer) the user was told of. */

@@ -13,6 +13,7 @@
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XDeviceDanteSetup.h"
 #include "net/units/QueltoPhysicalDevice.h"
+#include "services/XLiteral.h"
 #include "services/XNameByteLimit.h"
 #include "support/TestDefinitions.h"
 #include "support/TestGui.h"
@@ -866,7 +867,7 @@ TEST_F (XDanteProxyCommandsTest, AChangeForADeviceItsNameNoLongerReachesIsRefuse
         EXPECT_TRUE (fake.requests.empty()) << "nothing reaches the device under its name";
         EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
         EXPECT_NE (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr) << "the record under the name is not renamed";
-        EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigDeviceUnicastPerformance: not sent: the device is not on the network under \"fake-box\" now"));
+        EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigDeviceUnicastPerformance: not sent to \"fake-box\": refused before it was sent"));
         EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 2, subscription: refused before it was sent"
                                                         + "\n\"fake-box\" not renamed to \"fake-box-2\": refused before it was sent"));
     };
@@ -989,6 +990,66 @@ TEST_F (XDanteProxyCommandsTest, AChangeUnansweredAfterTheDeviceIsRenamedElsewhe
     EXPECT_EQ (proxy->channelPendingChanges[1], 0);
     EXPECT_EQ (linesStartingWith (takeEvents(), "y@"), std::vector<std::string> { "y@1" });
     EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box-2\" Output 2, mute: the device did not answer"));
+}
+
+TEST_F (XDanteProxyCommandsTest, WhileTwoDevicesCarryOneNameAChangeForEitherIsRefusedUnsent)
+{
+    activate();
+    const auto subscribeID = std::to_string ((int) DANTE_CHANNEL_RX_CONNECTION);
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> end;   // how the name becomes one device's again
+    };
+
+    const std::vector<Row> rows {
+        { "the second one leaves", [] { XDanteDeviceProxyManager::XgetInstance().XdeviceOnlineStatusUpdateHandler ("fake-box", false); } },
+        { "the second one is renamed", [] { reportID ("fake-box-2", 6); } },
+        { "the first one is renamed", [] { reportID ("fake-box-1", 5); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        renewProxies();
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+
+        // "fake-box" is ID 5, live; a second device reports under its name: each its own proxy.
+        reportID ("fake-box", 5);
+        reportID ("fake-box", 6);
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 8, 3);
+        auto* second = manager.XgetProxyByDeviceID (6);
+        ASSERT_TRUE (second != nullptr && second != proxy);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (5), proxy);
+        drainMessageQueue();
+        boxes.requests.clear();
+        fake.requests.clear();
+
+        // A change for either goes nowhere: the one record of the name may be the other.
+        EXPECT_FALSE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
+        EXPECT_FALSE (second->XconfigConnectDeviceReceiveChannel (0, "amp", "02"));
+        EXPECT_TRUE (proxy->receiveConnectionNames[0].isEmpty() && second->receiveConnectionNames[0].isEmpty());
+        EXPECT_EQ (proxy->channelPendingChanges[0] | second->channelPendingChanges[0], 0);
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        settle();
+        EXPECT_TRUE (fake.requests.empty());
+        drainMessageQueue();
+        const auto why = XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared, { "fake-box", "5", "6" });
+        EXPECT_TRUE (why.contains ("ID 5") && why.contains ("ID 6"));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 1, subscription: " + why));
+
+        // The name one device's again: the changes of the proxy under it go.
+        row.end();
+        auto* reaching = manager.XgetProxyByName ("fake-box");
+        ASSERT_NE (reaching, nullptr);
+        EXPECT_EQ (reaching == proxy, std::string (row.what) != "the first one is renamed");
+        EXPECT_TRUE (manager.XreachesItsDevice (*reaching));
+        EXPECT_TRUE (reaching->XconfigConnectDeviceReceiveChannel (0, "amp", "03"));
+        ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+        EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+        ASSERT_TRUE (run ([&] { return idle(); }));
+    }
 }
 
 //==============================================================================
