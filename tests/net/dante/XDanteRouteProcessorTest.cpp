@@ -1052,6 +1052,110 @@ TEST_F (XDanteProxyCommandsTest, WhileTwoDevicesCarryOneNameAChangeForEitherIsRe
     }
 }
 
+namespace
+{
+    /** A change asked on a placeholder, then its merge into the proxy of the device's ID. */
+    struct PlaceholderChange
+    {
+        const char* what;
+        bool ownChangePending;   // the proxy of the ID had a change of that channel pending before the rename
+        bool channelReported;    // the device reported the channel under its new name before the change
+    };
+}
+
+TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughTheMergeAndItsRefusalPutsTheNewestValueBack)
+{
+    const PlaceholderChange rows[] {
+        { "after a channel report", false, true },
+        { "without a channel report", false, false },
+        { "with the proxy's own change pending there", true, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+
+        if (record == nullptr)
+        {
+            renewProxies();
+            record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
+        }
+
+        activate();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        reportID ("fake-box", 5);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (5), proxy);
+
+        // A change of proxy 5 at the device, unanswered: on channel 0 itself, or on another
+        // (the requests after it wait their turn).
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+        ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (row.ownChangePending ? 0 : 1, "Stage", "02"));
+        ASSERT_EQ (route->XgetOutstandingRequests(), 1);
+
+        // Renamed "amp-stage" elsewhere: its new record answers the ping and tells its identity
+        // and counts before its ID; its placeholder is announced.
+        auto* renamed = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("amp-stage");
+        ASSERT_NE (renamed, nullptr);
+        renamed->numRxChannels = 8;
+        renamed->numTxChannels = 3;
+        manager.XdeviceOnlineStatusUpdateHandler ("amp-stage", true);
+        manager.XdeviceIdentityUpdateHandler ("amp-stage", "Maker", 1, "Box", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("amp-stage", 8, 3);
+        auto* placeholder = manager.XgetProxyByName ("amp-stage");
+        ASSERT_TRUE (placeholder != nullptr && placeholder != proxy);
+
+        if (row.channelReported)
+            manager.XdeviceDanteReceiveChannelConnectionChangedHandler ("amp-stage", 0, "09@Desk");
+
+        // The user subscribes its channel 0: the request waits in the hub.
+        ASSERT_TRUE (placeholder->XconfigConnectDeviceReceiveChannel (0, "Stage", "01"));
+        ASSERT_EQ (route->XgetWaitingRequests(), 1);
+        takeEvents();
+        boxes.requests.clear();
+
+        // The ID comes: proxy 5 takes the placeholder's place, the change pending on it.
+        reportID ("amp-stage", 5);
+        drainMessageQueue();
+        ASSERT_EQ (manager.XgetProxyByName ("amp-stage"), proxy);
+        EXPECT_EQ (proxy->receiveConnectionNames[0], "01@Stage");
+        EXPECT_EQ (proxy->channelPendingChanges[0], XDanteDeviceProxy::PENDING_RX_CONNECTION);
+        const juce::String newest = row.channelReported ? "09@Desk" : "";
+        EXPECT_EQ (proxy->reportedReceiveConnectionNames[0], newest) << "what a refusal puts back";
+        EXPECT_EQ (linesStartingWith (takeEvents(), "D@0"), std::vector<std::string> { "D@0" });
+
+        if (row.ownChangePending)
+        {
+            // Proxy 5's own older change runs out: the device's newest value comes back, not the
+            // one it had when that change was asked.
+            for (int tick = 0; tick <= XDanteRouteProcessor::C_subscribeTicks; ++tick)
+                route->xcheckRequestTimeOuts();
+
+            drainMessageQueue();
+            EXPECT_EQ (proxy->receiveConnectionNames[0], newest);
+            EXPECT_EQ (proxy->channelPendingChanges[0], 0);
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp-stage\" Input 1, subscription: the device did not answer"));
+            boxes.requests.clear();
+        }
+
+        // The placeholder's change is refused (its record goes): by the name, it reaches proxy 5.
+        XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("amp-stage", 2);
+        drainMessageQueue();
+        EXPECT_EQ (proxy->receiveConnectionNames[0], newest);
+        EXPECT_EQ (proxy->channelPendingChanges[0], 0);
+
+        if (! row.ownChangePending)
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp-stage\" Input 1, subscription: the device left the network"));
+
+        // The old record goes too; the next row starts over.
+        XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
+        record = nullptr;
+        drainMessageQueue();
+        fake.answering = true;
+    }
+}
+
 //==============================================================================
 /** A router card of 512 channels a side behind the fake device: its record read through the
     stack, its proxy told what the record holds as the hub relays it, and a device block of the
