@@ -116,6 +116,11 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int n) override;
+    /** Another device under the record's name: what was asked of the device it reached is
+        refused (the device left), the listeners hear the record's end before any report of the
+        new ID, the routing handle and channels opened by the name are dropped (the interface
+        status that follows opens it again), and the identity is asked again. */
+    void XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID) override;
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) override;
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;
@@ -149,6 +154,13 @@ private:
     /** The clean-up of the destructor: every handle closed before the stack is freed. */
     void xcleanupDante();
     void xremoveDevice (const juce::String& name);
+
+    /** Drops what is queued or outstanding for the record, ConMon and routing; each channel
+        change among it is told refused (the device left). */
+    static void xdropRequestsOf (XDanteProcessDevice& record);
+
+    /** Queues the identity query of a record whose identity is not known, at most every 3 s. */
+    static void xaskIdentity (XDanteProcessDevice& record);
 
     /** Tells the network listeners on the message thread. */
     static void xtellNetworkListeners (std::function<void (XDanteNetworkListener&)> call);

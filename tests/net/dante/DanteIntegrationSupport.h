@@ -73,6 +73,7 @@ public:
         add ("rx connection " + name (r) + " " + juce::String (n));
     }
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* r, int n) override { add ("rx info " + name (r) + " " + juce::String (n)); }
+    void XdanteDeviceIDChangedHandler (XDanteProcessDevice* r, juce::int64 id) override { add ("id change " + name (r) + " " + juce::String (id)); }
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* r, XDanteChannelRequest request, QueltoDanteRefusal reason) override
     {
         add ("refused " + name (r) + " " + juce::String (request.channel) + " " + juce::String ((int) request.setting) + " " + juce::String ((int) reason)

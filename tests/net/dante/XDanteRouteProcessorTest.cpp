@@ -1,6 +1,7 @@
 #include "dante/dante_routing_api/dr_routing.h"
 #include "dante/dapi_core/dapi.h"
 #include "dante/support/DanteFakeArcDevice.h"
+#include "dante/support/DanteFakeConmonServer.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteBase.h"
@@ -508,6 +509,28 @@ protected:
         proxy = managedProxy ("fake-box", 8, 3);
     }
 
+    /** A row's start: "fake-box"'s record and the proxies made again when a row before removed
+        the record, its handle opened and read. */
+    void startRow()
+    {
+        if (record == nullptr)
+        {
+            renewProxies();
+            record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
+        }
+
+        activate();
+    }
+
+    /** A row's end: the device leaves, its record goes, and the stand-in answers again. */
+    void endRow()
+    {
+        XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
+        record = nullptr;
+        drainMessageQueue();
+        fake.answering = true;
+    }
+
     /** The action messages the proxies sent, once the message loop ran; then forgotten. */
     std::vector<std::string> takeEvents()
     {
@@ -902,13 +925,7 @@ TEST_F (XDanteProxyCommandsTest, ChangesWaitingWhenTheDeviceIsRenamedElsewhereAr
     {
         SCOPED_TRACE (row.what);
 
-        if (record == nullptr)
-        {
-            renewProxies();
-            record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
-        }
-
-        activate();
+        startRow();
         ASSERT_FALSE (HasFatalFailure());
         reportID ("fake-box", 5);
         ASSERT_EQ (XDanteDeviceProxyManager::XgetInstance().XgetProxyByDeviceID (5), proxy);
@@ -1075,13 +1092,7 @@ TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughThe
     {
         SCOPED_TRACE (row.what);
 
-        if (record == nullptr)
-        {
-            renewProxies();
-            record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
-        }
-
-        activate();
+        startRow();
         ASSERT_FALSE (HasFatalFailure());
         auto& manager = XDanteDeviceProxyManager::XgetInstance();
         reportID ("fake-box", 5);
@@ -1149,10 +1160,119 @@ TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughThe
             EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp-stage\" Input 1, subscription: the device left the network"));
 
         // The old record goes too; the next row starts over.
-        XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
-        record = nullptr;
+        endRow();
+    }
+}
+
+namespace
+{
+    /** The ConMon interface status of a device of one interface, online, MAC 00:1d:c1:00:00:last. */
+    std::string oneInterfaceStatus (uint8_t last)
+    {
+        DanteBodyWriter body (0x0738, 0x0011, 12 + 28);
+        body.u16 (8, 1).u32 (12, 1000).u16 (16, 0x0001);
+        body.bytes (18, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
+        body.bytes (24, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (28, "\xff\xff\xff\x00");
+        return body.data();
+    }
+
+    constexpr juce::int64 C_macIDOf5 = 0x001dc1000005ll, C_macIDOf6 = 0x001dc1000006ll;
+}
+
+TEST_F (XDanteProxyCommandsTest, ARecordWhoseNameIsAnotherDevicesNowRefusesTheChangesForTheFormerAndFollowsTheOther)
+{
+    XDanteConmonProcessor::XgetInstance().XaddListener (&XDanteBase::XgetInstance());
+
+    for (const bool renamedFirst : { true, false })
+    {
+        SCOPED_TRACE (renamedFirst ? "\"B\" reports ID 5 first" : "\"B\" reports ID 5 last");
+
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        const auto status = [this] (uint8_t last)
+        {
+            const auto body = oneInterfaceStatus (last);
+            XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
+            drainMessageQueue();
+        };
+
+        // "fake-box" is device 5, as its interface status tells; "C" is device 6.
+        status (5);
+        ASSERT_EQ (record->deviceID, C_macIDOf5);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+        manager.XdeviceIdentityUpdateHandler ("C", "Maker", 1, "Desk", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("C", 8, 3);
+        reportID ("C", C_macIDOf6);
+        auto* six = manager.XgetProxyByDeviceID (C_macIDOf6);
+        ASSERT_TRUE (six != nullptr && six != proxy);
+
+        // Four of proxy 5's changes wait for the record "fake-box": one at the device, three behind.
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+        ASSERT_EQ (route->XgetWaitingRequests(), 3);
+        takeEvents();
+        boxes.requests.clear();
+        fake.requests.clear();
+
+        // Elsewhere "fake-box" becomes "B", and "C" becomes "fake-box": "C" goes, the record kept
+        // under "fake-box" reports device 6's interfaces, and "B" reports ID 5, first or last.
+        if (renamedFirst)
+            reportID ("B", C_macIDOf5);
+
+        manager.XdeviceOnlineStatusUpdateHandler ("C", false);
+        auto& processor = XDanteBrowseProcessor::XgetInstance();
+        const auto queries = processor.XgetQueuedQueries();
+        status (6);
+
+        // The record is device 6's; the four are refused to proxy 5, their values back, told.
+        EXPECT_EQ (record->deviceID, C_macIDOf6);
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        juce::StringArray told;
+
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            EXPECT_TRUE (proxy->receiveConnectionNames[(size_t) channel].isEmpty()) << channel;
+            EXPECT_EQ (proxy->channelPendingChanges[(size_t) channel], 0) << channel;
+            told.add ("\"" + juce::String (renamedFirst ? "B" : "fake-box") + "\" Input " + juce::String (channel + 1)
+                      + ", subscription: the device left the network");
+        }
+
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n" + told.joinIntoString ("\n")));
+
+        // Nothing reaches device 6: the handle opened by the name is gone, to be opened again,
+        // and the identity is asked again.
+        settle();
+        EXPECT_TRUE (fake.requests.empty());
+        EXPECT_EQ (record->routingDevice, nullptr);
+        EXPECT_EQ (record->numRxChannels, 0);
+        EXPECT_GT (processor.XgetQueuedRoutingActions(), 0);
+        EXPECT_FALSE (record->identityKnown);
+        ASSERT_EQ (processor.XgetQueuedQueries(), queries + 1);
+        EXPECT_EQ (processor.XgetQueuedQueryType (processor.XgetQueuedQueries() - 1), 193);
+
+        // Proxy 6 is "fake-box" now, online, and hears its reports; proxy 5 is "B".
+        if (! renamedFirst)
+            reportID ("B", C_macIDOf5);
+
+        EXPECT_EQ (manager.XgetProxyByName ("fake-box"), six);
+        EXPECT_EQ (six->XgetDeviceName(), "fake-box");
+        EXPECT_TRUE (six->XgetProxyOnlineStatus());
+        EXPECT_EQ (proxy->XgetDeviceName(), "B");
+        EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+        manager.XdeviceDanteReceiveChannelNameChangedHandler ("fake-box", 2, "Desk in");
+        EXPECT_EQ (six->receiveChannelNames[2], "Desk in");
+        EXPECT_NE (proxy->receiveChannelNames[2], "Desk in");
         drainMessageQueue();
-        fake.answering = true;
+        EXPECT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
+
+        // The next row starts over.
+        endRow();
     }
 }
 
