@@ -35,9 +35,10 @@ class XProxyListener;
       user is told once;
     - a report of a known ID under a new name renames its proxy (a device renamed elsewhere): a
       placeholder the new name made meanwhile hands what it gathered to that proxy and goes.
-    A real ID is never replaced: an ID bound to no name, reported under a name a live proxy of
-    another real ID holds, gets a proxy of its own, found by its ID (the name stays with the live
-    proxy), the reports of that name go to it from then on, and the user is told once.
+    A live proxy keeps its name from an ID bound to no name: reported under it, that ID gets a
+    proxy of its own, found by its ID, the reports of the name go to it from then on, and the
+    user is told once (two devices of one name); an ID bound to another name was renamed into it
+    (a swap of names) and takes it. A real ID is never replaced.
 
     A change asked of a proxy of a real ID goes out only while its name reaches it
     (XreachesItsDevice).
