@@ -350,6 +350,14 @@ namespace XMessageRow
             the units may no longer hold. */
         unitValuesFromGoneUnits,
 
+        /** A Dante device under the name of a project's device that is not on the network: %1 the
+            name, %2 the ID under it now, %3 the absent device's ID. */
+        danteNameTakenFromAbsent,
+
+        /** Why a channel setting was not made: two Dante devices carry its device's name (%1), IDs
+            %2 and %3, and the one record of a name may be either. */
+        danteRefusedNameShared,
+
         /** One past the last row: the table's size. */
         C_end
     };

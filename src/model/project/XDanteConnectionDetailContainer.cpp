@@ -20,16 +20,26 @@ namespace XDanteDetailGrid
         }
 
         juce::String name() const                   { return unit != nullptr ? unit->XgetDanteDeviceName() : juce::String(); }
+        bool online() const                         { return unit != nullptr && unit->XisUnitOnline(); }
         int receiveCount() const                    { return unit != nullptr ? unit->XgetDanteNumOfInput() : 0; }
         int transmitCount() const                   { return unit != nullptr ? unit->XgetDanteNumOfOutput() : 0; }
         juce::String subscription (int i) const     { return text (subscriptions, i); }
         juce::String transmitName (int j) const     { return text (transmitNames, j); }
         juce::String transmitLabel (int j) const    { return text (transmitLabels, j); }
 
-        /** Whether a subscription names this unit and its transmit channel j (name or label). */
-        bool matches (const juce::String& device, const juce::String& channel, int j) const
+        /** The transmit channel a subscription of this unit's name reaches: the first whose name
+            is the channel part, else the first whose label is; -1 when none is. */
+        int channelFor (const juce::String& channel) const
         {
-            return device.isNotEmpty() && device == name() && (channel == transmitName (j) || channel == transmitLabel (j));
+            for (int j = 0; j < transmitCount(); ++j)
+                if (channel == transmitName (j))
+                    return j;
+
+            for (int j = 0; j < transmitCount(); ++j)
+                if (channel == transmitLabel (j))
+                    return j;
+
+            return -1;
         }
 
         static juce::String text (const std::optional<juce::StringArray>& texts, int i) { return texts.has_value() ? (*texts)[i] : juce::String(); }
@@ -43,6 +53,45 @@ namespace XDanteDetailGrid
     {
         return juce::isPositiveAndBelow (index, points.size()) ? points[index] : nullptr;
     }
+
+    /** The one transmit channel a subscription is drawn from. */
+    struct Source
+    {
+        XDanteConnectionDetailDevice* device = nullptr;
+        int channel = -1;
+
+        bool is (const XDanteConnectionDetailDevice* d, int j) const { return device != nullptr && device == d && channel == j; }
+    };
+
+    /** The devices of the grid with what their units report, read once for a walk. */
+    struct Units
+    {
+        explicit Units (const juce::Array<XDanteConnectionDetailDevice*>& devices)
+        {
+            for (auto* device : devices)
+                views.emplace_back (device, UnitView (*device));
+        }
+
+        /** Where a subscription to the device name and channel is drawn from: a receive channel
+            takes one source. Among devices of that name an online one comes first (an old
+            record of a device reset, or a namesake gone, stays in the grid offline), then the
+            grid's order; in a device, a channel's name before another's label. */
+        Source sourceOf (const juce::String& deviceName, const juce::String& channelName) const
+        {
+            if (deviceName.isEmpty())
+                return {};
+
+            for (const bool online : { true, false })
+                for (const auto& [device, unit] : views)
+                    if (unit.online() == online && unit.name() == deviceName)
+                        if (const int j = unit.channelFor (channelName); j >= 0 && pointAt (device->outputPoints, j) != nullptr)
+                            return { device, j };
+
+            return {};
+        }
+
+        std::vector<std::pair<XDanteConnectionDetailDevice*, UnitView>> views;
+    };
 
     /** Sets the point's own modified flag and tells its views. */
     void mark (RUZ* point)
@@ -71,8 +120,21 @@ namespace XDanteDetailGrid
         if (checkExisting && output->XcheckLinkAlreadyExists (transmitter.componentID, j, receiver.componentID, i))
             return;
 
-        if (auto* created = output->XcreateNewOutputLink (transmitter.componentID, j, receiver.componentID, i))
-            created->XreConnectLinks();
+        auto* created = output->XcreateNewOutputLink (transmitter.componentID, j, receiver.componentID, i);
+
+        // A link that reaches no receive channel (one taken already) is not kept.
+        if (created != nullptr && ! created->XreConnectLinks())
+        {
+            XLogger::Xlog (XLOG_ERROR, "XDanteConnectionDetailContainer: no link drawn into receive channel " + juce::String (i) + " of \""
+                                           + XLogger::XoutsideText (receiver.name) + "\"");
+            created->XdisconnectComponent();
+            output->XnotifyLinkDeleted (created, true);
+
+            if (! created->undoHold)
+                delete created;
+
+            return;
+        }
 
         mark (pointAt (receiver.inputPoints, i));
         mark (output);
@@ -88,30 +150,6 @@ juce::Array<XDanteConnectionDetailDevice*> XDanteConnectionDetailContainer::xget
             devices.add (device);
 
     return devices;
-}
-
-void XDanteConnectionDetailContainer::xlinkSubscriptions (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver,
-                                                          bool checkExisting)
-{
-    const XDanteDetailGrid::UnitView from (transmitter), to (receiver);
-    const auto transmitterName = from.name();
-
-    if (transmitterName.isEmpty())
-        return;
-
-    for (int i = 0; i < to.receiveCount(); ++i)
-    {
-        juce::String deviceName, channelName;
-        XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
-
-        // Only a channel subscribed to this transmitter can match one of its channels.
-        if (deviceName != transmitterName)
-            continue;
-
-        for (int j = 0; j < from.transmitCount(); ++j)
-            if (from.matches (deviceName, channelName, j))
-                XDanteDetailGrid::link (transmitter, j, receiver, i, checkExisting);
-    }
 }
 
 bool XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
@@ -137,16 +175,28 @@ bool XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
                                               [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
     }
 
-    // A channel may be subscribed to its own device (a loop-back): its cable is drawn once.
-    xlinkSubscriptions (*added, *added, false);
+    // The new device's subscriptions (a loop-back among them, drawn once), then every other
+    // device's subscriptions to its name: each drawn from its one source.
+    const XDanteDetailGrid::Units units (xgetDevices());
 
-    for (auto* other : xgetDevices())
+    for (int i = 0; i < unit.receiveCount(); ++i)
+        xdrawSource (*added, i, unit.subscription (i), units);
+
+    const auto name = unit.name();
+
+    for (const auto& [other, view] : units.views)
     {
-        if (other == added)
+        if (other == added || name.isEmpty())
             continue;
 
-        xlinkSubscriptions (*added, *other, false);
-        xlinkSubscriptions (*other, *added, false);
+        for (int i = 0; i < view.receiveCount(); ++i)
+        {
+            juce::String deviceName, channelName;
+            XUtility::XbreakDanteConnectionName (view.subscription (i), deviceName, channelName);
+
+            if (deviceName == name)
+                xdrawSource (*other, i, view.subscription (i), units);
+        }
     }
 
     return true;
@@ -160,21 +210,17 @@ void XDanteConnectionDetailContainer::XremoveChild (XBaseObject* child)
     XNamedContainer::XremoveChild (child);
 }
 
-bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const juce::String* subscription)
+bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const XDanteDetailGrid::Source& source,
+                                                        const XDanteDetailGrid::Units& units)
 {
-    juce::String deviceName, channelName;
-
-    if (subscription != nullptr)
-        XUtility::XbreakDanteConnectionName (*subscription, deviceName, channelName);
+    bool drawn = false;
 
     // Every device's outputs, the receiver's own included: a channel may be subscribed to its own
     // device (a loop-back), and linking draws that cable as any other.
-    for (auto* other : xgetDevices())
+    for (const auto& [other, transmitter] : units.views)
     {
         if (other->mappedUnit == nullptr)
             continue;
-
-        const XDanteDetailGrid::UnitView transmitter (*other);
 
         for (int j = 0; j < transmitter.transmitCount() && j < other->outputPoints.size(); ++j)
         {
@@ -196,9 +242,12 @@ bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDe
             if (found == nullptr)
                 continue;
 
-            // The subscription is drawn already: nothing to change.
-            if (subscription != nullptr && transmitter.matches (deviceName, channelName, j))
-                return true;
+            // The subscription's source is drawn already: that link stays.
+            if (source.is (other, j))
+            {
+                drawn = true;
+                continue;
+            }
 
             found->XdisconnectComponent();
             output->XnotifyLinkDeleted (found, true);
@@ -212,7 +261,23 @@ bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDe
         }
     }
 
-    return false;
+    return drawn;
+}
+
+void XDanteConnectionDetailContainer::xdrawSource (XDanteConnectionDetailDevice& receiver, int channel, const juce::String& subscription,
+                                                   const XDanteDetailGrid::Units& units)
+{
+    auto* point = XDanteDetailGrid::pointAt (receiver.inputPoints, channel);
+
+    if (point == nullptr)
+        return;
+
+    juce::String deviceName, channelName;
+    XUtility::XbreakDanteConnectionName (subscription, deviceName, channelName);
+    const auto source = units.sourceOf (deviceName, channelName);
+
+    if (! xremoveLinksInto (receiver, *point, source, units) && source.device != nullptr)
+        XDanteDetailGrid::link (*source.device, source.channel, receiver, channel, true);
 }
 
 bool XDanteConnectionDetailContainer::xhasLinkFrom (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, int channel) const
@@ -229,7 +294,7 @@ bool XDanteConnectionDetailContainer::xhasLinkFrom (XDanteConnectionDetailDevice
     return false;
 }
 
-void XDanteConnectionDetailContainer::xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel)
+void XDanteConnectionDetailContainer::xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel, const XDanteDetailGrid::Units& units)
 {
     auto* point = XDanteDetailGrid::pointAt (receiver.inputPoints, channel);
     XDanteDetailGrid::tellPointListeners (point, [] (RUZListener& l) { l.RUZClearDanteConnectionName(); });
@@ -243,41 +308,29 @@ void XDanteConnectionDetailContainer::xmatchReceiveChannel (XDanteConnectionDeta
 
     if (deviceName.isEmpty())
     {
-        xremoveLinksInto (receiver, *point, nullptr);
+        xremoveLinksInto (receiver, *point, {}, units);
         return;
     }
 
     // The point shows its subscription again, also when a link already draws it.
-    const bool drawn = xremoveLinksInto (receiver, *point, &subscription);
+    const auto source = units.sourceOf (deviceName, channelName);
+    const bool drawn = xremoveLinksInto (receiver, *point, source, units);
     XDanteDetailGrid::tellPointListeners (point, [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
 
-    if (drawn)
-        return;
-
-    for (auto* transmitter : xgetDevices())
-    {
-        const XDanteDetailGrid::UnitView unit (*transmitter);
-
-        if (unit.name() != deviceName)
-            continue;
-
-        for (int j = 0; j < unit.transmitCount(); ++j)
-            if (unit.matches (deviceName, channelName, j))
-                XDanteDetailGrid::link (*transmitter, j, receiver, channel, true);
-    }
+    if (! drawn && source.device != nullptr)
+        XDanteDetailGrid::link (*source.device, source.channel, receiver, channel, true);
 }
 
 void XDanteConnectionDetailContainer::xmatchChannelsFrom (XDanteConnectionDetailDevice& transmitter)
 {
     const auto transmitterName = XDanteDetailGrid::UnitView (transmitter).name();
+    const XDanteDetailGrid::Units units (xgetDevices());
 
     // The transmitter's own receive channels too: a channel may be subscribed to its own device.
-    for (auto* receiver : xgetDevices())
+    for (const auto& [receiver, to] : units.views)
     {
         if (receiver->mappedUnit == nullptr)
             continue;
-
-        const XDanteDetailGrid::UnitView to (*receiver);
 
         for (int i = 0; i < to.receiveCount() && i < receiver->inputPoints.size(); ++i)
         {
@@ -285,7 +338,7 @@ void XDanteConnectionDetailContainer::xmatchChannelsFrom (XDanteConnectionDetail
             XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
 
             if ((transmitterName.isNotEmpty() && deviceName == transmitterName) || xhasLinkFrom (transmitter, *receiver, i))
-                xmatchReceiveChannel (*receiver, i);
+                xmatchReceiveChannel (*receiver, i, units);
         }
     }
 }
@@ -312,7 +365,7 @@ void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (Quel
         point != nullptr && point->pendingSubscriptionMarker != -1)
         point->XclearPendingSubscription();
 
-    xmatchReceiveChannel (*receiver, channel);
+    xmatchReceiveChannel (*receiver, channel, XDanteDetailGrid::Units (xgetDevices()));
 }
 
 void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int)

@@ -3,6 +3,12 @@
 #include "model/core/XUndoableContainer.h"
 #include "model/devices/XDanteDevice.h"
 
+namespace XDanteDetailGrid
+{
+    struct Source;
+    struct Units;
+}
+
 /** The Dante view's channel grid: one connection detail device per live Dante unit, and one
     link per subscription the units report, from the transmit channel of one device to the
     receive channel subscribed to it. Not part of a project; never saved. */
@@ -32,21 +38,21 @@ private:
     /** The detail devices among the children. */
     juce::Array<XDanteConnectionDetailDevice*> xgetDevices() const;
 
-    /** Links every receive channel of the receiver subscribed to a transmit channel of the
-        transmitter (by its name or its label). */
-    void xlinkSubscriptions (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, bool checkExisting);
-
     /** Deletes the first link of every output (of every device, the receiver's own included)
-        that ends at the point; with a subscription, stops at a link that already draws it (true
-        then). */
-    bool xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const juce::String* subscription);
+        that ends at the point, but the source's: true when the source's link is there. */
+    bool xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const XDanteDetailGrid::Source& source,
+                           const XDanteDetailGrid::Units& units);
+
+    /** Draws the receive channel's subscription from its one source (XDanteDetailGrid::Units::
+        sourceOf): every other link into it goes. */
+    void xdrawSource (XDanteConnectionDetailDevice& receiver, int channel, const juce::String& subscription, const XDanteDetailGrid::Units& units);
 
     /** Whether a link from a transmit channel of the transmitter ends at the receive channel. */
     bool xhasLinkFrom (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, int channel) const;
 
     /** Draws the receive channel's subscription as it resolves now: the links that no longer
-        match go, the one that matches is drawn, the point shows the subscription's text. */
-    void xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel);
+        match go, its source's is drawn, the point shows the subscription's text. */
+    void xmatchReceiveChannel (XDanteConnectionDetailDevice& receiver, int channel, const XDanteDetailGrid::Units& units);
 
     /** Matches again every receive channel with a link from the transmitter or a subscription
         that names it (the routes are the devices'; none is changed). */

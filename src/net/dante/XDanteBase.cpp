@@ -313,16 +313,75 @@ void XDanteBase::xcheckForNewModifiedDevice (const juce::String& name)
         processor.XaddKeepAliveQueue (record);
     }
 
-    if (record->identityKnown)
+    xaskIdentity (*record);
+}
+
+void XDanteBase::xdropRequestsOf (XDanteProcessDevice& record)
+{
+    if (auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists())
+        conmon->xclearDeviceRequests (&record);
+
+    if (auto* route = XDanteRouteProcessor::XgetInstanceIfExists())
+        route->xclearDeviceRequests (&record);
+}
+
+void XDanteBase::xaskIdentity (XDanteProcessDevice& record)
+{
+    if (record.identityKnown)
         return;
 
     const auto now = XMonotonicClock::XnowMs();
 
-    if (record->nextIdentityQueryTime != 0 && record->nextIdentityQueryTime > now)
+    if (record.nextIdentityQueryTime != 0 && record.nextIdentityQueryTime > now)
         return;
 
-    processor.XaddBackgroundQueryList (record, 193);
-    record->nextIdentityQueryTime = now + 3000;
+    XDanteBrowseProcessor::XgetInstance().XaddBackgroundQueryList (&record, 193);
+    record.nextIdentityQueryTime = now + 3000;
+}
+
+void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID)
+{
+    if (record == nullptr)
+        return;
+
+    const auto name = record->danteDeviceName;
+    XLogger::Xlog (XLOG_WARNING, "XDanteBase->XdanteDeviceIDChangedHandler: \"" + XLogger::XoutsideText (name) + "\" is device ID " + juce::String (newID)
+                                     + " now, no longer " + juce::String (record->deviceID));
+
+    // What waits for the device the name reached, or is out to it, is not carried to the one it
+    // reaches now: each channel change is told refused to the proxy that asked.
+    xdropRequestsOf (*record);
+    auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
+
+    // The record under the old ID ends before any report carries the new one: the name's binding
+    // to the old ID goes with it.
+    xtellNetworkListeners ([name] (XDanteNetworkListener& listener) { listener.XdeviceOnlineStatusUpdateHandler (name, false); });
+
+    // The routing handle was opened by the name: it and its channels are the other device's.
+    if (route != nullptr)
+        route->XcloseDevice (record);
+
+    record->routingOpen = false;
+    record->routingOpenPending = false;
+    record->routingOpenWaitSeconds = 0;
+    record->routingOpenRetriesLeft = 5;
+    record->pingConfirmed = false;
+    record->pingPending = false;
+    record->pingRetriesLeft = -1;
+    record->numTxChannels = 0;
+    record->numRxChannels = 0;
+    record->XfitChannelTables();
+
+    // The identity is the new device's to tell (a reset one is known by nothing else): its
+    // answer is relayed as new.
+    record->identityKnown = false;
+    record->nextIdentityQueryTime = 0;
+    record->manufacturerID = 0;
+    record->modelID = 0;
+    record->manufacturerName = {};
+    record->modelName = {};
+    record->modelVersion = {};
+    xaskIdentity (*record);
 }
 
 void XDanteBase::xcheckForRemoveDevice (const juce::String& name)
@@ -346,14 +405,9 @@ void XDanteBase::xremoveDevice (const juce::String& name)
 
     // Nothing queued or outstanding may reach the record once it is gone; each channel change
     // among them is told refused first.
+    xdropRequestsOf (*record);
     auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
     auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
-
-    if (conmon != nullptr)
-        conmon->xclearDeviceRequests (record);
-
-    if (route != nullptr)
-        route->xclearDeviceRequests (record);
 
     if (record->keepAliveRegistered && conmon != nullptr)
         conmon->XunRegisterDeviceMessage (record);

@@ -69,15 +69,19 @@ public:
     void XconfigDeviceInterfaceStatic (const juce::String& name, int interfaceNumber, juce::uint32 address, juce::uint32 subnet,
                                        juce::uint32 dns, juce::uint32 gateway);
     void XconfigDeviceUnicastPerformance (const juce::String& name, juce::uint64 latencyMicroseconds, juce::uint64 framesPerPacket);
+    // The channel commands: proxyID is the real ID of the proxy that asks (none for a
+    // placeholder), carried with the request so that its refusal reaches that proxy.
     void XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
-                                             const juce::String& transmitChannel);
-    void XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel);
-    void XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName);
+                                             const juce::String& transmitChannel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName,
+                                             juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
     void XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
-                                               const juce::String& newLabel);
-    void XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted);
-    void XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted);
-    void XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled);
+                                               const juce::String& newLabel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled,
+                                                juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
     void XconfigSetDeviceName (const juce::String& name, const juce::String& newName);
 
     // XDanteProcessorListener (processing thread).
@@ -112,6 +116,11 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int n) override;
+    /** Another device under the record's name: what was asked of the device it reached is
+        refused (the device left), the listeners hear the record's end before any report of the
+        new ID, the routing handle and channels opened by the name are dropped (the interface
+        status that follows opens it again), and the identity is asked again. */
+    void XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID) override;
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) override;
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;
@@ -145,6 +154,13 @@ private:
     /** The clean-up of the destructor: every handle closed before the stack is freed. */
     void xcleanupDante();
     void xremoveDevice (const juce::String& name);
+
+    /** Drops what is queued or outstanding for the record, ConMon and routing; each channel
+        change among it is told refused (the device left). */
+    static void xdropRequestsOf (XDanteProcessDevice& record);
+
+    /** Queues the identity query of a record whose identity is not known, at most every 3 s. */
+    static void xaskIdentity (XDanteProcessDevice& record);
 
     /** Tells the network listeners on the message thread. */
     static void xtellNetworkListeners (std::function<void (XDanteNetworkListener&)> call);

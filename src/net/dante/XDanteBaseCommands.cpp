@@ -42,7 +42,7 @@ void XDanteBase::xwithChannelRecord (const juce::String& name, const juce::Strin
 void XDanteBase::xtellChannelRefused (const juce::String& name, XDanteChannelRequest request, QueltoDanteRefusal reason)
 {
     xtellNetworkListeners ([name, request, reason] (XDanteNetworkListener& listener)
-                           { listener.XdeviceDanteChannelRequestRefusedHandler (name, (int) request.channel, request.setting, reason); });
+                           { listener.XdeviceDanteChannelRequestRefusedHandler (name, (int) request.channel, request.setting, reason, request.proxyID); });
 }
 
 void XDanteBase::xtellRenameRefused (const juce::String& name, const juce::String& newName, std::function<juce::String()> why)
@@ -185,54 +185,58 @@ void XDanteBase::XconfigDeviceUnicastPerformance (const juce::String& name, juce
 }
 
 void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
-                                                     const juce::String& transmitChannel)
+                                                     const juce::String& transmitChannel, juce::int64 proxyID)
 {
     // The device is named first; the channel number follows it in the not-found line.
-    xwithChannelRecord (name, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION },
-                        [channel, transmitDevice, transmitChannel] (XDanteProcessDevice& record)
-                        { XDanteRouteProcessor::XgetInstance().XsubscribeReceiveChannel (&record, channel, transmitDevice, transmitChannel); },
+    xwithChannelRecord (name, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION, proxyID },
+                        [channel, transmitDevice, transmitChannel, proxyID] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsubscribeReceiveChannel (&record, channel, transmitDevice, transmitChannel, proxyID); },
                         " Or Channel Number:" + juce::String (channel));
 }
 
-void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel)
+void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, juce::int64 proxyID)
 {
-    xwithChannelRecord (name, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION },
-                        [channel] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XunSubscribeReceiveChannel (&record, channel); },
+    xwithChannelRecord (name, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION, proxyID },
+                        [channel, proxyID] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XunSubscribeReceiveChannel (&record, channel, proxyID); },
                         " Or Channel Number:" + juce::String (channel));
 }
 
-void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName)
+void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName, juce::int64 proxyID)
 {
     // Clearing a name gives the channel its default name on the device.
     const auto wanted = channelName.isEmpty() ? XdefaultChannelName (channel) : channelName;
-    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelName: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_NAME },
-                        [channel, wanted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelName (&record, channel, wanted); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelName: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_NAME, proxyID },
+                        [channel, wanted, proxyID] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelName (&record, channel, wanted, proxyID); });
 }
 
 void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
-                                                       const juce::String& newLabel)
+                                                       const juce::String& newLabel, juce::int64 proxyID)
 {
-    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_LABEL },
-                        [channel, oldLabel, newLabel] (XDanteProcessDevice& record)
-                        { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelLabel (&record, channel, oldLabel, newLabel); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_LABEL, proxyID },
+                        [channel, oldLabel, newLabel, proxyID] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelLabel (&record, channel, oldLabel, newLabel, proxyID); });
 }
 
-void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
+void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted, juce::int64 proxyID)
 {
-    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_MUTE },
-                        [channel, muted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelMute (&record, channel, muted); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_MUTE, proxyID },
+                        [channel, muted, proxyID] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelMute (&record, channel, muted, proxyID); });
 }
 
-void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
+void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted, juce::int64 proxyID)
 {
-    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_MUTE },
-                        [channel, muted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelMute (&record, channel, muted); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_MUTE, proxyID },
+                        [channel, muted, proxyID] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelMute (&record, channel, muted, proxyID); });
 }
 
-void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled)
+void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled, juce::int64 proxyID)
 {
-    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_ENABLE },
-                        [channel, enabled] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_ENABLE, proxyID },
+                        [channel, enabled, proxyID] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled, proxyID); });
 }
 
 juce::String XDanteBase::XrenameRefusalText (int stackResult)

@@ -121,18 +121,18 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
         const auto gateway = conmon_vivavazo_interface_get_gateway (iface);
         const auto speed = conmon_vivavazo_interface_get_link_speed (iface);
 
-        if (firstInterface != nullptr)
+        if (firstInterface != nullptr && record->deviceID != macID)
         {
+            // Another MAC under the name is another device (a chain of renames): the record is
+            // that device's from now on, what it held of the one before dropped first.
             if (record->deviceID <= 0xFFFFFFFFFFFFll)
             {
-                if (record->deviceID != macID)
-                    XLogger::Xlog (XLOG_ERROR, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Already has a different Mac address for device:"
-                                                   + XLogger::XoutsideText (record->danteDeviceName));
+                XLogger::Xlog (XLOG_WARNING, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:"
+                                                 + XLogger::XoutsideText (record->danteDeviceName));
+                xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceIDChangedHandler (record, macID); });
             }
-            else
-            {
-                XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
-            }
+
+            XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
         }
 
         bool changed = XdanteStore (record->numInterfaces, count);

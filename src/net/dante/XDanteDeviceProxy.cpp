@@ -659,19 +659,19 @@ void XDanteDeviceProxy::xputBack (int n, PerChannel<T>& field, const PerChannel<
     XsendActionMessage (changed, n);
 }
 
-void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
+bool XDanteDeviceProxy::xputBackRefused (int n, QueltoDanteChannelSetting setting)
 {
     const bool transmit = setting == DANTE_CHANNEL_TX_LABEL || setting == DANTE_CHANNEL_TX_ENABLE || setting == DANTE_CHANNEL_TX_MUTE;
 
     if (! xvalidChannel (n, transmit, "XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel "))
-        return;
+        return false;
 
     // Not pending: the device reported the value asked for (it took it after all), or an
     // earlier refusal already put its value back.
     if ((channelPendingChanges[(size_t) n] & setting) == 0)
     {
         XLogger::Xlog (XLOG_DEBUG, "XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: nothing pending for channel " + juce::String (n));
-        return;
+        return false;
     }
 
     switch (setting)
@@ -683,8 +683,14 @@ void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteCha
         case DANTE_CHANNEL_RX_MUTE:       xputBack (n, receiveChannelMuteStates, reportedReceiveChannelMuteStates, setting, C_proxyActionRxMute); break;
         case DANTE_CHANNEL_RX_CONNECTION: xputBack (n, receiveConnectionNames, reportedReceiveConnectionNames, setting, C_proxyActionRxSubscription); break;
         case DANTE_CHANNEL_NONE:
-        default:                          return;
+        default:                          return false;
     }
 
-    XDanteRefusals::XtellChannelRefused (XgetDeviceName(), n, setting, reason);
+    return true;
+}
+
+void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
+{
+    if (xputBackRefused (n, setting))
+        XDanteRefusals::XtellChannelRefused (XgetDeviceName(), n, setting, reason);
 }

@@ -99,7 +99,10 @@ public:
     /** Takes what a placeholder proxy of the same device gathered before the device's real ID
         was known (the manager merges the two): each kind of report it had is applied here as that
         report, so that what differs is announced as a report's change would be; its online state
-        when it is online. The identity's name and ID stay this proxy's. */
+        when it is online. Its channels are taken as they stand: a change asked on it is pending
+        here too, with the device's newest value known for a refusal to put back; a value the
+        device reported to it is shown, or kept under this proxy's own pending request. The
+        identity's name and ID stay this proxy's. */
     void XtakeReportsOf (XDanteDeviceProxy& placeholder);
 
     /** Sizes the channel tables from the identity's channel counts (channels gained start
@@ -151,6 +154,10 @@ public:
     bool ioCountsReceived = false;
     bool identityReceived = false;
     bool addAnnounced = false;
+    /** A placeholder that gathers the reports of a known, absent device's name until the
+        record under that name reports its ID: found under the name by the manager only, never
+        announced while held. */
+    bool held = false;
     /** While the manager removes a placeholder it merged: the proxy that took its place. */
     XDanteDeviceProxy* mergedInto = nullptr;
 
@@ -246,8 +253,8 @@ private:
                                        QueltoDanteChannelSetting setting, const char* command);
 
     /** A channel command: the device's name, a name for a fixed field checked, the channel
-        step, and send (the hub and the device's name) when the request is to leave; false when
-        it was refused before anything was asked. */
+        step, and send (the hub, the device's name and the proxy's real ID, or none) when the
+        request is to leave; false when it was refused before anything was asked. */
     template <typename T, typename Send>
     bool xchannelCommand (const char* command, unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value,
                           QueltoDanteChannelSetting setting, Send&& send);
@@ -262,6 +269,22 @@ private:
     template <typename T>
     void xreportChannelValue (int n, PerChannel<T>& field, const T& value, XProxyActionType changed, juce::uint16 pendingBit,
                               XProxyActionType confirmed, PerChannel<T>* reported = nullptr);
+
+    /** One channel setting taken from a merged placeholder (XtakeReportsOf); reported is where
+        the device's value is kept while the setting is pending (the field itself for a setting
+        that is never pending, pendingBit 0); reports: the device reported channels to it. */
+    template <typename T>
+    void xtakeChannelValue (const XDanteDeviceProxy& from, int n, PerChannel<T> XDanteDeviceProxy::* field, PerChannel<T> XDanteDeviceProxy::* reported,
+                            juce::uint16 pendingBit, XProxyActionType changed, bool reports);
+    void xtakeChannelsOf (XDanteDeviceProxy& placeholder, bool reports);
+
+    /** A refused setting still pending has the device's value back (xputBack); false when the
+        channel is not the device's or nothing is pending there. */
+    bool xputBackRefused (int n, QueltoDanteChannelSetting setting);
+
+    /** The Dante device name for a command that changes the device: false (logged) without an
+        identity record, or when the name does not reach this device (XreachesItsDevice). */
+    bool xreachableName (const char* command, juce::String& name) const;
 
     /** Puts the device's value of a refused setting back: the pending mark cleared, the change
         event sent. */

@@ -5,6 +5,7 @@
 
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/dante/XDanteRefusals.h"
 #include "services/XLogger.h"
 #include "services/XNameByteLimit.h"
@@ -22,6 +23,38 @@ bool XDanteDeviceProxy::xcommandName (const char* command, juce::String& name) c
 
     name = id->deviceName;
     return true;
+}
+
+namespace
+{
+    /** Why the proxy's name does not reach its own device now, or empty (no manager: nothing to
+        check). */
+    juce::String xwhyUnreachable (const XDanteDeviceProxy& proxy)
+    {
+        auto* manager = XDanteDeviceProxyManager::XgetInstanceIfExists();
+        return manager != nullptr ? manager->XwhyUnreachable (proxy) : juce::String();
+    }
+
+    void xlogNotReached (const char* command, const juce::String& name, const juce::String& why)
+    {
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": not sent to \"" + XLogger::XoutsideText (name) + "\": "
+                                       + XLogger::XoutsideText (why));
+    }
+}
+
+bool XDanteDeviceProxy::xreachableName (const char* command, juce::String& name) const
+{
+    if (! xcommandName (command, name))
+        return false;
+
+    // Its name may be another device's now, or no device's: the change would reach that one.
+    const auto why = xwhyUnreachable (*this);
+
+    if (why.isEmpty())
+        return true;
+
+    xlogNotReached (command, name, why);
+    return false;
 }
 
 template <typename T>
@@ -72,7 +105,7 @@ void XDanteDeviceProxy::XsendDeviceSoftReset()
 {
     juce::String name;
 
-    if (xcommandName ("XsendDeviceSoftReset", name))
+    if (xreachableName ("XsendDeviceSoftReset", name))
         XDanteBase::XgetInstance().XsendDeviceSoftReset (name);
 }
 
@@ -80,7 +113,7 @@ void XDanteDeviceProxy::XsendDeviceIdentify()
 {
     juce::String name;
 
-    if (xcommandName ("XsendDeviceIdentify", name))
+    if (xreachableName ("XsendDeviceIdentify", name))
         XDanteBase::XgetInstance().XsendDeviceIdentify (name);
 }
 
@@ -88,7 +121,7 @@ void XDanteDeviceProxy::XsendDeviceIfstatClearError()
 {
     juce::String name;
 
-    if (xcommandName ("XsendDeviceIfstatClearError", name))
+    if (xreachableName ("XsendDeviceIfstatClearError", name))
         XDanteBase::XgetInstance().XsendDeviceIfstatClearError (name);
 }
 
@@ -96,7 +129,7 @@ void XDanteDeviceProxy::XconfigDeviceClockingPerferredMaster (bool preferred)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceClockingPerferredMaster", name))
+    if (xreachableName ("XconfigDeviceClockingPerferredMaster", name))
         XDanteBase::XgetInstance().XconfigClockingPerferredMaster (name, preferred);
 }
 
@@ -104,7 +137,7 @@ void XDanteDeviceProxy::XconfigDeviceClockingSlaveOnly (bool enabled)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceClockingSlaveOnly", name))
+    if (xreachableName ("XconfigDeviceClockingSlaveOnly", name))
         XDanteBase::XgetInstance().XconfigClockingSlaveOnly (name, enabled);
 }
 
@@ -112,7 +145,7 @@ void XDanteDeviceProxy::XconfigDeviceSamplingRate (juce::uint64 rate)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceSamplingRate", name))
+    if (xreachableName ("XconfigDeviceSamplingRate", name))
         XDanteBase::XgetInstance().XconfigSamplingRate (name, rate);
 }
 
@@ -120,7 +153,7 @@ void XDanteDeviceProxy::XconfigDeviceEncodingFormat (juce::uint64 encoding)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceEncodingFormat", name))
+    if (xreachableName ("XconfigDeviceEncodingFormat", name))
         XDanteBase::XgetInstance().XconfigEncodingFormat (name, encoding);
 }
 
@@ -128,7 +161,7 @@ void XDanteDeviceProxy::XconfigDeviceInterfaceDynamic (int interfaceNumber)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceInterfaceDynamic", name))
+    if (xreachableName ("XconfigDeviceInterfaceDynamic", name))
         XDanteBase::XgetInstance().XconfigDeviceInterfaceDynamic (name, interfaceNumber);
 }
 
@@ -136,7 +169,7 @@ void XDanteDeviceProxy::XconfigDeviceInterfaceStatic (int interfaceNumber, int a
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceInterfaceStatic", name))
+    if (xreachableName ("XconfigDeviceInterfaceStatic", name))
         XDanteBase::XgetInstance().XconfigDeviceInterfaceStatic (name, interfaceNumber, (juce::uint32) address, (juce::uint32) subnet, (juce::uint32) dns,
                                                                  (juce::uint32) gateway);
 }
@@ -145,7 +178,7 @@ void XDanteDeviceProxy::XconfigDeviceUnicastPerformance (juce::uint64 latencyMic
 {
     juce::String name;
 
-    if (xcommandName ("XconfigDeviceUnicastPerformance", name))
+    if (xreachableName ("XconfigDeviceUnicastPerformance", name))
         XDanteBase::XgetInstance().XconfigDeviceUnicastPerformance (name, latencyMicroseconds, framesPerPacket);
 }
 
@@ -165,30 +198,47 @@ bool XDanteDeviceProxy::xchannelCommand (const char* command, unsigned channel, 
 
     const auto step = xrequestChannelValue (name, channel, field, reported, value, setting, command);
 
-    if (step == XChannelStep::send)
-        send (XDanteBase::XgetInstance(), name);
+    if (step != XChannelStep::send)
+        return step != XChannelStep::refused;
 
-    return step != XChannelStep::refused;
+    // A name that does not reach this device now would carry the change to another: it stays
+    // here, refused, as any refusal is.
+    if (const auto why = xwhyUnreachable (*this); why.isNotEmpty())
+    {
+        xlogNotReached (command, name, why);
+
+        if (xputBackRefused ((int) channel, setting))
+            XDanteRefusals::XtellChannelRefused (name, (int) channel, setting, why);
+
+        return false;
+    }
+
+    // The request carries the proxy's real ID: its refusal comes back here whatever the device
+    // is named by then. A placeholder's ID is in no map (and is given out again): its refusal
+    // goes by the name.
+    const auto id = (juce::int64) XgetDeviceIDNumber();
+    send (XDanteBase::XgetInstance(), name, id < XDanteDeviceProxyManager::C_firstPlaceholderID ? id : XDanteChannelRequest::C_noProxyID);
+    return true;
 }
 
 bool XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
 {
     return xchannelCommand ("XconfigConnectDeviceReceiveChannel", channel, receiveConnectionNames, reportedReceiveConnectionNames,
-                            transmitChannel + "@" + transmitDevice, DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel); });
+                            transmitChannel + "@" + transmitDevice, DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel, id); });
 }
 
 bool XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (unsigned channel)
 {
     return xchannelCommand ("XconfigClearDeviceReceiveChannel", channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(),
-                            DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigClearDeviceReceiveChannel (name, channel); });
+                            DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id) { hub.XconfigClearDeviceReceiveChannel (name, channel, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& channelName)
 {
     return xchannelCommand ("XconfigSetDeviceReceiveChannelName", channel, receiveChannelNames, reportedReceiveChannelNames, channelName,
-                            DANTE_CHANNEL_RX_NAME, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigSetDeviceReceiveChannelName (name, channel, channelName); });
+                            DANTE_CHANNEL_RX_NAME, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigSetDeviceReceiveChannelName (name, channel, channelName, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label)
@@ -198,33 +248,42 @@ bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, 
     const auto oldLabel = transmitChannelLabels.XhasChannel ((int) channel) ? transmitChannelLabels[channel] : juce::String();
 
     return xchannelCommand ("XconfigSetDeviceTransmitChannelLabel", channel, transmitChannelLabels, reportedTransmitChannelLabels, label,
-                            DANTE_CHANNEL_TX_LABEL, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label); });
+                            DANTE_CHANNEL_TX_LABEL, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted)
 {
     return xchannelCommand ("XconfigSetDeviceReceiveChannelMute", channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted,
-                            DANTE_CHANNEL_RX_MUTE, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigSetDeviceReceiveChannelMute (name, channel, muted); });
+                            DANTE_CHANNEL_RX_MUTE, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id) { hub.XconfigSetDeviceReceiveChannelMute (name, channel, muted, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted)
 {
     return xchannelCommand ("XconfigSetDeviceTransmitChannelMute", channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted,
-                            DANTE_CHANNEL_TX_MUTE, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigSetDeviceTransmitChannelMute (name, channel, muted); });
+                            DANTE_CHANNEL_TX_MUTE, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id) { hub.XconfigSetDeviceTransmitChannelMute (name, channel, muted, id); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled)
 {
     return xchannelCommand ("XconfigSetDeviceTransmitChannelEnable", channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled,
-                            DANTE_CHANNEL_TX_ENABLE, [&] (XDanteBase& hub, const juce::String& name)
-                            { hub.XconfigSetDeviceTransmitChannelEnable (name, channel, enabled); });
+                            DANTE_CHANNEL_TX_ENABLE, [&] (XDanteBase& hub, const juce::String& name, juce::int64 id)
+                            { hub.XconfigSetDeviceTransmitChannelEnable (name, channel, enabled, id); });
 }
 
 void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigSetDeviceName", name))
-        XDanteBase::XgetInstance().XconfigSetDeviceName (name, newName);
+    if (! xcommandName ("XconfigSetDeviceName", name))
+        return;
+
+    if (const auto why = xwhyUnreachable (*this); why.isNotEmpty())
+    {
+        xlogNotReached ("XconfigSetDeviceName", name, why);
+        XDanteRefusals::XtellRenameRefused (name, newName, why);
+        return;
+    }
+
+    XDanteBase::XgetInstance().XconfigSetDeviceName (name, newName);
 }

@@ -3,7 +3,10 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRefusals.h"
+#include "model/devices/XDanteDevice.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/units/XPhysicalDeviceManager.h"
 #include "services/XListenerCalls.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -36,6 +39,23 @@ namespace
     juce::String xaddLine (const char* prefix, juce::int64 deviceID, const juce::String& name)
     {
         return juce::String (prefix) + " \"" + juce::String (deviceID) + "\" device Name \"" + name + "\"";
+    }
+
+    /** Whether a device of a project follows the unit of the ID (the Dante view's and the set-up
+        screens' own devices do not count). */
+    bool xfollowedInProject (juce::int64 deviceID)
+    {
+        auto* units = XPhysicalDeviceManager::XgetInstanceIfExists();
+        auto* unit = units != nullptr ? units->XgetDevice ((juce::uint64) deviceID) : nullptr;
+
+        if (unit == nullptr)
+            return false;
+
+        for (auto* listener : unit->statusListeners)
+            if (dynamic_cast<XBaseDevice*> (listener) != nullptr && dynamic_cast<XDanteConnectionDetailDevice*> (listener) == nullptr)
+                return true;
+
+        return false;
     }
 }
 
@@ -78,9 +98,14 @@ XDanteDeviceProxyManager::~XDanteDeviceProxyManager()
             if (std::find (owned.begin(), owned.end(), proxy) == owned.end())
                 owned.push_back (proxy);
 
+        for (const auto& [hash, proxy] : heldPlaceholders)
+            if (std::find (owned.begin(), owned.end(), proxy) == owned.end())
+                owned.push_back (proxy);
+
         proxiesByNameHash.clear();
         proxiesByDeviceID.clear();
         overwritten.clear();
+        heldPlaceholders.clear();
     }
 
     for (auto* proxy : owned)
@@ -144,7 +169,7 @@ void XDanteDeviceProxyManager::xonMessageThread (std::function<void (XDanteDevic
 //==============================================================================
 bool XDanteDeviceProxyManager::xannounceDue (XDanteDeviceProxy& proxy)
 {
-    return ! proxy.addAnnounced && proxy.ioCountsReceived && proxy.identityReceived;
+    return ! proxy.addAnnounced && ! proxy.held && proxy.ioCountsReceived && proxy.identityReceived;
 }
 
 void XDanteDeviceProxyManager::xannounce (XDanteDeviceProxy* proxy)
@@ -184,6 +209,23 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xcreateDeviceProxy (const juce::Str
         before (*proxy);
 
     xaddDeviceProxy (placeholder, name, proxy, announce);
+    return proxy;
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xcreateHeld (const juce::String& name, const std::function<void (XDanteDeviceProxy&)>& before)
+{
+    if (! limit.XadmitOne (proxyCount, "device \"" + name + "\""))
+        return nullptr;
+
+    auto* proxy = xnewProxy (name, (juce::int64) placeholderIDs.XnextID (this));
+    proxy->held = true;
+
+    if (before)
+        before (*proxy);
+
+    heldPlaceholders[xhash (name)] = proxy;
+    XLogger::Xlog (XLOG_DEBUG, "XDanteDeviceProxyManager->xcreateHeld: \"" + XLogger::XoutsideText (name)
+                                   + "\" is an absent device's name: its reports are held until its ID is known");
     return proxy;
 }
 
@@ -261,7 +303,7 @@ void XDanteDeviceProxyManager::xrekey (XDanteDeviceProxy* proxy, juce::int64 dev
     xaddDeviceProxy (deviceID, name, proxy, announce);
 }
 
-void XDanteDeviceProxyManager::xnameAs (XDanteDeviceProxy* proxy, const juce::String& name)
+void XDanteDeviceProxyManager::xnameAs (XDanteDeviceProxy* proxy, const juce::String& name, bool takesEntry)
 {
     if (name.isEmpty())
         return;
@@ -269,11 +311,26 @@ void XDanteDeviceProxyManager::xnameAs (XDanteDeviceProxy* proxy, const juce::St
     const auto old = xrecordName (*proxy);
 
     if (old != name)
-        if (const auto oldEntry = proxiesByNameHash.find (xhash (old)); oldEntry != proxiesByNameHash.end() && oldEntry->second == proxy)
+    {
+        const auto oldHash = xhash (old);
+
+        if (const auto oldEntry = proxiesByNameHash.find (oldHash); oldEntry != proxiesByNameHash.end() && oldEntry->second == proxy)
+        {
             proxiesByNameHash.erase (oldEntry);
 
-    // A name another proxy holds stays with it (a namesake); this one is then found by its ID.
-    proxiesByNameHash.try_emplace (xhash (name), proxy);
+            // The old name's reports are another ID's now: its proxy is found under it again.
+            if (const auto bound = boundIDs.find (oldHash); bound != boundIDs.end())
+                if (auto* other = xfindByID (bound->second); other != nullptr && other != proxy)
+                    proxiesByNameHash.try_emplace (oldHash, other);
+        }
+    }
+
+    // A name another proxy holds stays with it (a namesake) unless that one gives it up; this
+    // one is then found by its ID.
+    if (takesEntry)
+        proxiesByNameHash[xhash (name)] = proxy;
+    else
+        proxiesByNameHash.try_emplace (xhash (name), proxy);
 
     if (old == name)
         return;
@@ -288,28 +345,115 @@ void XDanteDeviceProxyManager::xnameAs (XDanteDeviceProxy* proxy, const juce::St
 
 XDanteDeviceProxy* XDanteDeviceProxyManager::xfindReporter (const juce::String& name) const
 {
-    if (const auto namesake = namesakeIDs.find (xhash (name)); namesake != namesakeIDs.end())
-        if (auto* proxy = xfindByID (namesake->second))
+    const auto hash = xhash (name);
+
+    if (const auto bound = boundIDs.find (hash); bound != boundIDs.end())
+        if (auto* proxy = xfindByID (bound->second))
             return proxy;
 
-    return xfindByName (name);
+    if (const auto held = heldPlaceholders.find (hash); held != heldPlaceholders.end())
+        return held->second;
+
+    auto* proxy = xfindByName (name);
+
+    // An offline device of a real ID whose name is not bound to it: what comes under its name
+    // now is another record's, known by its ID once it reports it.
+    if (proxy != nullptr && ! xholdsName (*proxy, hash))
+        return nullptr;
+
+    return proxy;
 }
 
-XDanteDeviceProxy* XDanteDeviceProxyManager::xaddNamesake (const juce::String& name, juce::int64 deviceID, XDanteDeviceProxy& known)
+XDanteDeviceProxy* XDanteDeviceProxyManager::xreporterOrNew (const juce::String& name, bool& announce, const std::function<void (XDanteDeviceProxy&)>& before)
 {
-    const auto knownID = xrecordID (known);
+    announce = false;
 
+    if (auto* proxy = xfindReporter (name))
+    {
+        if (before)
+            before (*proxy);
+
+        return proxy;
+    }
+
+    if (xfindByName (name) != nullptr)
+        return xcreateHeld (name, before);
+
+    return xcreateDeviceProxy (name, announce, before);
+}
+
+bool XDanteDeviceProxyManager::xholdsName (XDanteDeviceProxy& proxy, juce::uint64 hash) const
+{
+    const auto id = xrecordID (proxy);
+
+    if (! xisRealID (id))
+        return true;
+
+    // An online proxy is its record's.
+    const auto bound = boundIDs.find (hash);
+    return (bound != boundIDs.end() && bound->second == id) || proxy.XgetProxyOnlineStatus();
+}
+
+void XDanteDeviceProxyManager::xbind (juce::uint64 hash, juce::int64 deviceID)
+{
+    // One name per ID: the ID's record under another name ended (the device was renamed), so
+    // that record's late reports, its end among them, reach no proxy.
+    for (auto it = boundIDs.begin(); it != boundIDs.end();)
+        it = it->second == deviceID && it->first != hash ? boundIDs.erase (it) : std::next (it);
+
+    // A device of a shared name reported under another: the name is one device's again.
+    for (auto it = sharedNames.begin(); it != sharedNames.end();)
+        it = it->first != hash && (it->second.first == deviceID || it->second.second == deviceID) ? sharedNames.erase (it) : std::next (it);
+
+    boundIDs[hash] = deviceID;
+}
+
+bool XDanteDeviceProxyManager::xisBoundElsewhere (juce::int64 deviceID, juce::uint64 hash) const
+{
+    for (const auto& [name, id] : boundIDs)
+        if (id == deviceID && name != hash)
+            return true;
+
+    return false;
+}
+
+juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy& proxy) const
+{
+    const juce::ScopedLock lock (managerLock);
+    auto& p = const_cast<XDanteDeviceProxy&> (proxy);
+    const auto id = xrecordID (p);
+
+    // A placeholder is its name's; a proxy of no manager's is no record's to check.
+    if (! xisRealID (id) || xfindByID (id) != &proxy)
+        return {};
+
+    const auto name = xrecordName (p);
+    const auto hash = xhash (name);
+
+    // The one record of a shared name may be either device.
+    if (const auto shared = sharedNames.find (hash); shared != sharedNames.end() && (shared->second.first == id || shared->second.second == id))
+        return XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared,
+                                         { name, juce::String (shared->second.first), juce::String (shared->second.second) });
+
+    // The hub's one record of the name is the device of the ID the name is bound to; bound to
+    // none, it is this one's while it is online.
+    const auto bound = boundIDs.find (hash);
+    const bool reaches = bound != boundIDs.end() ? bound->second == id : p.XgetProxyOnlineStatus();
+    return reaches ? juce::String() : XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT);
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName)
+{
     if (! limit.XadmitOne (proxyCount, "device \"" + name + "\""))
         return nullptr;
 
     auto* proxy = xnewProxy (name, deviceID);
-
-    // Keyed by its ID only: the name stays with the known proxy.
     bool announce = false;
     xaddDeviceProxy (deviceID, {}, proxy, announce);
-    namesakeIDs[xhash (name)] = deviceID;
 
-    xtellNamesake (name, knownID, deviceID);
+    if (takesName)
+        proxiesByNameHash[xhash (name)] = proxy;
+
     return proxy;
 }
 
@@ -318,63 +462,150 @@ void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::in
     XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNamesake: a second device named \"" + XLogger::XoutsideText (name) + "\", known ID "
                                      + juce::String (knownID) + ", new ID " + juce::String (deviceID));
 
+    sharedNames[xhash (name)] = { knownID, deviceID };
+
     if (toldNamesakes.insert ({ knownID, deviceID }).second)
         XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices,
                                                                          { name, juce::String (knownID), juce::String (deviceID) }));
 }
 
-XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool& announce, XDanteDeviceProxy*& placeholder)
+void XDanteDeviceProxyManager::xtellNameTaken (const juce::String& name, juce::int64 absentID, juce::int64 deviceID)
+{
+    XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNameTaken: \"" + XLogger::XoutsideText (name) + "\" is device ID " + juce::String (deviceID)
+                                     + " now; device ID " + juce::String (absentID) + " is offline");
+
+    if (replaying || ! xfollowedInProject (absentID))
+        return;
+
+    if (toldNamesTaken.insert ({ absentID, deviceID }).second)
+        XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent,
+                                                                         { name, juce::String (deviceID), juce::String (absentID) }));
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder)
 {
     placeholder = nullptr;
+    announce = false;
+
+    // The record knows no MAC-derived ID yet: a report by its name.
+    if (! xisRealID (deviceID))
+        return xreporterOrNew (name, announce);
+
+    const auto hash = xhash (name);
     auto* byName = xfindByName (name);
     auto* byID = xfindByID (deviceID);
-    const auto hash = xhash (name);
+    XDanteDeviceProxy* held = nullptr;
 
-    if (byName == nullptr && byID == nullptr)
-        return xcreateDeviceProxy (name, announce);
+    if (const auto found = heldPlaceholders.find (hash); found != heldPlaceholders.end())
+    {
+        held = found->second;
+        heldPlaceholders.erase (found);
+        held->held = false;
+    }
 
-    const bool namedPlaceholder = byName != nullptr && ! xisRealID (xrecordID (*byName));
+    const auto bind = [&] { if (binds) xbind (hash, deviceID); };
+    const bool holderOfRealID = byName != nullptr && xisRealID (xrecordID (*byName));
+    const bool holderAbsent = holderOfRealID && ! xholdsName (*byName, hash);
+
+    if (byID == nullptr)
+    {
+        // A device new here under a name an absent device of a real ID holds: it takes the name.
+        // Under a live one's, it is a namesake, followed by its ID.
+        if (held != nullptr || holderOfRealID)
+        {
+            auto* proxy = held;
+
+            if (proxy != nullptr)
+            {
+                // What the placeholder gathered is the device's: it becomes its proxy at once.
+                xrekey (proxy, deviceID, {}, announce);
+
+                if (byName == nullptr || holderAbsent)
+                    proxiesByNameHash[hash] = proxy;
+            }
+            else
+            {
+                proxy = xaddByID (name, deviceID, holderAbsent);
+
+                if (proxy == nullptr)
+                    return nullptr;
+            }
+
+            if (holderAbsent)
+                xtellNameTaken (name, xrecordID (*byName), deviceID);
+            else if (holderOfRealID)
+                xtellNamesake (name, xrecordID (*byName), deviceID);
+
+            bind();
+            return proxy;
+        }
+
+        if (byName == nullptr)
+        {
+            auto* proxy = xcreateDeviceProxy (name, announce);
+
+            if (proxy != nullptr)
+                bind();
+
+            return proxy;
+        }
+
+        // The name's placeholder learns its device's ID.
+        xrekey (byName, deviceID, name, announce);
+        bind();
+        return byName;
+    }
+
+    placeholder = held;
 
     if (byName == byID)
     {
         // The name's own device: its reports are its own again.
-        namesakeIDs.erase (hash);
+        bind();
         return byName;
     }
 
-    if (byID == nullptr)
-    {
-        if (namedPlaceholder || ! xisRealID (deviceID))
-        {
-            xrekey (byName, deviceID, name, announce);
-            return byName;
-        }
-
-        return xaddNamesake (name, deviceID, *byName);
-    }
-
-    if (byName == nullptr || namedPlaceholder)
+    if (byName == nullptr || ! holderOfRealID)
     {
         // The device renamed elsewhere: the proxy of its ID takes the name (a placeholder the
         // name made meanwhile first gives it up).
         if (byName != nullptr)
         {
+            jassert (placeholder == nullptr);
             placeholder = byName;
             proxiesByNameHash.erase (hash);
         }
 
-        namesakeIDs.erase (hash);
-        xnameAs (byID, name);
+        xnameAs (byID, name, false);
+        bind();
         return byID;
     }
 
-    // The name is another device's: this one's reports come under it from now on.
-    xnameAs (byID, name);
+    if (holderAbsent)
+    {
+        // The name's device is absent: the name moves to this one.
+        xtellNameTaken (name, xrecordID (*byName), deviceID);
+        xnameAs (byID, name, true);
+        bind();
+        return byID;
+    }
 
-    if (namesakeIDs.count (hash) == 0 || namesakeIDs[hash] != deviceID)
+    // A live proxy holds the name. A device whose ID is bound to another name was renamed into
+    // it (a swap of names): it takes the name. Else it is a second device of the name, whose
+    // reports come under it from now on.
+    if (xisBoundElsewhere (deviceID, hash))
+    {
+        xnameAs (byID, name, true);
+        bind();
+        return byID;
+    }
+
+    xnameAs (byID, name, false);
+
+    if (const auto bound = boundIDs.find (hash); bound == boundIDs.end() || bound->second != deviceID)
         xtellNamesake (name, xrecordID (*byName), deviceID);
 
-    namesakeIDs[hash] = deviceID;
+    bind();
     return byID;
 }
 
@@ -414,25 +645,37 @@ void XDanteDeviceProxyManager::XdeviceOnlineStatusUpdateHandler (const juce::Str
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xfindReporter (name);
+        const auto hash = xhash (name);
 
-        if (proxy == nullptr)
+        if (online)
         {
-            proxy = xcreateDeviceProxy (name, announce);
-        }
-        else if (xannounceDue (*proxy))
-        {
-            proxy->addAnnounced = true;
-            announce = true;
-        }
+            proxy = xreporterOrNew (name, announce);
 
-        // Offline is the record's end: the next record of the name is known by its reports again.
-        if (! online)
-            namesakeIDs.erase (xhash (name));
+            if (proxy != nullptr && ! announce && xannounceDue (*proxy))
+            {
+                proxy->addAnnounced = true;
+                announce = true;
+            }
+        }
+        else
+        {
+            // Offline is the record's end: the next record of the name is known by its reports
+            // again. The end of a name nothing is known under makes nothing (a renamed device's
+            // old record that goes late); a held placeholder whose record ends goes unseen.
+            proxy = xfindReporter (name);
+            boundIDs.erase (hash);
+            sharedNames.erase (hash);
+        }
     }
 
     if (proxy == nullptr)
         return;
+
+    if (! online && proxy->held)
+    {
+        xremoveProxy (proxy, xrecordID (*proxy), false);
+        return;
+    }
 
     if (announce)
         xannounce (proxy);
@@ -474,21 +717,12 @@ void XDanteDeviceProxyManager::XdeviceIdentityUpdateHandler (const juce::String&
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xfindReporter (name);
+        proxy = xreporterOrNew (name, announce, identify);
 
-        if (proxy != nullptr)
+        if (proxy != nullptr && ! announce && xannounceDue (*proxy))
         {
-            identify (*proxy);
-
-            if (xannounceDue (*proxy))
-            {
-                proxy->addAnnounced = true;
-                announce = true;
-            }
-        }
-        else
-        {
-            proxy = xcreateDeviceProxy (name, announce, identify);
+            proxy->addAnnounced = true;
+            announce = true;
         }
     }
 
@@ -514,7 +748,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xresolve (name, deviceID, announce, placeholder);
+        proxy = xresolve (name, deviceID, ! replaying, announce, placeholder);
     }
 
     if (proxy == nullptr)
@@ -541,7 +775,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const 
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xresolve (name, deviceID, announce, placeholder);
+        proxy = xresolve (name, deviceID, online && ! replaying, announce, placeholder);
 
         if (proxy != nullptr && ! announce && xisRealID (xrecordID (*proxy)) && xannounceDue (*proxy))
         {
@@ -732,13 +966,27 @@ void XDanteDeviceProxyManager::XdeviceDanteReceiveChannelInfoChangedHandler (con
 }
 
 void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
-                                                                        QueltoDanteRefusal reason)
+                                                                        QueltoDanteRefusal reason, juce::int64 proxyID)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason); });
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason, proxyID); });
 
-    xupdate (name, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: ",
-             [&] (XDanteDeviceProxy& p) { p.XdeviceDanteChannelRequestRefused (channel, setting, reason); });
+    XDanteDeviceProxy* proxy = nullptr;
+
+    {
+        const juce::ScopedLock lock (managerLock);
+
+        if (xisRealID (proxyID))
+            proxy = xfindByID (proxyID);
+
+        if (proxy == nullptr)
+            proxy = xfindReporter (name);
+    }
+
+    if (proxy != nullptr)
+        proxy->XdeviceDanteChannelRequestRefused (channel, setting, reason);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: " + name);
 }
 
 //==============================================================================
@@ -797,8 +1045,14 @@ void XDanteDeviceProxyManager::xremoveProxy (XDanteDeviceProxy* proxy, juce::int
         for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
             it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
 
-        for (auto it = namesakeIDs.begin(); it != namesakeIDs.end();)
-            it = it->second == deviceID ? namesakeIDs.erase (it) : std::next (it);
+        for (auto it = boundIDs.begin(); it != boundIDs.end();)
+            it = it->second == deviceID ? boundIDs.erase (it) : std::next (it);
+
+        for (auto it = heldPlaceholders.begin(); it != heldPlaceholders.end();)
+            it = it->second == proxy ? heldPlaceholders.erase (it) : std::next (it);
+
+        for (auto it = sharedNames.begin(); it != sharedNames.end();)
+            it = it->second.first == deviceID || it->second.second == deviceID ? sharedNames.erase (it) : std::next (it);
 
         overwritten.erase (std::remove (overwritten.begin(), overwritten.end(), proxy), overwritten.end());
         --proxyCount;

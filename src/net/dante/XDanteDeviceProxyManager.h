@@ -20,12 +20,28 @@ class XProxyListener;
     applies the report to it, and tells its proxy listeners when a proxy has its identity and
     channel counts (added, once) and when one is deleted (removed).
 
-    The real ID names the device. A report of a known ID under a new name renames its proxy (a
-    device renamed elsewhere): a placeholder proxy the new name made meanwhile hands what it
-    gathered to that proxy and goes. A real ID is never replaced: a second device reported under
-    a name whose proxy has another real ID gets a proxy of its own, found by its ID (the name
-    stays with the known proxy), the reports of that name go to it from then on, and the user is
-    told once.
+    The real ID names the device; a name is only where its record is now. An ID report of the
+    hub's record under a name (an interface report, or a link report with the link up) binds the
+    name to that ID: from then on until the name's offline report, the name's reports are that
+    ID's proxy's, whatever proxy holds the name. An ID is bound to one name at a time, so the late
+    end of a record under the ID's old name reaches no proxy. A real-ID proxy holds its name's
+    reports while the name is bound to it or while it is online; an offline one whose name is
+    not bound to it gives the name up:
+    - a report under such a name before the name's record reported an ID goes to a held
+      placeholder (never announced, in no name entry), which the record's ID report hands to the
+      proxy of that ID (a device restarting, or renamed into the absent device's name) or makes
+      that device's proxy (a newcomer, announced with what it gathered); the absent proxy keeps
+      its ID, counts, cables and offline state, and where a device of a project follows it the
+      user is told once;
+    - a report of a known ID under a new name renames its proxy (a device renamed elsewhere): a
+      placeholder the new name made meanwhile hands what it gathered to that proxy and goes.
+    A live proxy keeps its name from an ID bound to no name: reported under it, that ID gets a
+    proxy of its own, found by its ID, the reports of the name go to it from then on, and the
+    user is told once (two devices of one name); an ID bound to another name was renamed into it
+    (a swap of names) and takes it. A real ID is never replaced.
+
+    A change asked of a proxy of a real ID goes out only while its name reaches it
+    (XreachesItsDevice).
 
     It lives on the message thread: reports that arrive on another thread are copied and
     applied there in order. The maps are locked for the heartbeat monitor's walk.
@@ -55,6 +71,31 @@ public:
     /** Whether the reports of the device name may make a proxy: it has one already, or the
         limit leaves room (a refusal is logged once per flood). */
     bool XadmitNewProxy (const juce::String& name);
+
+    /** Why a change asked of the proxy may not go to the device its name reaches, or empty when
+        it may. It may not for a proxy of a real ID of this manager's whose name is another ID's
+        now, or bound to no ID while the proxy is offline (its record ended: the name may reach
+        another device next; "refused before it was sent"), nor while its name is shared with a
+        second device (from that one's report under the name, while the name is a live device's,
+        until the name's record ends or either reports another name: the one record of the name
+        may be either). A placeholder, and a proxy of no manager's, may always ask. */
+    juce::String XwhyUnreachable (const XDanteDeviceProxy& proxy) const;
+    bool XreachesItsDevice (const XDanteDeviceProxy& proxy) const { return XwhyUnreachable (proxy).isEmpty(); }
+
+    /** While it lives, the reports given to the manager are a device list's replay (start-up):
+        they key and announce each cached device, offline, and bind no name to a record. */
+    class XCachedReplay
+    {
+    public:
+        explicit XCachedReplay (XDanteDeviceProxyManager& m) : manager (m), before (m.replaying) { manager.replaying = true; }
+        ~XCachedReplay() { manager.replaying = before; }
+
+    private:
+        XDanteDeviceProxyManager& manager;
+        const bool before;
+
+        JUCE_DECLARE_NON_COPYABLE (XCachedReplay)
+    };
 
     XDanteDeviceProxy* XgetProxyByName (const juce::String& name) const;
     XDanteDeviceProxy* XgetProxyByDeviceID (juce::int64 deviceID) const;
@@ -90,8 +131,10 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (const juce::String& name, int channel, const juce::String& channelName) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) override;
+    /** Told to the proxy that asked, found by its ID, whatever its name now; by the name when
+        no proxy of a real ID asked (or that one is gone). */
     void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
-                                                   QueltoDanteRefusal reason) override;
+                                                   QueltoDanteRefusal reason, juce::int64 proxyID) override;
 
     /** IDs at or above this are placeholders, never entered in the ID map. */
     static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;
@@ -102,19 +145,24 @@ private:
     XDanteDeviceProxy* xfindByName (const juce::String& name) const;
     XDanteDeviceProxy* xfindByID (juce::int64 deviceID) const;
 
+    /** A new proxy over a record of the name and ID, owned by the manager (counted), in no map. */
+    XDanteDeviceProxy* xnewProxy (const juce::String& name, juce::int64 deviceID);
     /** Builds a proxy with a placeholder ID for the name (identity applied first when given)
         and enters it; the announce flag says whether it must be announced. Null, with nothing
         built, when the limit leaves no room. */
-    /** A new proxy over a record of the name and ID, owned by the manager (counted), in no map. */
-    XDanteDeviceProxy* xnewProxy (const juce::String& name, juce::int64 deviceID);
     XDanteDeviceProxy* xcreateDeviceProxy (const juce::String& name, bool& announce, const std::function<void (XDanteDeviceProxy&)>& before = {});
+    /** Builds a held placeholder for the name (before applied first when given). Null when the
+        limit leaves no room. */
+    XDanteDeviceProxy* xcreateHeld (const juce::String& name, const std::function<void (XDanteDeviceProxy&)>& before);
     void xaddDeviceProxy (juce::int64 deviceID, const juce::String& name, XDanteDeviceProxy* proxy, bool& announce);
     /** Gives a proxy with a placeholder ID the reported real ID (its placeholder released). */
     void xrekey (XDanteDeviceProxy* proxy, juce::int64 deviceID, const juce::String& name, bool& announce);
-    /** Names the proxy as reported: its own entry of its old name goes, it takes the new name's
-        entry when no other proxy holds it, and its record takes the name ("d" when it changed). */
-    void xnameAs (XDanteDeviceProxy* proxy, const juce::String& name);
+    /** Names the proxy as reported: its own entry of its old name goes (to the proxy that name is
+        bound to, when there is one), it takes the new name's entry when no other proxy holds it
+        or takesEntry is set, and its record takes the name ("d" when it changed). */
+    void xnameAs (XDanteDeviceProxy* proxy, const juce::String& name, bool takesEntry);
     void xkeepOverwritten (XDanteDeviceProxy* proxy);
+    /** Not announced yet, identity and counts known, and not held. */
     static bool xannounceDue (XDanteDeviceProxy& proxy);
     void xannounce (XDanteDeviceProxy* proxy);
     void xremoveDeviceProxy (juce::int64 deviceID);
@@ -124,20 +172,40 @@ private:
 
     static bool xisRealID (juce::int64 deviceID) noexcept { return deviceID < C_firstPlaceholderID; }
 
-    /** The proxy the reports of a device name are for: the proxy of the real ID the name last
-        reported when that is another device's (a namesake), else the name's. Lock held. */
+    /** The proxy the reports of a device name are for (lock held): the proxy of the ID the name
+        is bound to, else the name's held placeholder, else the name's proxy unless that is an
+        offline proxy of a real ID (its record is not the name's: null). */
     XDanteDeviceProxy* xfindReporter (const juce::String& name) const;
+
+    /** The proxy a report that may make one is for: the reporter, else a new placeholder (a held
+        one when an absent device of a real ID holds the name). Null when none may be made. */
+    XDanteDeviceProxy* xreporterOrNew (const juce::String& name, bool& announce, const std::function<void (XDanteDeviceProxy&)>& before = {});
+
+    /** Whether the real-ID proxy holds the reports of the name (lock held): the name is bound
+        to its ID, or the proxy is online (an online proxy is its record's). A placeholder always
+        does. */
+    bool xholdsName (XDanteDeviceProxy& proxy, juce::uint64 hash) const;
+
+    /** Binds the name to the ID, ending the ID's binding to any other name. */
+    void xbind (juce::uint64 hash, juce::int64 deviceID);
+    bool xisBoundElsewhere (juce::int64 deviceID, juce::uint64 hash) const;
 
     /** The proxy an interface or interface-online report of the name and ID is for, found,
         keyed, renamed or made (lock held); placeholder is set when a placeholder proxy of the name
-        is to be merged into it. Null when none may be made. */
-    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool& announce, XDanteDeviceProxy*& placeholder);
+        is to be merged into it. binds: the report is the name's record's (not the replay's, and
+        not a link going down). Null when none may be made. */
+    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder);
 
-    /** A proxy of its own for a second device reported under a name whose proxy has another real
-        ID: keyed by its ID only, the name's reports going to it; the user told once. */
-    XDanteDeviceProxy* xaddNamesake (const juce::String& name, juce::int64 deviceID, XDanteDeviceProxy& known);
-    /** Logs a second device of a known name; the user hears of each pair of IDs once. */
+    /** A proxy of its own for a device reported under a name whose proxy has another real ID:
+        keyed by its ID; it takes the name's entry when takesName is set (the holder is absent),
+        else the name stays with the holder. Null when the limit leaves no room. */
+    XDanteDeviceProxy* xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName);
+    /** Logs a second device of a known name; the user hears of each pair of IDs once. The name
+        is shared from then on (no change goes by it). */
     void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
+    /** Logs that an absent device's name is another device's now; where a device of a project
+        follows the absent one, the user hears of each pair of IDs once. */
+    void xtellNameTaken (const juce::String& name, juce::int64 absentID, juce::int64 deviceID);
 
     /** The placeholder proxy hands what it gathered to the proxy of the device's real ID and goes
         (its placeholder released); that proxy is announced when it is due. */
@@ -154,10 +222,18 @@ private:
     std::unordered_map<juce::uint64, XDanteDeviceProxy*> proxiesByNameHash;
     /** Proxies a newer one replaced in a map: still owned, deleted with the manager. */
     std::vector<XDanteDeviceProxy*> overwritten;
-    /** Names (by hash) whose reports are a namesake's: the real ID they last reported. */
-    std::unordered_map<juce::uint64, juce::int64> namesakeIDs;
+    /** Names (by hash) whose record's ID report resolved to a real ID: the name's reports are
+        that ID's proxy's, until the name's offline report. One name per ID. */
+    std::unordered_map<juce::uint64, juce::int64> boundIDs;
+    /** Names (by hash) two live devices report under: the IDs, the known one first. */
+    std::unordered_map<juce::uint64, std::pair<juce::int64, juce::int64>> sharedNames;
+    /** Held placeholders by name hash (in no other map). */
+    std::unordered_map<juce::uint64, XDanteDeviceProxy*> heldPlaceholders;
     /** The pairs of IDs (the known one, the newcomer) the user was told of. */
     std::set<std::pair<juce::int64, juce::int64>> toldNamesakes;
+    /** The pairs of IDs (the absent one, the one under its name now) the user was told of. */
+    std::set<std::pair<juce::int64, juce::int64>> toldNamesTaken;
+    bool replaying = false;
     juce::Array<XProxyListener*> proxyAddedListeners;
     juce::Array<XProxyListener*> proxyRemovedListeners;
     XUnique64BitID placeholderIDs;

@@ -43,6 +43,80 @@ void XDanteDeviceProxy::XtellChannelCounts()
     XsendAction (C_proxyActionDanteChannelCount);
 }
 
+template <typename T>
+void XDanteDeviceProxy::xtakeChannelValue (const XDanteDeviceProxy& from, int n, PerChannel<T> XDanteDeviceProxy::* field,
+                                           PerChannel<T> XDanteDeviceProxy::* reported, juce::uint16 pendingBit, XProxyActionType changed, bool reports)
+{
+    const auto i = (size_t) n;
+    const bool theirs = pendingBit != 0 && (from.channelPendingChanges[i] & pendingBit) != 0;
+    const bool mine = pendingBit != 0 && (channelPendingChanges[i] & pendingBit) != 0;
+    auto& value = (this->*field)[i];
+
+    const auto show = [&] (const T& shown)
+    {
+        if (value != shown)
+        {
+            value = shown;
+            XsendActionMessage (changed, n);
+        }
+    };
+
+    if (theirs)
+    {
+        // The change asked on the placeholder is the newest: pending here too. What a refusal
+        // puts back is the device's newest value known: the placeholder's when the device
+        // reported to it, else this proxy's (its own still pending request's, when it has one).
+        if (reports)
+            (this->*reported)[i] = (from.*reported)[i];
+        else if (! mine)
+            (this->*reported)[i] = value;
+
+        show ((from.*field)[i]);
+        channelPendingChanges[i] = (juce::uint16) (channelPendingChanges[i] | pendingBit);
+        return;
+    }
+
+    if (! reports)
+        return;
+
+    // The device's newest value: shown, or kept under this proxy's own pending request for its
+    // refusal to put back.
+    if (mine)
+        (this->*reported)[i] = (from.*field)[i];
+    else
+        show ((from.*field)[i]);
+}
+
+void XDanteDeviceProxy::xtakeChannelsOf (XDanteDeviceProxy& placeholder, bool reports)
+{
+    placeholder.XfitChannelTables();
+    XfitChannelTables();
+
+    if (reports)
+        reportedKinds |= C_reportedChannels;
+
+    using P = XDanteDeviceProxy;
+
+    for (int n = 0; n < placeholder.transmitChannelNames.size() && n < transmitChannelNames.size(); ++n)
+    {
+        xtakeChannelValue (placeholder, n, &P::transmitChannelNames, &P::transmitChannelNames, 0, C_proxyActionTxName, reports);
+        xtakeChannelValue (placeholder, n, &P::transmitChannelLabels, &P::reportedTransmitChannelLabels, PENDING_TX_LABEL, C_proxyActionTxLabel, reports);
+        xtakeChannelValue (placeholder, n, &P::transmitChannelSamplingRates, &P::transmitChannelSamplingRates, 0, C_proxyActionTxSampling, reports);
+        xtakeChannelValue (placeholder, n, &P::transmitChannelEnableStates, &P::reportedTransmitChannelEnableStates, PENDING_TX_ENABLE,
+                           C_proxyActionTxEnable, reports);
+        xtakeChannelValue (placeholder, n, &P::transmitChannelMuteStates, &P::reportedTransmitChannelMuteStates, PENDING_TX_MUTE, C_proxyActionTxMute, reports);
+    }
+
+    for (int n = 0; n < placeholder.receiveChannelNames.size() && n < receiveChannelNames.size(); ++n)
+    {
+        xtakeChannelValue (placeholder, n, &P::receiveChannelNames, &P::reportedReceiveChannelNames, PENDING_RX_NAME, C_proxyActionRxName, reports);
+        xtakeChannelValue (placeholder, n, &P::receiveConnectionNames, &P::reportedReceiveConnectionNames, PENDING_RX_CONNECTION,
+                           C_proxyActionRxSubscription, reports);
+        xtakeChannelValue (placeholder, n, &P::receiveChannelSamplingRates, &P::receiveChannelSamplingRates, 0, C_proxyActionRxSampling, reports);
+        xtakeChannelValue (placeholder, n, &P::receiveChannelMuteStates, &P::reportedReceiveChannelMuteStates, PENDING_RX_MUTE, C_proxyActionRxMute, reports);
+    }
+}
+
 void XDanteDeviceProxy::XtakeReportsOf (XDanteDeviceProxy& placeholder)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -113,27 +187,9 @@ void XDanteDeviceProxy::XtakeReportsOf (XDanteDeviceProxy& placeholder)
     if (had (C_reportedLatency))
         XdeviceUnicastLatencyUpdate (placeholder.deviceUnicastLatency, placeholder.deviceLatencyFPP, placeholder.deviceLatencyMin);
 
-    if (had (C_reportedChannels))
-    {
-        placeholder.XfitChannelTables();
-        XfitChannelTables();
-
-        for (int n = 0; n < placeholder.transmitChannelNames.size() && n < transmitChannelNames.size(); ++n)
-        {
-            const auto i = (size_t) n;
-            XdeviceDanteTransmitChannelNameChanged (n, placeholder.transmitChannelNames[i], placeholder.transmitChannelLabels[i]);
-            XdeviceDanteTransmitChannelInfoChanged (n, placeholder.transmitChannelSamplingRates[i], placeholder.transmitChannelEnableStates[i],
-                                                    placeholder.transmitChannelMuteStates[i]);
-        }
-
-        for (int n = 0; n < placeholder.receiveChannelNames.size() && n < receiveChannelNames.size(); ++n)
-        {
-            const auto i = (size_t) n;
-            XdeviceDanteReceiveChannelNameChanged (n, placeholder.receiveChannelNames[i]);
-            XdeviceDanteReceiveChannelConnectionChanged (n, placeholder.receiveConnectionNames[i]);
-            XdeviceDanteReceiveChannelInfoChanged (n, placeholder.receiveChannelSamplingRates[i], placeholder.receiveChannelMuteStates[i]);
-        }
-    }
+    // The channels as they stand, not as reports: a report would take a change asked on the
+    // placeholder, still pending, for the device's answer.
+    xtakeChannelsOf (placeholder, had (C_reportedChannels));
 
     // Online by a report of its own (the device answered under its new name).
     if (placeholder.XgetProxyOnlineStatus())

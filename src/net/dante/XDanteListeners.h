@@ -42,6 +42,10 @@ public:
     virtual void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int channel) = 0;
     virtual void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int channel) = 0;
     virtual void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int channel) = 0;
+    /** The record's interface status names another MAC-derived ID than the record took: the
+        device its name reaches is another one now (a chain of renames, a replaced unit). Told
+        before the record takes the new ID. */
+    virtual void XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID) = 0;
     /** A channel request of a control command was not carried out. */
     virtual void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) = 0;
     virtual void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) = 0;
@@ -84,9 +88,10 @@ public:
     virtual void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) = 0;
     virtual void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) = 0;
     /** A channel setting asked of the device was not carried out: refused before it left, by the
-        device, or never answered. */
+        device, or never answered. proxyID: the real ID of the proxy that asked for it
+        (XDanteChannelRequest::C_noProxyID when none did: the name tells). */
     virtual void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
-                                                           QueltoDanteRefusal reason) = 0;
+                                                           QueltoDanteRefusal reason, juce::int64 proxyID) = 0;
 };
 
 //==============================================================================

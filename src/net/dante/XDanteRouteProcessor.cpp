@@ -503,15 +503,15 @@ void XDanteRouteProcessor::xrefuse (XDanteProcessDevice* record, XDanteChannelRe
 }
 
 template <typename Call>
-void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce::uint32 channel, bool transmit, QueltoDanteRequestType type, int ticks,
-                                              const char* operation, QueltoDanteChannelSetting setting, Call&& call)
+void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, XDanteChannelRequest request, bool transmit, QueltoDanteRequestType type, int ticks,
+                                              const char* operation, Call&& call)
 {
     if (record == nullptr)
         return;
 
     const auto prefix = xprefix (operation);
     const juce::uint32 count = transmit ? record->numTxChannels : record->numRxChannels;
-    const XDanteChannelRequest request { channel, setting };
+    const auto channel = request.channel;
 
     if (channel >= count)
     {
@@ -552,52 +552,52 @@ void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce:
 }
 
 void XDanteRouteProcessor::XsubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& transmitDevice,
-                                                     const juce::String& transmitChannel)
+                                                     const juce::String& transmitChannel, juce::int64 proxyID)
 {
     const auto device = transmitDevice.toStdString(), source = transmitChannel.toStdString();
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XsubscribeReceiveChannel", DANTE_CHANNEL_RX_CONNECTION,
+    xchannelOperation (record, { channel, DANTE_CHANNEL_RX_CONNECTION, proxyID }, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XsubscribeReceiveChannel",
                        [device, source] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_subscribe (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, device.c_str(), source.c_str()); });
 }
 
-void XDanteRouteProcessor::XunSubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel)
+void XDanteRouteProcessor::XunSubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, juce::int64 proxyID)
 {
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XunSubscribeReceiveChannel", DANTE_CHANNEL_RX_CONNECTION,
+    xchannelOperation (record, { channel, DANTE_CHANNEL_RX_CONNECTION, proxyID }, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XunSubscribeReceiveChannel",
                        [] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_subscribe (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, nullptr, nullptr); });
 }
 
-void XDanteRouteProcessor::XsetReceiveChannelName (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& name)
+void XDanteRouteProcessor::XsetReceiveChannelName (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& name, juce::int64 proxyID)
 {
     const auto text = name.toStdString();
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelName", DANTE_CHANNEL_RX_NAME,
+    xchannelOperation (record, { channel, DANTE_CHANNEL_RX_NAME, proxyID }, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelName",
                        [text] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_set_name (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, text.c_str()); });
 }
 
-void XDanteRouteProcessor::XsetReceiveChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute)
+void XDanteRouteProcessor::XsetReceiveChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute, juce::int64 proxyID)
 {
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelMute", DANTE_CHANNEL_RX_MUTE,
+    xchannelOperation (record, { channel, DANTE_CHANNEL_RX_MUTE, proxyID }, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelMute",
                        [mute] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_set_muted (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, mute ? 1 : 0); });
 }
 
-void XDanteRouteProcessor::XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute)
+void XDanteRouteProcessor::XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute, juce::int64 proxyID)
 {
-    xchannelOperation (record, channel, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelMute", DANTE_CHANNEL_TX_MUTE,
+    xchannelOperation (record, { channel, DANTE_CHANNEL_TX_MUTE, proxyID }, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelMute",
                        [mute] (void* handle, dr_request_id_t* slot)
                        { return dr_txchannel_set_muted (static_cast<dr_txchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, mute ? 1 : 0); });
 }
 
-void XDanteRouteProcessor::XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable)
+void XDanteRouteProcessor::XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable, juce::int64 proxyID)
 {
-    xchannelOperation (record, channel, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelEnable", DANTE_CHANNEL_TX_ENABLE,
+    xchannelOperation (record, { channel, DANTE_CHANNEL_TX_ENABLE, proxyID }, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelEnable",
                        [enable] (void* handle, dr_request_id_t* slot)
                        { return dr_txchannel_set_enabled (static_cast<dr_txchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, enable ? 1 : 0); });
 }
 
 void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& oldLabel,
-                                                     const juce::String& newLabel)
+                                                     const juce::String& newLabel, juce::int64 proxyID)
 {
     if (record == nullptr)
         return;
@@ -606,7 +606,7 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
     const auto removed = oldLabel.toStdString(), added = newLabel.toStdString();
 
     // The addition tells how the change went when there is one, else the removal.
-    const XDanteChannelRequest request { channel, DANTE_CHANNEL_TX_LABEL };
+    const XDanteChannelRequest request { channel, DANTE_CHANNEL_TX_LABEL, proxyID };
 
     if (channel >= record->numTxChannels)
     {

@@ -50,14 +50,18 @@ public:
     static void XdanteRoutingComponentUpdateResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
 
     // Channel and device operations of the control commands.
+    // The channel operations: proxyID (the asking proxy's real ID, or none) is kept with the
+    // request's entry for its refusal; nothing of it goes to the device.
     void XsubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& transmitDevice,
-                                   const juce::String& transmitChannel);
-    void XunSubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel);
-    void XsetReceiveChannelName (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& name);
-    void XsetTransmitChannelLabel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& oldLabel, const juce::String& newLabel);
-    void XsetReceiveChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute);
-    void XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute);
-    void XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable);
+                                   const juce::String& transmitChannel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XunSubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XsetReceiveChannelName (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& name,
+                                 juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XsetTransmitChannelLabel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& oldLabel, const juce::String& newLabel,
+                                   juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XsetReceiveChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
+    void XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable, juce::int64 proxyID = XDanteChannelRequest::C_noProxyID);
     void XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket);
     /** Renames the device through its routing handle, which the rename closes. AUD_SUCCESS when
         the rename was sent; otherwise the stack's refusal (logged), and the handle stays. */
@@ -108,8 +112,8 @@ private:
     /** Runs one channel request after its checks: the channel against the count, then an entry,
         then the channel array. A request refused on the way is told with its setting. */
     template <typename Call>
-    void xchannelOperation (XDanteProcessDevice* record, juce::uint32 channel, bool transmit, QueltoDanteRequestType type, int ticks,
-                            const char* operation, QueltoDanteChannelSetting setting, Call&& call);
+    void xchannelOperation (XDanteProcessDevice* record, XDanteChannelRequest request, bool transmit, QueltoDanteRequestType type, int ticks,
+                            const char* operation, Call&& call);
 
     XDanteRequestTable<dr_request_id_t> table { "XDanteRouteProcessor->xclearOutstandingRequest: *** NOT FOUND ID:" };
     juce::Array<XDanteProcessorListener*> listeners;

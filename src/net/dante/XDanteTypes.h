@@ -106,11 +106,18 @@ enum QueltoDanteRefusal : juce::int32
     of UTF-8 and its terminating zero. */
 constexpr int C_danteChannelNameBytes = 31;
 
-/** The channel setting a routing request carries, so that its refusal can be told. */
+/** The channel setting a routing request carries, so that its refusal can be told to the proxy
+    that asked for it, whatever the device is named by then. It stays in the process: the device
+    gets the same bytes. */
 struct XDanteChannelRequest
 {
+    /** No proxy of a real ID asked (a placeholder's request: its refusal goes by the name). */
+    static constexpr juce::int64 C_noProxyID = -1;
+
     juce::uint32 channel = 0;
     QueltoDanteChannelSetting setting = DANTE_CHANNEL_NONE;
+    /** The real device ID of the proxy that asked, or C_noProxyID. */
+    juce::int64 proxyID = C_noProxyID;
 
     bool XisSet() const noexcept { return setting != DANTE_CHANNEL_NONE; }
 };

@@ -906,6 +906,8 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
             if (! dante.XadmitNewProxy (r.deviceName))
                 return false;
 
+            // Keyed and announced offline; the name's record on the network is found by its own reports.
+            const XDanteDeviceProxyManager::XCachedReplay replay (dante);
             dante.XdeviceIdentityUpdateHandler (r.deviceName, r.danteVendor, r.danteManufacturerID, r.danteProductType, r.danteModelID,
                                                 r.danteProductVersion);
             dante.XdeviceNumberOfDanteIOUpdateHandler (r.deviceName, r.danteNumOfInput, r.danteNumOfOutput);

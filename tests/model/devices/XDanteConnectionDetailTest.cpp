@@ -64,9 +64,9 @@ protected:
     /** A detail device for a live Dante unit, as the Dante view makes it. */
     XDanteConnectionDetailDevice* addDetailDevice (XDanteConnectionDetailContainer& container, juce::uint64 id, const juce::String& danteName,
                                                    int receive, int transmit, juce::StringArray transmitNames,
-                                                   juce::StringArray transmitLabels, juce::StringArray subscriptions)
+                                                   juce::StringArray transmitLabels, juce::StringArray subscriptions, bool online = true)
     {
-        auto* unit = addUnit<RecordingDanteUnit<>> (id, true, danteName);
+        auto* unit = addUnit<RecordingDanteUnit<>> (id, online, danteName);
         unit->report (receive, transmit, {}, transmitNames, transmitLabels);
         unit->danteRecord().deviceName = danteName;
         unit->copyInto (unit->dante->receiveConnectionNames, subscriptions);
@@ -95,8 +95,11 @@ protected:
                 for (int j = 0; j < device->outputPoints.size(); ++j)
                     for (auto* item : device->outputPoints[j]->outputLinks)
                         if (auto* link = dynamic_cast<XLink*> (item))
-                            links.add (device->name + ":" + juce::String (j) + "->"
-                                       + dynamic_cast<XNamedComponent*> (link->destinationComponent)->name + ":" + juce::String (link->destinationIndex));
+                        {
+                            auto* destination = dynamic_cast<XNamedComponent*> (link->destinationComponent);
+                            links.add (device->name + ":" + juce::String (j) + "->" + (destination != nullptr ? destination->name : juce::String ("(no destination)"))
+                                       + ":" + juce::String (link->destinationIndex));
+                        }
 
         links.sort (true);
         return links;
@@ -365,5 +368,67 @@ TEST_F (XDanteConnectionDetailTest, ARenameOrALabelChangedElsewhereMatchesTheRec
         // The subscriptions themselves are the devices': nothing is asked of them.
         EXPECT_TRUE (dynamic_cast<RecordingDanteUnit<>*> (desk->mappedUnit)->calls.isEmpty());
         EXPECT_TRUE (dynamic_cast<RecordingDanteUnit<>*> (stage->mappedUnit)->calls.isEmpty());
+    }
+}
+
+TEST_F (XDanteConnectionDetailTest, AReceiveChannelIsDrawnFromOneSourceOnly)
+{
+    // Desk's channel 0 takes "Ch1@Stage". Where two transmit channels could be meant, the cable
+    // comes from the online device first, a channel's name before another's label, the first
+    // match; a cable that reaches no channel is not kept.
+    struct Row
+    {
+        const char* what;
+        std::function<void (XDanteConnectionDetailContainer&, juce::uint64)> stages;
+        const char* links;
+    };
+
+    const std::vector<Row> rows {
+        { "the old record of a reset device, offline, and the device itself",
+          [this] (XDanteConnectionDetailContainer& grid, juce::uint64 id)
+          {
+              addDetailDevice (grid, id, "Stage", 0, 2, { "Ch1", "Ch2" }, { "", "" }, {}, false)->name = "Stage(old)";
+              addDetailDevice (grid, id + 1, "Stage", 0, 2, { "Ch1", "Ch2" }, { "", "" }, {});
+          },
+          "Stage:0->Desk:0" },
+        { "the device itself, then its old record",
+          [this] (XDanteConnectionDetailContainer& grid, juce::uint64 id)
+          {
+              addDetailDevice (grid, id, "Stage", 0, 2, { "Ch1", "Ch2" }, { "", "" }, {});
+              addDetailDevice (grid, id + 1, "Stage", 0, 2, { "Ch1", "Ch2" }, { "", "" }, {}, false)->name = "Stage(old)";
+          },
+          "Stage:0->Desk:0" },
+        { "a label that is another channel's name",
+          [this] (XDanteConnectionDetailContainer& grid, juce::uint64 id)
+          { addDetailDevice (grid, id, "Stage", 0, 2, { "Ch1", "Ch2" }, { "", "Ch1" }, {}); },
+          "Stage:0->Desk:0" },
+    };
+
+    juce::uint64 id = 60;
+
+    for (const auto& row : rows)
+    {
+        for (const bool deskFirst : { true, false })
+        {
+            SCOPED_TRACE (std::string (row.what) + (deskFirst ? ", the receiver added first" : ", the receiver added last"));
+            XDanteConnectionDetailContainer container;
+            XDanteConnectionDetailDevice* desk = nullptr;
+            const auto addDesk = [&] { desk = addDetailDevice (container, id++, "Desk", 1, 0, {}, {}, { "Ch1@Stage" }); };
+
+            if (deskFirst)
+                addDesk();
+
+            row.stages (container, id);
+            id += 2;
+
+            if (! deskFirst)
+                addDesk();
+
+            EXPECT_EQ (linksOf (container).joinIntoString (" | "), row.links);
+
+            // The subscription reported again: still the one cable.
+            desk->XdeviceDanteReceiveConnectionChanged (false, 0, "Ch1@Stage");
+            EXPECT_EQ (linksOf (container).joinIntoString (" | "), row.links);
+        }
     }
 }

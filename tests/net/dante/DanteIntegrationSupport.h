@@ -73,9 +73,11 @@ public:
         add ("rx connection " + name (r) + " " + juce::String (n));
     }
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* r, int n) override { add ("rx info " + name (r) + " " + juce::String (n)); }
+    void XdanteDeviceIDChangedHandler (XDanteProcessDevice* r, juce::int64 id) override { add ("id change " + name (r) + " " + juce::String (id)); }
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* r, XDanteChannelRequest request, QueltoDanteRefusal reason) override
     {
-        add ("refused " + name (r) + " " + juce::String (request.channel) + " " + juce::String ((int) request.setting) + " " + juce::String ((int) reason));
+        add ("refused " + name (r) + " " + juce::String (request.channel) + " " + juce::String ((int) request.setting) + " " + juce::String ((int) reason)
+             + (request.proxyID != XDanteChannelRequest::C_noProxyID ? " by " + juce::String (request.proxyID) : juce::String()));
     }
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& n) override { add ("cmm primary " + n); }
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override { add ("cmm offer " + names.joinIntoString (",")); }
@@ -177,9 +179,11 @@ public:
     {
         add ("rx info " + n + " " + juce::String (c) + " " + juce::String (rate) + (muted ? " muted" : " open"));
     }
-    void XdeviceDanteChannelRequestRefusedHandler (const juce::String& n, int c, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason) override
+    void XdeviceDanteChannelRequestRefusedHandler (const juce::String& n, int c, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason,
+                                                   juce::int64 proxyID) override
     {
-        add ("refused " + n + " " + juce::String (c) + " " + juce::String ((int) setting) + " " + juce::String ((int) reason));
+        add ("refused " + n + " " + juce::String (c) + " " + juce::String ((int) setting) + " " + juce::String ((int) reason)
+             + (proxyID != XDanteChannelRequest::C_noProxyID ? " by " + juce::String (proxyID) : juce::String()));
     }
 
 private:

@@ -88,10 +88,15 @@ TEST_F (XDanteConmonStatusTest, TheInterfaceStatusGivesTheMacIDAndStoresTwoInter
     EXPECT_EQ (linesStartingWith (network.lines, "interface online").size(), 3u);
     EXPECT_EQ (network.lines.size(), 3u);
 
-    // Another MAC on interface 0 keeps the ID it has.
-    status (interfaces (0x60), 3);
-    EXPECT_TRUE (logText().contains ("XDanteConmonProcessor->xhandleINTERFACE_STATUS: Already has a different Mac address for device:amp"));
-    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.deviceID; }), macID);
+    // Another MAC on interface 0 is another device under the name: the name's record ends for
+    // the listeners before the reports of the new ID, which the record takes.
+    status (interfaces (0x60), 6);
+    const juce::int64 otherID = 0x001dc1123460ll;
+    EXPECT_TRUE (logText().contains ("XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:amp"));
+    ASSERT_FALSE (network.lines.empty());
+    EXPECT_EQ (network.lines[0], "online amp 0");
+    EXPECT_EQ (network.lines[1], "interface amp " + juce::String (otherID).toStdString() + " 3 0 001dc1123460 " + hex (raw ("\x0a\x00\x00\x14")));
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.deviceID; }), otherID);
     EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.interfaceMac[0][5]; }), 0x60);
 }
 

@@ -1,15 +1,20 @@
 #include "net/dante/DanteIntegrationSupport.h"
 #include "model/core/XObjectFactory.h"
 #include "model/devices/XDanteDevice.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectFile.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/proxies/QueltoBaseProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
+#include "services/XSystemSetting.h"
 #include "support/TestDefinitions.h"
+#include "support/TestFolders.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
+#include <optional>
 #include <thread>
 
 /** The proxies the physical-device layer is told of: one line per call. Removals also note
@@ -184,7 +189,9 @@ TEST_F (XDanteDeviceProxyManagerTest, OneRealIDUnderTwoNamesKeepsTheNewerProxyAn
     identity ("twin");
     auto* twin = manager->XgetProxyByName ("twin");
     twin->XsetDeviceID (0x77);
+    twin->XsetProxyOnlineStatus (true);   // online, the name's reports are its own
     counts ("twin");
+    twin->XsetProxyOnlineStatus (false);
     EXPECT_TRUE (logText().contains ("XDanteDeviceProxyManager->xaddDeviceProxy: try to add in duplicate device ID \"119\" device Name \"twin\""));
     EXPECT_EQ (manager->XgetProxyByDeviceID (0x77), twin);
     EXPECT_EQ (manager->XgetProxyByName ("amp"), amp);
@@ -273,8 +280,22 @@ protected:
         NetFixture::TearDown();
     }
 
-    /** "amp" known under ID 5, online or not, its unit mapped to a project device. */
+    /** "amp" known under ID 5, online or not (cached: as the start-up replay brings it back),
+        its unit mapped to a project device. */
     void begin (bool online)
+    {
+        fresh();
+        known = addKnown ("amp", 5, "Box", 8, 4, online);
+        ASSERT_NE (known, nullptr);
+        ASSERT_NE (units->XgetDevice (5), nullptr);
+        block = mappedBlock (5);
+        ASSERT_NE (block, nullptr);
+        ASSERT_EQ (block->XisOnline(), online);
+        boxes.requests.clear();
+    }
+
+    /** New managers, the physical-device layer listening. */
+    void fresh()
     {
         end();
         manager = &XDanteDeviceProxyManager::XgetInstance();
@@ -284,22 +305,28 @@ protected:
         manager->XaddProxyRemovedListener (units);
         manager->XaddProxyRemovedListener (&removed);
         removed.lines.clear();
-        identity ("amp");
-        counts ("amp");
-        interface ("amp", 5);
-        link ("amp", 5, online);
-        known = manager->XgetProxyByDeviceID (5);
-        ASSERT_NE (known, nullptr);
-        ASSERT_NE (units->XgetDevice (5), nullptr);
-        block = mappedBlock (5);
-        ASSERT_NE (block, nullptr);
-        ASSERT_EQ (block->XisOnline(), online);
-        boxes.requests.clear();
+    }
+
+    /** A device the manager knows: live, as the network reported it, or cached, as the start-up
+        replay of the device list brings it back (identity, counts, interface, its link down). */
+    XDanteDeviceProxy* addKnown (const char* name, juce::int64 id, const char* model, int inputs, int outputs, bool online)
+    {
+        std::optional<XDanteDeviceProxyManager::XCachedReplay> replay;
+
+        if (! online)
+            replay.emplace (*manager);
+
+        identity (name, model);
+        manager->XdeviceNumberOfDanteIOUpdateHandler (name, inputs, outputs);
+        interface (name, id);
+        link (name, id, online);
+        return manager->XgetProxyByDeviceID (id);
     }
 
     void end()
     {
         blocks.clear();
+        project.reset();
         block = nullptr;
 
         if (XPhysicalDeviceManager::XgetInstanceIfExists() != nullptr)
@@ -347,6 +374,7 @@ protected:
     XDanteDeviceProxy* known = nullptr;
     XDanteDevice* block = nullptr;
     juce::OwnedArray<XDanteDevice> blocks;
+    std::unique_ptr<XProjectContainer> project;
     RecordingProxyListener removed;
     TestMessageBoxes boxes;
 };
@@ -467,7 +495,6 @@ TEST_F (XDanteDeviceReportsTest, ASecondDeviceOfAKnownNameNeverTakesTheKnownDevi
         // The known proxy keeps its ID, its mapping and its state.
         EXPECT_EQ (amp->XgetDeviceIDNumber(), 5u);
         EXPECT_EQ (manager->XgetProxyByDeviceID (5), amp);
-        EXPECT_EQ (manager->XgetProxyByName ("amp"), amp) << "the name stays with the known proxy";
         EXPECT_EQ (amp->XgetProxyOnlineStatus(), row.knownOnline);
         EXPECT_EQ (block->mappedUnit, units->XgetDevice (5));
         EXPECT_EQ (block->XisOnline(), row.knownOnline);
@@ -475,6 +502,7 @@ TEST_F (XDanteDeviceReportsTest, ASecondDeviceOfAKnownNameNeverTakesTheKnownDevi
         {
             const auto record = amp->XgetDeviceIDSnapshot();
             EXPECT_EQ (dynamic_cast<XDanteDeviceID*> (record.get())->danteProductType, "Box");
+            EXPECT_EQ (record->deviceName, "amp");
         }
 
         // The newcomer has a proxy of its own, found by its ID, unmapped.
@@ -485,6 +513,9 @@ TEST_F (XDanteDeviceReportsTest, ASecondDeviceOfAKnownNameNeverTakesTheKnownDevi
         EXPECT_TRUE (stranger->XgetProxyOnlineStatus());
         EXPECT_EQ (keyedProxies(), 2);
 
+        // A live device keeps its name; a cached one, absent, gives it to the device under it now.
+        EXPECT_EQ (manager->XgetProxyByName ("amp"), row.knownOnline ? amp : stranger);
+
         {
             const auto record = stranger->XgetDeviceIDSnapshot();
             EXPECT_EQ (dynamic_cast<XDanteDeviceID*> (record.get())->danteProductType, "Stranger");
@@ -494,15 +525,395 @@ TEST_F (XDanteDeviceReportsTest, ASecondDeviceOfAKnownNameNeverTakesTheKnownDevi
         ASSERT_NE (strangerUnit, nullptr);
         EXPECT_NE (block->mappedUnit, strangerUnit);
 
-        // Told once, naming both IDs.
+        // Told once, naming both IDs: two live devices of one name; or the absent one's name taken.
+        const auto told = row.knownOnline ? XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices, { "amp", "5", "6" })
+                                          : XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent, { "amp", "6", "5" });
         ASSERT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
         EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
-        EXPECT_EQ (boxes.requests[0].message, XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices, { "amp", "5", "6" }));
+        EXPECT_EQ (boxes.requests[0].message, told);
         EXPECT_TRUE (boxes.requests[0].message.contains ("ID 5") && boxes.requests[0].message.contains ("ID 6"));
 
         // The stranger's record goes: the known proxy is untouched, the stranger goes offline.
         online ("amp", false);
         EXPECT_FALSE (stranger->XgetProxyOnlineStatus());
         EXPECT_EQ (amp->XgetProxyOnlineStatus(), row.knownOnline);
+    }
+}
+
+namespace
+{
+    /** What a record's reports under a name say of its device. */
+    struct Reported
+    {
+        const char* name;
+        juce::int64 id;
+        const char* model;
+        int inputs, outputs;
+    };
+
+    /** The orders the hub's reports of one record may come in. */
+    enum class Order { interfaceFirst, pingFirst, identityFirst };
+
+    const char* describe (Order order)
+    {
+        switch (order)
+        {
+            case Order::interfaceFirst: return "interface first";
+            case Order::pingFirst:      return "ping first";
+            case Order::identityFirst:  return "identity first";
+        }
+
+        return "?";
+    }
+
+    constexpr Order C_orders[] { Order::interfaceFirst, Order::pingFirst, Order::identityFirst };
+}
+
+/** A new record's reports of its device, in the order given. */
+static void reportRecord (XDanteDeviceProxyManager& manager, const Reported& r, Order order)
+{
+    const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, (juce::uint8) r.id };
+    const auto byInterface = [&] { manager.XdeviceInterfaceUpdateHandler (r.name, r.id, 1, 0, mac, 0x0a00000a); };
+    const auto byLink = [&] { manager.XdeviceInterfaceOnlineStatusUpdateHandler (r.name, r.id, 0, true, 1000); };
+    const auto byIdentity = [&] { manager.XdeviceIdentityUpdateHandler (r.name, "Maker", 1, r.model, 2, "1.0.0"); };
+    const auto byCounts = [&] { manager.XdeviceNumberOfDanteIOUpdateHandler (r.name, r.inputs, r.outputs); };
+    const auto byPing = [&] { manager.XdeviceOnlineStatusUpdateHandler (r.name, true); };
+
+    switch (order)
+    {
+        case Order::interfaceFirst: byInterface(); byLink(); byIdentity(); byCounts(); byPing(); break;
+        case Order::pingFirst:      byPing(); byIdentity(); byCounts(); byInterface(); byLink(); break;
+        case Order::identityFirst:  byIdentity(); byCounts(); byPing(); byInterface(); byLink(); break;
+    }
+}
+
+static juce::String modelOf (XDanteDeviceProxy& proxy)
+{
+    const auto record = proxy.XgetDeviceIDSnapshot();
+    auto* dante = dynamic_cast<XDanteDeviceID*> (record.get());
+    return dante != nullptr ? dante->danteProductType : juce::String ("?");
+}
+
+TEST_F (XDanteDeviceReportsTest, ANewcomerUnderAnAbsentProjectDevicesNameLeavesItsProxyBlockAndCablesAlone)
+{
+    struct Row
+    {
+        const char* what;
+        Reported absent;        // a project's device, cached (not on the network)
+        Reported newcomer;      // the record now reported under its name
+        const char* oldName;    // the newcomer's name before, when it was renamed; its record ended first
+    };
+
+    const Row rows[] {
+        { "a device renamed into an absent device's name", { "B", 6, "Desk", 16, 16 }, { "B", 5, "Amp", 8, 4 }, "A" },
+        { "a device back after a factory reset with a new ID", { "Stage", 7, "Stage Box", 16, 16 }, { "Stage", 8, "Stage Box", 8, 4 }, nullptr },
+        { "a cached device and a stranger of its name", { "amp", 5, "Box", 16, 16 }, { "amp", 6, "Stranger", 8, 4 }, nullptr },
+    };
+
+    for (const auto& row : rows)
+    {
+        for (auto order : C_orders)
+        {
+            SCOPED_TRACE (std::string (row.what) + ", " + describe (order));
+            fresh();
+            const auto& a = row.absent;
+            const auto& n = row.newcomer;
+            auto* absent = addKnown (a.name, a.id, a.model, a.inputs, a.outputs, false);
+            ASSERT_NE (absent, nullptr);
+
+            if (row.oldName != nullptr)
+            {
+                ASSERT_NE (addKnown (row.oldName, n.id, n.model, n.inputs, n.outputs, true), nullptr);
+                online (row.oldName, false);
+            }
+
+            // The project: the absent device's block, mapped to its unit, and a cable into its
+            // input 13 from another block.
+            project = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
+            ASSERT_NE (project, nullptr);
+            project->XsetName ("Site");
+            const auto addBlock = [this] (const juce::String& name, int inputs, int outputs)
+            {
+                auto made = XObjectFactory::XcreateOwned<XDanteDevice> (701002, project.get());
+                made->XsetName (name);
+                made->XsetNumOfDanteInputOutput (1, inputs, outputs);
+                auto* placed = made.release();
+                project->XaddChild (placed);
+                return placed;
+            };
+
+            auto* desk = addBlock (a.name, a.inputs, a.outputs);
+            auto* source = addBlock ("Mics", 0, 16);
+            ASSERT_TRUE (desk->XmapPhysicalDevice (a.id));
+            ASSERT_EQ (desk->inputCount, a.inputs + 1);
+            ASSERT_NE (source->outputPoints[3]->XcreateNewOutputLink (source->componentID, 3, desk->componentID, 12), nullptr);
+            ASSERT_NE (desk->inputPoints[12]->inputLink, nullptr);
+            boxes.requests.clear();
+
+            reportRecord (*manager, n, order);
+            drainMessageQueue();
+
+            // The absent device keeps its proxy, ID, model, counts and offline state.
+            EXPECT_EQ (manager->XgetProxyByDeviceID (a.id), absent);
+            EXPECT_EQ (absent->XgetDeviceIDNumber(), (juce::uint64) a.id);
+            EXPECT_EQ (modelOf (*absent), a.model);
+            EXPECT_EQ (absent->XgetDanteNumOfInput(), a.inputs);
+            EXPECT_EQ (absent->XgetDanteNumOfOutput(), a.outputs);
+            EXPECT_FALSE (absent->XgetProxyOnlineStatus());
+            auto* absentUnit = units->XgetDevice ((juce::uint64) a.id);
+            ASSERT_NE (absentUnit, nullptr);
+            EXPECT_FALSE (absentUnit->XisUnitOnline());
+
+            // Its block keeps every port and the cable into input 13.
+            EXPECT_EQ (desk->mappedUnit, absentUnit);
+            EXPECT_FALSE (desk->XisOnline());
+            EXPECT_EQ (desk->inputCount, a.inputs + 1);
+            EXPECT_EQ (desk->outputCount, a.outputs);
+            EXPECT_NE (desk->inputPoints[12]->inputLink, nullptr);
+
+            // The newcomer: keyed by its ID, the name's proxy, a unit of its own model and counts, online.
+            auto* newcomer = manager->XgetProxyByDeviceID (n.id);
+            ASSERT_NE (newcomer, nullptr);
+            EXPECT_NE (newcomer, absent);
+            EXPECT_EQ (manager->XgetProxyByName (n.name), newcomer);
+            EXPECT_EQ (newcomer->XgetDeviceName(), n.name);
+            EXPECT_EQ (modelOf (*newcomer), n.model);
+            EXPECT_EQ (newcomer->XgetDanteNumOfInput(), n.inputs);
+            EXPECT_EQ (newcomer->XgetDanteNumOfOutput(), n.outputs);
+            EXPECT_TRUE (newcomer->XgetProxyOnlineStatus());
+            auto* unit = units->XgetDevice ((juce::uint64) n.id);
+            ASSERT_NE (unit, nullptr);
+            EXPECT_TRUE (unit->XisUnitOnline());
+            EXPECT_EQ (unit->XgetDanteNumOfInput(), n.inputs);
+            EXPECT_EQ (keyedProxies(), 2);
+
+            // Told once (no namesake box): the name is the newcomer's, the project's device is away.
+            ASSERT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
+            EXPECT_EQ (boxes.requests[0].message, XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent,
+                                                                            { n.name, juce::String (n.id), juce::String (a.id) }));
+
+            // The newcomer leaves: the absent device stays offline, as it was.
+            online (n.name, false);
+            drainMessageQueue();
+            EXPECT_FALSE (newcomer->XgetProxyOnlineStatus());
+            EXPECT_FALSE (absent->XgetProxyOnlineStatus());
+            EXPECT_EQ (absent->XgetDanteNumOfInput(), a.inputs);
+            EXPECT_EQ (desk->inputCount, a.inputs + 1);
+            EXPECT_EQ (boxes.requests.size(), 1u);
+
+            // The saved file holds the block's ports and its cable.
+            const ScopedTestFolder folder;
+            const auto file = folder.child ("Site.pjxml");
+            ASSERT_TRUE (project->XsaveProjectXML (file));
+            auto reopened = XProjectFile::XopenProjectFile (file);
+            ASSERT_NE (reopened, nullptr);
+            XDanteDevice* again = nullptr;
+
+            for (auto* child : reopened->children)
+                if (auto* device = dynamic_cast<XDanteDevice*> (child); device != nullptr && device->name == a.name)
+                    again = device;
+
+            ASSERT_NE (again, nullptr);
+            EXPECT_EQ (again->inputCount, a.inputs + 1);
+            ASSERT_GT (again->inputPoints.size(), 12);
+            EXPECT_NE (again->inputPoints[12]->inputLink, nullptr);
+            reopened.reset();
+            project.reset();
+        }
+    }
+}
+
+TEST_F (XDanteDeviceReportsTest, ADeviceRestartingUnderItsNameIsOnlineOnItsOwnProxyWhateverTheOrder)
+{
+    for (auto order : C_orders)
+    {
+        SCOPED_TRACE (describe (order));
+        begin (true);
+        ASSERT_FALSE (HasFatalFailure());
+        const auto inputs = block->inputCount;
+
+        online ("amp", false);
+        ASSERT_FALSE (block->XisOnline());
+        reportRecord (*manager, { "amp", 5, "Box", 8, 4 }, order);
+        drainMessageQueue();
+
+        EXPECT_EQ (manager->XgetProxyByName ("amp"), known);
+        EXPECT_EQ (manager->XgetProxyByDeviceID (5), known);
+        EXPECT_EQ (keyedProxies(), 1);
+        EXPECT_TRUE (known->XgetProxyOnlineStatus());
+        EXPECT_TRUE (units->XgetDevice (5)->XisUnitOnline());
+        EXPECT_TRUE (block->XisOnline());
+        EXPECT_EQ (block->inputCount, inputs);
+        EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+        EXPECT_TRUE (removed.lines.empty()) << ::testing::PrintToString (removed.lines);
+        EXPECT_TRUE (manager->XreachesItsDevice (*known));
+
+        online ("probe", true);
+        EXPECT_EQ (manager->XgetProxyByName ("probe")->XgetDeviceIDNumber(), 0x1000000000000ull) << "no placeholder is left";
+    }
+}
+
+TEST_F (XDanteDeviceReportsTest, TheStartReplayBindsNoNameAndAStrangersPingLeavesTheCachedDeviceOffline)
+{
+    // The device list of the last run names "amp", ID 5.
+    ScopedTestFolder home;
+    const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+    const auto restoreHome = [&previousHome] { ::setenv ("HOME", previousHome.toRawUTF8(), 1); };
+
+    XDanteDeviceID cached;
+    cached.deviceID = 5;
+    cached.deviceName = "amp";
+    cached.danteVendor = "Maker";
+    cached.danteProductType = "Box";
+    cached.danteNumOfInput = 16;
+    cached.danteNumOfOutput = 16;
+    cached.danteNumOfInterface = 1;
+    cached.danteMac[0][5] = 5;
+    juce::MemoryOutputStream records;
+    ASSERT_TRUE (cached.XupdateDeviceIDXML (&records));
+    const auto list = XPhysicalDeviceManager::XgetDeviceListFile();
+    ASSERT_TRUE (list.getParentDirectory().createDirectory());
+    ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<DEVICES>" + records.toString() + "\n</DEVICES>\n</QUELTO>\n"));
+
+    fresh();
+    units->XloadDeviceListXML();
+    drainMessageQueue();
+    restoreHome();
+    auto* amp = manager->XgetProxyByDeviceID (5);
+    ASSERT_NE (amp, nullptr) << logText();
+    ASSERT_NE (units->XgetDevice (5), nullptr) << "announced, offline";
+    EXPECT_FALSE (amp->XgetProxyOnlineStatus());
+    EXPECT_FALSE (manager->XreachesItsDevice (*amp)) << "no record of the network holds its name";
+    block = mappedBlock (5);
+    ASSERT_NE (block, nullptr);
+    block->XsetNumOfDanteInputOutput (1, 16, 16);
+
+    // A stranger of its name answers the ping first: the cached device stays offline, untouched.
+    online ("amp", true);
+    identity ("amp", "Stranger");
+    counts ("amp");
+    drainMessageQueue();
+    EXPECT_FALSE (amp->XgetProxyOnlineStatus());
+    EXPECT_FALSE (block->XisOnline());
+    EXPECT_EQ (modelOf (*amp), "Box");
+    EXPECT_EQ (amp->XgetDanteNumOfInput(), 16);
+    EXPECT_EQ (block->inputCount, 17);
+
+    // Its ID known, the stranger is a device of its own.
+    interface ("amp", 6);
+    link ("amp", 6, true);
+    drainMessageQueue();
+    auto* stranger = manager->XgetProxyByDeviceID (6);
+    ASSERT_NE (stranger, nullptr);
+    EXPECT_EQ (modelOf (*stranger), "Stranger");
+    EXPECT_TRUE (stranger->XgetProxyOnlineStatus());
+    EXPECT_NE (units->XgetDevice (6), nullptr);
+    EXPECT_FALSE (amp->XgetProxyOnlineStatus());
+
+    // The stranger's record goes before the next one of the name reports its ID: nothing of it
+    // is made or kept.
+    online ("amp", false);
+    online ("amp", true);
+    online ("amp", false);
+    drainMessageQueue();
+    EXPECT_FALSE (amp->XgetProxyOnlineStatus());
+    EXPECT_EQ (keyedProxies(), 2);
+    online ("probe", true);
+    EXPECT_EQ (manager->XgetProxyByName ("probe")->XgetDeviceIDNumber(), 0x1000000000000ull) << "the dropped placeholder's ID is free";
+}
+
+TEST_F (XDanteDeviceReportsTest, RenamesWhoseOldRecordEndsLateLeaveOneProxyPerDeviceAndTheLimitAdmitsAJoiner)
+{
+    const auto before = XSystemSetting::C_Singleton.proxyLimit.load();
+    XSystemSetting::C_Singleton.proxyLimit = 100;
+    fresh();
+    constexpr int devices = 64;
+    const auto nameOf = [] (int i, int round) { return "dev-" + juce::String (i) + (round > 0 ? "-r" + juce::String (round) : juce::String()); };
+    const auto report = [this] (const juce::String& name, juce::int64 id)
+    {
+        const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, (juce::uint8) (id >> 8), (juce::uint8) id };
+        manager->XdeviceInterfaceUpdateHandler (name, id, 1, 0, mac, 0x0a00000a);
+        manager->XdeviceInterfaceOnlineStatusUpdateHandler (name, id, 0, true, 1000);
+    };
+
+    for (int i = 0; i < devices; ++i)
+    {
+        const auto name = nameOf (i, 0);
+        manager->XdeviceIdentityUpdateHandler (name, "Maker", 1, "Box", 2, "1.0.0");
+        manager->XdeviceNumberOfDanteIOUpdateHandler (name, 2, 2);
+        report (name, 1000 + i);
+    }
+
+    // Four rounds of renames: each new name reports its ID, then the old record ends.
+    for (int round = 1; round <= 4; ++round)
+    {
+        for (int i = 0; i < devices; ++i)
+        {
+            report (nameOf (i, round), 1000 + i);
+            online (nameOf (i, round - 1).toRawUTF8(), false);
+        }
+
+        SCOPED_TRACE (round);
+        EXPECT_EQ (keyedProxies(), devices);
+
+        for (int i = 0; i < devices; ++i)
+        {
+            EXPECT_EQ (manager->XgetProxyByName (nameOf (i, round - 1)), nullptr) << i;
+            auto* proxy = manager->XgetProxyByName (nameOf (i, round));
+            ASSERT_NE (proxy, nullptr) << i;
+            EXPECT_TRUE (proxy->XgetProxyOnlineStatus()) << "the old record's end reaches no proxy";
+        }
+    }
+
+    // A device joining finds room under the limit.
+    identity ("joiner");
+    counts ("joiner");
+    interface ("joiner", 900);
+    drainMessageQueue();
+    EXPECT_NE (manager->XgetProxyByDeviceID (900), nullptr) << logText();
+    EXPECT_NE (units->XgetDevice (900), nullptr);
+    EXPECT_FALSE (logText().contains ("is refused, and so is every further new unit"));
+    XSystemSetting::C_Singleton.proxyLimit = before;
+}
+
+TEST_F (XDanteDeviceReportsTest, SwappedNamesEndOnTheRightDevicesAndNobodyIsToldToRenameOne)
+{
+    // "A" (ID 5) and "B" (ID 6) swap names; the hub ends a name's record before a record of the
+    // same name reports another ID.
+    const auto offA = [this] { online ("A", false); };
+    const auto offB = [this] { online ("B", false); };
+    const auto fiveAsB = [this] { interface ("B", 5); link ("B", 5, true); };
+    const auto sixAsA = [this] { interface ("A", 6); link ("A", 6, true); };
+
+    const std::vector<std::pair<const char*, std::vector<std::function<void()>>>> orders {
+        { "A ends, 6 is A, B ends, 5 is B", { offA, sixAsA, offB, fiveAsB } },
+        { "both end, 6 is A, 5 is B", { offA, offB, sixAsA, fiveAsB } },
+        { "both end, 5 is B, 6 is A", { offB, offA, fiveAsB, sixAsA } },
+        { "B ends, 5 is B, A ends, 6 is A", { offB, fiveAsB, offA, sixAsA } },
+    };
+
+    for (const auto& [what, steps] : orders)
+    {
+        SCOPED_TRACE (what);
+        fresh();
+        auto* five = addKnown ("A", 5, "Amp", 8, 4, true);
+        auto* six = addKnown ("B", 6, "Desk", 16, 16, true);
+        ASSERT_TRUE (five != nullptr && six != nullptr);
+        drainMessageQueue();
+        boxes.requests.clear();
+
+        for (const auto& step : steps)
+            step();
+
+        drainMessageQueue();
+        EXPECT_EQ (manager->XgetProxyByName ("A"), six);
+        EXPECT_EQ (manager->XgetProxyByName ("B"), five);
+        EXPECT_EQ (six->XgetDeviceName(), "A");
+        EXPECT_EQ (five->XgetDeviceName(), "B");
+        EXPECT_TRUE (five->XgetProxyOnlineStatus() && six->XgetProxyOnlineStatus());
+        EXPECT_EQ (keyedProxies(), 2);
+        EXPECT_TRUE (manager->XreachesItsDevice (*five) && manager->XreachesItsDevice (*six));
+        EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
     }
 }

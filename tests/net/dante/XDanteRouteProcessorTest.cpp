@@ -1,6 +1,7 @@
 #include "dante/dante_routing_api/dr_routing.h"
 #include "dante/dapi_core/dapi.h"
 #include "dante/support/DanteFakeArcDevice.h"
+#include "dante/support/DanteFakeConmonServer.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteBase.h"
@@ -13,6 +14,7 @@
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XDeviceDanteSetup.h"
 #include "net/units/QueltoPhysicalDevice.h"
+#include "services/XLiteral.h"
 #include "services/XNameByteLimit.h"
 #include "support/TestDefinitions.h"
 #include "support/TestGui.h"
@@ -484,6 +486,51 @@ protected:
         return made;
     }
 
+    /** The network reports the device's ID under the name (an interface and its link up): the
+        name's proxy is that ID's, its record the name's. */
+    static void reportID (const juce::String& name, juce::int64 id)
+    {
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, (juce::uint8) id };
+        manager.XdeviceInterfaceUpdateHandler (name, id, 1, 0, mac, 0x0a00000a);
+        manager.XdeviceInterfaceOnlineStatusUpdateHandler (name, id, 0, true, 1000);
+    }
+
+    /** A new proxy manager with the device's proxy made again; the old proxies go. */
+    void renewProxies()
+    {
+        if (proxy != nullptr)
+            proxy->removeActionListener (&events);
+
+        XDanteBase::XgetInstance().XremoveNetworkListener (&XDanteDeviceProxyManager::XgetInstance());
+        XDanteDeviceProxyManager::XdeleteInstance();
+        drainMessageQueue();
+        XDanteBase::XgetInstance().XaddNetworkListener (&XDanteDeviceProxyManager::XgetInstance());
+        proxy = managedProxy ("fake-box", 8, 3);
+    }
+
+    /** A row's start: "fake-box"'s record and the proxies made again when a row before removed
+        the record, its handle opened and read. */
+    void startRow()
+    {
+        if (record == nullptr)
+        {
+            renewProxies();
+            record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
+        }
+
+        activate();
+    }
+
+    /** A row's end: the device leaves, its record goes, and the stand-in answers again. */
+    void endRow()
+    {
+        XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
+        record = nullptr;
+        drainMessageQueue();
+        fake.answering = true;
+    }
+
     /** The action messages the proxies sent, once the message loop ran; then forgotten. */
     std::vector<std::string> takeEvents()
     {
@@ -811,6 +858,422 @@ TEST_F (XDanteProxyCommandsTest, ChangesQueuedForADeviceThatLeavesAreEachRefused
     fake.requests.clear();
     settle();
     EXPECT_TRUE (fake.requests.empty());
+}
+
+TEST_F (XDanteProxyCommandsTest, AChangeForADeviceItsNameNoLongerReachesIsRefusedUnsent)
+{
+    activate();
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, 7 };
+
+    // "fake-box" is ID 7 as the start-up replay brings it back: offline, its name no record's.
+    {
+        const XDanteDeviceProxyManager::XCachedReplay replay (manager);
+        manager.XdeviceInterfaceUpdateHandler ("fake-box", 7, 1, 0, mac, 0x0a00000a);
+        manager.XdeviceInterfaceOnlineStatusUpdateHandler ("fake-box", 7, 0, false, 0);
+    }
+
+    ASSERT_EQ (manager.XgetProxyByDeviceID (7), proxy);
+    takeEvents();
+
+    const auto refusedHere = [&] (const char* what)
+    {
+        SCOPED_TRACE (what);
+        boxes.requests.clear();
+        EXPECT_FALSE (proxy->XconfigConnectDeviceReceiveChannel (1, "amp", "01"));
+        EXPECT_TRUE (proxy->receiveConnectionNames[1].isEmpty());
+        EXPECT_EQ (proxy->channelPendingChanges[1], 0);
+        proxy->XconfigSetDeviceName ("fake-box-2");
+        proxy->XconfigDeviceUnicastPerformance (1000, 16);
+        EXPECT_EQ (takeEvents(), std::vector<std::string> { "D@1" }) << "whoever showed the change reads the device's value again";
+        settle();
+        EXPECT_TRUE (fake.requests.empty()) << "nothing reaches the device under its name";
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        EXPECT_NE (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr) << "the record under the name is not renamed";
+        EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigDeviceUnicastPerformance: not sent to \"fake-box\": refused before it was sent"));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 2, subscription: refused before it was sent"
+                                                        + "\n\"fake-box\" not renamed to \"fake-box-2\": refused before it was sent"));
+    };
+
+    refusedHere ("cached");
+
+    // The record under the name reports another ID: the name is that device's now.
+    const juce::uint8 other[6] { 0, 0x1d, 0xc1, 0, 0, 8 };
+    manager.XdeviceInterfaceUpdateHandler ("fake-box", 8, 1, 0, other, 0x0a00000b);
+    manager.XdeviceInterfaceOnlineStatusUpdateHandler ("fake-box", 8, 0, true, 1000);
+    manager.XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 8, 3);
+    auto* newcomer = manager.XgetProxyByDeviceID (8);
+    ASSERT_NE (newcomer, nullptr);
+    ASSERT_NE (newcomer, proxy);
+    refusedHere ("the name another ID's");
+
+    // The device under the name now is asked.
+    EXPECT_TRUE (newcomer->XconfigConnectDeviceReceiveChannel (1, "amp", "01"));
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+}
+
+TEST_F (XDanteProxyCommandsTest, ChangesWaitingWhenTheDeviceIsRenamedElsewhereAreRefusedToItsProxyWhicheverComesFirst)
+{
+    struct Row
+    {
+        const char* what;
+        bool newRecordFirst;   // the renamed device's new record reports before the hub removes the old one
+    };
+
+    for (const auto& row : { Row { "the new record reports, then the old one goes", true }, Row { "the old record goes, then the new one reports", false } })
+    {
+        SCOPED_TRACE (row.what);
+
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        reportID ("fake-box", 5);
+        ASSERT_EQ (XDanteDeviceProxyManager::XgetInstance().XgetProxyByDeviceID (5), proxy);
+        takeEvents();
+        boxes.requests.clear();
+        relay.clear();
+
+        // Four subscriptions for "fake-box" (ID 5) wait in the hub: one at the device, unanswered,
+        // three behind it.
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        ASSERT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 4);
+
+        // Another controller renames it "fake-box-2": the hub removes the old record (its ping
+        // timed out), refusing the four; its new record reports ID 5.
+        const auto removeOld = [this]
+        {
+            XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("fake-box", 2);
+            record = nullptr;
+        };
+
+        if (row.newRecordFirst)
+        {
+            reportID ("fake-box-2", 5);
+            ASSERT_EQ (proxy->XgetDeviceName(), "fake-box-2");
+            removeOld();
+        }
+        else
+        {
+            removeOld();
+            drainMessageQueue();
+            reportID ("fake-box-2", 5);
+        }
+
+        drainMessageQueue();
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        EXPECT_EQ (proxy->XgetDeviceName(), "fake-box-2");
+        juce::StringArray told;
+
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            EXPECT_TRUE (proxy->receiveConnectionNames[(size_t) channel].isEmpty()) << channel;
+            EXPECT_EQ (proxy->channelPendingChanges[(size_t) channel], 0) << channel;
+            told.add ("\"" + juce::String (row.newRecordFirst ? "fake-box-2" : "fake-box") + "\" Input " + juce::String (channel + 1)
+                      + ", subscription: the device left the network");
+        }
+
+        EXPECT_EQ (linesStartingWith (takeEvents(), "D@"), (std::vector<std::string> { "D@0", "D@1", "D@2", "D@3" }));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n" + told.joinIntoString ("\n")));
+        EXPECT_EQ (relay.count ("refused fake-box 0 " + std::to_string ((int) DANTE_CHANNEL_RX_CONNECTION) + " " + std::to_string ((int) DANTE_REFUSED_DEVICE_LEFT) + " by 5"), 1)
+            << ::testing::PrintToString (relay.lines());
+        fake.answering = true;
+    }
+}
+
+TEST_F (XDanteProxyCommandsTest, AChangeUnansweredAfterTheDeviceIsRenamedElsewhereIsRefusedToItsProxy)
+{
+    activate();
+    reportID ("fake-box", 5);
+    takeEvents();
+    fake.answering = false;
+    clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+    ASSERT_TRUE (proxy->XconfigSetDeviceTransmitChannelMute (1, false));
+    ASSERT_TRUE (run ([&] { return route->XgetWaitingRequests() == 0 && route->XgetOutstandingRequests() == 1; }));
+
+    // Renamed elsewhere; then the request runs out.
+    reportID ("fake-box-2", 5);
+    ASSERT_EQ (proxy->XgetDeviceName(), "fake-box-2");
+
+    for (int tick = 0; tick <= XDanteRouteProcessor::C_operationTicks; ++tick)
+        route->xcheckRequestTimeOuts();
+
+    drainMessageQueue();
+    EXPECT_TRUE (proxy->transmitChannelMuteStates[1]) << "the device's value is back";
+    EXPECT_EQ (proxy->channelPendingChanges[1], 0);
+    EXPECT_EQ (linesStartingWith (takeEvents(), "y@"), std::vector<std::string> { "y@1" });
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box-2\" Output 2, mute: the device did not answer"));
+}
+
+TEST_F (XDanteProxyCommandsTest, WhileTwoDevicesCarryOneNameAChangeForEitherIsRefusedUnsent)
+{
+    activate();
+    const auto subscribeID = std::to_string ((int) DANTE_CHANNEL_RX_CONNECTION);
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> end;   // how the name becomes one device's again
+    };
+
+    const std::vector<Row> rows {
+        { "the second one leaves", [] { XDanteDeviceProxyManager::XgetInstance().XdeviceOnlineStatusUpdateHandler ("fake-box", false); } },
+        { "the second one is renamed", [] { reportID ("fake-box-2", 6); } },
+        { "the first one is renamed", [] { reportID ("fake-box-1", 5); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        renewProxies();
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+
+        // "fake-box" is ID 5, live; a second device reports under its name: each its own proxy.
+        reportID ("fake-box", 5);
+        reportID ("fake-box", 6);
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 8, 3);
+        auto* second = manager.XgetProxyByDeviceID (6);
+        ASSERT_TRUE (second != nullptr && second != proxy);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (5), proxy);
+        drainMessageQueue();
+        boxes.requests.clear();
+        fake.requests.clear();
+
+        // A change for either goes nowhere: the one record of the name may be the other.
+        EXPECT_FALSE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
+        EXPECT_FALSE (second->XconfigConnectDeviceReceiveChannel (0, "amp", "02"));
+        EXPECT_TRUE (proxy->receiveConnectionNames[0].isEmpty() && second->receiveConnectionNames[0].isEmpty());
+        EXPECT_EQ (proxy->channelPendingChanges[0] | second->channelPendingChanges[0], 0);
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        settle();
+        EXPECT_TRUE (fake.requests.empty());
+        drainMessageQueue();
+        const auto why = XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared, { "fake-box", "5", "6" });
+        EXPECT_TRUE (why.contains ("ID 5") && why.contains ("ID 6"));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 1, subscription: " + why));
+
+        // The name one device's again: the changes of the proxy under it go.
+        row.end();
+        auto* reaching = manager.XgetProxyByName ("fake-box");
+        ASSERT_NE (reaching, nullptr);
+        EXPECT_EQ (reaching == proxy, std::string (row.what) != "the first one is renamed");
+        EXPECT_TRUE (manager.XreachesItsDevice (*reaching));
+        EXPECT_TRUE (reaching->XconfigConnectDeviceReceiveChannel (0, "amp", "03"));
+        ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+        EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+        ASSERT_TRUE (run ([&] { return idle(); }));
+    }
+}
+
+namespace
+{
+    /** A change asked on a placeholder, then its merge into the proxy of the device's ID. */
+    struct PlaceholderChange
+    {
+        const char* what;
+        bool ownChangePending;   // the proxy of the ID had a change of that channel pending before the rename
+        bool channelReported;    // the device reported the channel under its new name before the change
+    };
+}
+
+TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughTheMergeAndItsRefusalPutsTheNewestValueBack)
+{
+    const PlaceholderChange rows[] {
+        { "after a channel report", false, true },
+        { "without a channel report", false, false },
+        { "with the proxy's own change pending there", true, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        reportID ("fake-box", 5);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (5), proxy);
+
+        // A change of proxy 5 at the device, unanswered: on channel 0 itself, or on another
+        // (the requests after it wait their turn).
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+        ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (row.ownChangePending ? 0 : 1, "Stage", "02"));
+        ASSERT_EQ (route->XgetOutstandingRequests(), 1);
+
+        // Renamed "amp-stage" elsewhere: its new record answers the ping and tells its identity
+        // and counts before its ID; its placeholder is announced.
+        auto* renamed = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("amp-stage");
+        ASSERT_NE (renamed, nullptr);
+        renamed->numRxChannels = 8;
+        renamed->numTxChannels = 3;
+        manager.XdeviceOnlineStatusUpdateHandler ("amp-stage", true);
+        manager.XdeviceIdentityUpdateHandler ("amp-stage", "Maker", 1, "Box", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("amp-stage", 8, 3);
+        auto* placeholder = manager.XgetProxyByName ("amp-stage");
+        ASSERT_TRUE (placeholder != nullptr && placeholder != proxy);
+
+        if (row.channelReported)
+            manager.XdeviceDanteReceiveChannelConnectionChangedHandler ("amp-stage", 0, "09@Desk");
+
+        // The user subscribes its channel 0: the request waits in the hub.
+        ASSERT_TRUE (placeholder->XconfigConnectDeviceReceiveChannel (0, "Stage", "01"));
+        ASSERT_EQ (route->XgetWaitingRequests(), 1);
+        takeEvents();
+        boxes.requests.clear();
+
+        // The ID comes: proxy 5 takes the placeholder's place, the change pending on it.
+        reportID ("amp-stage", 5);
+        drainMessageQueue();
+        ASSERT_EQ (manager.XgetProxyByName ("amp-stage"), proxy);
+        EXPECT_EQ (proxy->receiveConnectionNames[0], "01@Stage");
+        EXPECT_EQ (proxy->channelPendingChanges[0], XDanteDeviceProxy::PENDING_RX_CONNECTION);
+        const juce::String newest = row.channelReported ? "09@Desk" : "";
+        EXPECT_EQ (proxy->reportedReceiveConnectionNames[0], newest) << "what a refusal puts back";
+        EXPECT_EQ (linesStartingWith (takeEvents(), "D@0"), std::vector<std::string> { "D@0" });
+
+        if (row.ownChangePending)
+        {
+            // Proxy 5's own older change runs out: the device's newest value comes back, not the
+            // one it had when that change was asked.
+            for (int tick = 0; tick <= XDanteRouteProcessor::C_subscribeTicks; ++tick)
+                route->xcheckRequestTimeOuts();
+
+            drainMessageQueue();
+            EXPECT_EQ (proxy->receiveConnectionNames[0], newest);
+            EXPECT_EQ (proxy->channelPendingChanges[0], 0);
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp-stage\" Input 1, subscription: the device did not answer"));
+            boxes.requests.clear();
+        }
+
+        // The placeholder's change is refused (its record goes): by the name, it reaches proxy 5.
+        XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler ("amp-stage", 2);
+        drainMessageQueue();
+        EXPECT_EQ (proxy->receiveConnectionNames[0], newest);
+        EXPECT_EQ (proxy->channelPendingChanges[0], 0);
+
+        if (! row.ownChangePending)
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp-stage\" Input 1, subscription: the device left the network"));
+
+        // The old record goes too; the next row starts over.
+        endRow();
+    }
+}
+
+namespace
+{
+    /** The ConMon interface status of a device of one interface, online, MAC 00:1d:c1:00:00:last. */
+    std::string oneInterfaceStatus (uint8_t last)
+    {
+        DanteBodyWriter body (0x0738, 0x0011, 12 + 28);
+        body.u16 (8, 1).u32 (12, 1000).u16 (16, 0x0001);
+        body.bytes (18, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
+        body.bytes (24, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (28, "\xff\xff\xff\x00");
+        return body.data();
+    }
+
+    constexpr juce::int64 C_macIDOf5 = 0x001dc1000005ll, C_macIDOf6 = 0x001dc1000006ll;
+}
+
+TEST_F (XDanteProxyCommandsTest, ARecordWhoseNameIsAnotherDevicesNowRefusesTheChangesForTheFormerAndFollowsTheOther)
+{
+    XDanteConmonProcessor::XgetInstance().XaddListener (&XDanteBase::XgetInstance());
+
+    for (const bool renamedFirst : { true, false })
+    {
+        SCOPED_TRACE (renamedFirst ? "\"B\" reports ID 5 first" : "\"B\" reports ID 5 last");
+
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        const auto status = [this] (uint8_t last)
+        {
+            const auto body = oneInterfaceStatus (last);
+            XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
+            drainMessageQueue();
+        };
+
+        // "fake-box" is device 5, as its interface status tells; "C" is device 6.
+        status (5);
+        ASSERT_EQ (record->deviceID, C_macIDOf5);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+        manager.XdeviceIdentityUpdateHandler ("C", "Maker", 1, "Desk", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("C", 8, 3);
+        reportID ("C", C_macIDOf6);
+        auto* six = manager.XgetProxyByDeviceID (C_macIDOf6);
+        ASSERT_TRUE (six != nullptr && six != proxy);
+
+        // Four of proxy 5's changes wait for the record "fake-box": one at the device, three behind.
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+        ASSERT_EQ (route->XgetWaitingRequests(), 3);
+        takeEvents();
+        boxes.requests.clear();
+        fake.requests.clear();
+
+        // Elsewhere "fake-box" becomes "B", and "C" becomes "fake-box": "C" goes, the record kept
+        // under "fake-box" reports device 6's interfaces, and "B" reports ID 5, first or last.
+        if (renamedFirst)
+            reportID ("B", C_macIDOf5);
+
+        manager.XdeviceOnlineStatusUpdateHandler ("C", false);
+        auto& processor = XDanteBrowseProcessor::XgetInstance();
+        const auto queries = processor.XgetQueuedQueries();
+        status (6);
+
+        // The record is device 6's; the four are refused to proxy 5, their values back, told.
+        EXPECT_EQ (record->deviceID, C_macIDOf6);
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+        juce::StringArray told;
+
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            EXPECT_TRUE (proxy->receiveConnectionNames[(size_t) channel].isEmpty()) << channel;
+            EXPECT_EQ (proxy->channelPendingChanges[(size_t) channel], 0) << channel;
+            told.add ("\"" + juce::String (renamedFirst ? "B" : "fake-box") + "\" Input " + juce::String (channel + 1)
+                      + ", subscription: the device left the network");
+        }
+
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n" + told.joinIntoString ("\n")));
+
+        // Nothing reaches device 6: the handle opened by the name is gone, to be opened again,
+        // and the identity is asked again.
+        settle();
+        EXPECT_TRUE (fake.requests.empty());
+        EXPECT_EQ (record->routingDevice, nullptr);
+        EXPECT_EQ (record->numRxChannels, 0);
+        EXPECT_GT (processor.XgetQueuedRoutingActions(), 0);
+        EXPECT_FALSE (record->identityKnown);
+        ASSERT_EQ (processor.XgetQueuedQueries(), queries + 1);
+        EXPECT_EQ (processor.XgetQueuedQueryType (processor.XgetQueuedQueries() - 1), 193);
+
+        // Proxy 6 is "fake-box" now, online, and hears its reports; proxy 5 is "B".
+        if (! renamedFirst)
+            reportID ("B", C_macIDOf5);
+
+        EXPECT_EQ (manager.XgetProxyByName ("fake-box"), six);
+        EXPECT_EQ (six->XgetDeviceName(), "fake-box");
+        EXPECT_TRUE (six->XgetProxyOnlineStatus());
+        EXPECT_EQ (proxy->XgetDeviceName(), "B");
+        EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+        manager.XdeviceDanteReceiveChannelNameChangedHandler ("fake-box", 2, "Desk in");
+        EXPECT_EQ (six->receiveChannelNames[2], "Desk in");
+        EXPECT_NE (proxy->receiveChannelNames[2], "Desk in");
+        drainMessageQueue();
+        EXPECT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
+
+        // The next row starts over.
+        endRow();
+    }
 }
 
 //==============================================================================

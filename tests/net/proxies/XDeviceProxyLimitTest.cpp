@@ -107,10 +107,11 @@ TEST_F (XDeviceProxyLimitTest, EachFamilyKeepsAtMostTheLimitAndLogsOneLinePerFlo
         { "XDanteDeviceProxyManager->xaddDeviceProxy",
           [danteName] (juce::uint64 id)
           {
-              // Seen by name, then keyed by its interface's ID.
+              // Seen by name (its identity; the end of a name nothing is known under makes no
+              // proxy), then keyed by its interface's ID.
               auto& dante = XDanteDeviceProxyManager::XgetInstance();
               const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, (juce::uint8) id };
-              dante.XdeviceOnlineStatusUpdateHandler (danteName (id), false);
+              dante.XdeviceIdentityUpdateHandler (danteName (id), "Maker", 1, "Box", 2, "1.0");
               dante.XdeviceInterfaceUpdateHandler (danteName (id), (juce::int64) id, 1, 0, mac, 0x0a00000a);
           },
           [danteName] (juce::uint64 id) { return XDanteDeviceProxyManager::XgetInstance().XgetProxyByName (danteName (id)) != nullptr; },
