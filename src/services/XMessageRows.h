@@ -358,6 +358,14 @@ namespace XMessageRow
             %2 and %3, and the one record of a name may be either. */
         danteRefusedNameShared,
 
+        /** After a paste: the one binding of the copies that names nothing this project holds
+            as it names it (a device, module, preset or control-logic block); %1 its holder. */
+        pastedBindingNamedToNothing,
+
+        /** After a paste: the number (%1) of the copies' bindings that name nothing this project
+            holds as they name it, and their holders (%2: one per line). */
+        pastedBindingsNamedToNothing,
+
         /** One past the last row: the table's size. */
         C_end
     };

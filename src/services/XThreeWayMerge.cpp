@@ -22,9 +22,24 @@ namespace XThreeWayMergeDetail
         const auto found = lookup.find (key);
         return found != lookup.end() ? std::optional<juce::String> (found->second) : std::nullopt;
     }
+
+    /** A record's attributes in its order; none for text that is not one element of attributes. */
+    std::unique_ptr<juce::XmlElement> recordOf (const juce::String& text, XThreeWayMerge::Entries& attributes)
+    {
+        auto element = juce::parseXML (text);
+
+        if (element == nullptr || element->getNumChildElements() > 0)
+            return nullptr;
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            attributes.emplace_back (element->getAttributeName (i), element->getAttributeValue (i));
+
+        return element;
+    }
 }
 
-XThreeWayMerge::Entries XThreeWayMerge::Xmerge (const Entries& base, const Entries& mine, const Entries& theirs, BothAdded bothAdded)
+XThreeWayMerge::Entries XThreeWayMerge::Xmerge (const Entries& base, const Entries& mine, const Entries& theirs, BothAdded bothAdded,
+                                                const BothChanged& bothChanged)
 {
     using namespace XThreeWayMergeDetail;
     const auto baseLookup = lookupOf (base), mineLookup = lookupOf (mine), theirLookup = lookupOf (theirs);
@@ -38,6 +53,9 @@ XThreeWayMerge::Entries XThreeWayMerge::Xmerge (const Entries& base, const Entri
 
         if (! b.has_value() && m.has_value() && t.has_value() && bothAdded == BothAdded::keepTheirs)
             return t;
+
+        if (b.has_value() && m.has_value() && t.has_value() && t != b && t != m && bothChanged)
+            return bothChanged (*b, *m, *t);
 
         return m;
     };
@@ -89,4 +107,27 @@ XThreeWayMerge::Entries XThreeWayMerge::Xmerge (const Entries& base, const Entri
 bool XThreeWayMerge::XsameContent (const Entries& a, const Entries& b)
 {
     return XThreeWayMergeDetail::lookupOf (a) == XThreeWayMergeDetail::lookupOf (b);
+}
+
+juce::String XThreeWayMerge::XmergeRecord (const juce::String& base, const juce::String& mine, const juce::String& theirs)
+{
+    using namespace XThreeWayMergeDetail;
+    Entries baseAttributes, mineAttributes, theirAttributes;
+    const auto mineRecord = recordOf (mine, mineAttributes);
+
+    if (mineRecord == nullptr || recordOf (base, baseAttributes) == nullptr || recordOf (theirs, theirAttributes) == nullptr)
+        return mine;
+
+    const auto merged = lookupOf (Xmerge (baseAttributes, mineAttributes, theirAttributes));
+    juce::XmlElement record (mineRecord->getTagName());
+
+    for (const auto& [name, value] : mineAttributes)
+        if (const auto kept = find (merged, name))
+            record.setAttribute (name, *kept);
+
+    for (const auto& [name, value] : theirAttributes)
+        if (const auto kept = find (merged, name); kept.has_value() && ! record.hasAttribute (name))
+            record.setAttribute (name, *kept);
+
+    return record.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }

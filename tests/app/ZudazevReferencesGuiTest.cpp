@@ -2,7 +2,9 @@
 
 #include "app/ProjectWindowFixtures.h"
 #include "model/devices/XVarnelControlDevice.h"
+#include "model/panels/XControlPresetComponents.h"
 #include "model/panels/XDrawingComponents.h"
+#include "model/project/XProjectPresets.h"
 #include "model/project/ProjectCompileRun.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
@@ -51,6 +53,130 @@ namespace ZudazevReferencesGuiFixtures
     }
 
     const juce::String& boundToNothing() { return XLiteral::XgetLiteral (XMessageRow::boundToNothing); }
+
+    /** Hall's preset 1 (number 0) "Noche", its mute option off: "Hall DSP" whose level holds
+        values for it, and "Desk" with a preset button recalling it. */
+    struct NocheSite
+    {
+        XVarnelDSPDevice* hall = nullptr;
+        XVarnelControlDevice* desk = nullptr;
+
+        explicit NocheSite (XProjectContainer& project)
+        {
+            auto* dsp = placeOnProject<XVarnelDSPDevice> (project, varnelDSPID, "Hall DSP", { 60, 60 });
+            auto* controller = placeOnProject<XVarnelControlDevice> (project, deskID, "Desk", { 600, 60 });
+            auto* level = dsp != nullptr ? addLevel (*dsp) : nullptr;
+
+            if (level == nullptr || controller == nullptr || ! project.XgetPresetContainer()->XaddProjectPresetData (0, "Noche", false)
+                || ! level->XsetCurrentValueToPreset (0))
+                return;
+
+            auto* page = controller->XgetPanelPages().getFirst();
+            auto button = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (presetButtonID, page);
+            auto parameter = XControlBaseComponent::XnewPresetRecallParameter();
+            button->bindingType = QUELTO_CONTROL_DSP;
+            button->controlDescription = "Night";
+            button->toAllDevices = true;
+            button->actionValue = 0;
+            button->presetID = 0;
+            button->XsetPresetName ("Noche");
+            button->x = button->y = 40;
+
+            if (button->XaddDSPParameter (parameter.release()) && page->XaddChild (button.release()))
+            {
+                hall = dsp;
+                desk = controller;
+            }
+        }
+    };
+
+    /** The preset button of the pasted copy of Desk in a project, or null. */
+    XControlPresetButtonComponent* pastedButtonOf (XProjectContainer& project)
+    {
+        for (auto* child : project.children)
+            if (auto* desk = dynamic_cast<XVarnelControlDevice*> (child); desk != nullptr && desk->name == "Desk")
+                return dynamic_cast<XControlPresetButtonComponent*> (desk->XgetPanelPages().getFirst()->children.getLast());
+
+        return nullptr;
+    }
+
+    /** File > New Project, the project before closed without saving; the new one, or null. */
+    XProjectContainer* chooseNewProject (StartedApplication& started)
+    {
+        const auto before = started.controller().projectContainer->projectID;
+        started.boxes.answers.clear();
+        started.boxes.answer (2);
+        juce::String failure;
+
+        if (! AppFixtures::chooseFromMenuBar (started.window(), 0, { XLabelText::XgetLabel (newProjectLabel) }, failure))
+        {
+            ADD_FAILURE() << failure;
+            return nullptr;
+        }
+
+        const bool opened = pumpUntil ([&]
+        {
+            auto* p = started.controller().projectContainer.get();
+            return p != nullptr && p->projectID != before && p->children.isEmpty();
+        });
+        started.boxes.answers.clear();
+        return opened ? started.controller().projectContainer.get() : nullptr;
+    }
+
+    /** The blocks of the devices chosen in the project's drawing, the first with a click and
+        each other with Ctrl and a click, and Ctrl+C. */
+    void copyBlocks (StartedApplication& started, Mouse& mouse, std::initializer_list<XBaseObject*> devices)
+    {
+        auto* editor = started.controller().projectEditorPanel->editor;
+        juce::Array<XGUISizableComponent*> blocks;
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            blocks.clear();
+
+            for (auto* device : devices)
+                if (auto* block = shownViewOf (*editor, device); block != nullptr && block->isShowing())
+                    blocks.add (block);
+
+            return editor->isShowing() && blocks.size() == (int) devices.size();
+        }));
+
+        // The drawing takes the keyboard first: the click that gives it the window's focus
+        // chooses nothing.
+        mouse.click (*editor, { 400, 400 });
+        ASSERT_TRUE (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }));
+        mouse.click (*blocks[0], freePointOf (*blocks[0]));
+        ASSERT_TRUE (pumpUntil ([&] { return blocks[0]->selectState; }));
+
+        for (int i = 1; i < blocks.size(); ++i)
+            mouse.clickWith (*blocks[i], freePointOf (*blocks[i]), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+
+        ASSERT_TRUE (pumpUntil ([&] { return editor->selectedComponents.size() == blocks.size() && editor->hasKeyboardFocus (true); }))
+            << editor->selectedComponents.size() << " chosen";
+        pressWindowKey (*editor->getTopLevelComponent(), juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
+    }
+
+    /** A click on the drawing of the project and Ctrl+V there: the boxes the paste showed. */
+    juce::StringArray pasteIntoDrawing (StartedApplication& started, Mouse& mouse, int childrenAfter)
+    {
+        auto* editor = started.controller().projectEditorPanel->editor;
+        auto* project = started.controller().projectContainer.get();
+
+        if (! pumpUntil ([&] { return editor != nullptr && editor->isShowing(); }))
+            return { "no drawing shown" };
+
+        mouse.click (*editor, { 400, 400 });
+
+        if (! pumpUntil ([&] { return editor->hasKeyboardFocus (true); }))
+            return { "no keyboard focus" };
+
+        started.boxes.requests.clear();
+        pressWindowKey (*editor->getTopLevelComponent(), juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+
+        if (! pumpUntil ([&] { return project->children.size() == childrenAfter; }))
+            return { "not pasted" };
+
+        return started.boxes.messages();
+    }
 }
 
 using namespace ZudazevReferencesGuiFixtures;
@@ -166,7 +292,7 @@ TEST (ZudazevReferencesGui, AControllerPastedIntoAnotherProjectSaysWhichOfItsBin
     started.boxes.requests.clear();
     pressWindowKey (*annexEditor->getTopLevelComponent(), juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
     ASSERT_TRUE (pumpUntil ([&] { return annex->children.size() == 2; }));
-    EXPECT_EQ (started.boxes.messages(), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+    EXPECT_EQ (started.boxes.messages().joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Stage level (Page 1, Desk)" }));
 
     auto* copiedDesk = dynamic_cast<XVarnelControlDevice*> (annex->children.getLast());
     ASSERT_NE (copiedDesk, nullptr);
@@ -228,4 +354,81 @@ TEST (ZudazevReferencesGui, APageRenamedInItsWindowTakesItsPageButtonsAlongAndOn
     ASSERT_EQ (started.boxes.messages().size(), 1);
     EXPECT_TRUE (started.boxes.messages()[0].contains ("To the lobby")) << started.boxes.messages()[0];
     EXPECT_TRUE (button->pageName.isEmpty()) << button->pageName;
+}
+
+TEST (ZudazevReferencesGui, APresetButtonPastedWithItsDSPIntoAnotherProjectRecallsItsPresetNamedAndMutedAsInTheSourceAndOneAloneRecallsNothing)
+{
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    Mouse mouse;
+
+    // Desk alone, chosen with a click, copied with Ctrl+C and pasted into a new project: its
+    // button recalls a number from 199 down that no preset holds, and the box names it.
+    {
+        NocheSite hall (*started.controller().projectContainer);
+        ASSERT_NE (hall.desk, nullptr);
+        ASSERT_NO_FATAL_FAILURE (copyBlocks (started, mouse, { hall.desk }));
+    }
+
+    auto* annex = chooseNewProject (started);
+    ASSERT_NE (annex, nullptr);
+    EXPECT_EQ (pasteIntoDrawing (started, mouse, 1).joinIntoString ("|"),
+               XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Night (Page 1, Desk)" }));
+    auto* alone = pastedButtonOf (*annex);
+    ASSERT_NE (alone, nullptr);
+    EXPECT_EQ (alone->presetID, 199);
+    EXPECT_TRUE (alone->XhasDanglingBinding());
+    EXPECT_TRUE (annex->XgetPresetContainer()->children.isEmpty()) << "a preset made up by the paste";
+
+    // Hall again in a new project; Hall DSP and Desk chosen and copied together.
+    auto* site = chooseNewProject (started);
+    ASSERT_NE (site, nullptr);
+
+    {
+        NocheSite hall (*site);
+        ASSERT_NE (hall.desk, nullptr);
+        ASSERT_NO_FATAL_FAILURE (copyBlocks (started, mouse, { hall.hall, hall.desk }));
+    }
+
+    // Pasted into a new project, one holding number 1, one holding the name: the button recalls
+    // the preset that holds the pasted DSP's values, as Hall named it and with its mute option.
+    struct Case { const char* what; juce::uint16 held; const char* heldName; juce::uint16 number; const char* name; };
+    const Case cases[] = {
+        { "a new project", XProjectPreset::C_noPresetID, "", 0, "Noche" },
+        { "number 1 held", 0, "Fire alarm", 199, "Noche" },
+        { "the name held", 5, "Noche", 0, "Noche 2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* target = chooseNewProject (started);
+        ASSERT_NE (target, nullptr);
+        auto* list = target->XgetPresetContainer();
+
+        if (c.held != XProjectPreset::C_noPresetID)
+            ASSERT_TRUE (list->XaddProjectPresetData (c.held, c.heldName, true));
+
+        const int presetsBefore = list->children.size();
+        const auto shown = pasteIntoDrawing (started, mouse, 2);
+        EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("\n");
+        auto* button = pastedButtonOf (*target);
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->presetID, c.number);
+        EXPECT_EQ (button->presetNameText, c.name);
+        EXPECT_FALSE (button->XhasDanglingBinding());
+        auto* preset = list->XgetProjectPreset (c.number);
+        ASSERT_NE (preset, nullptr);
+        EXPECT_EQ (preset->name, c.name);
+        EXPECT_FALSE (preset->noMute) << "the mute option as Hall had it";
+        EXPECT_EQ (list->children.size(), presetsBefore + 1);
+
+        if (c.held != XProjectPreset::C_noPresetID)
+            EXPECT_EQ (list->XgetProjectPreset (c.held)->name, c.heldName);
+
+        auto* dsp = dynamic_cast<XVarnelDSPDevice*> (target->children.getFirst());
+        ASSERT_NE (dsp, nullptr);
+        EXPECT_TRUE (dsp->XhasPresetDefined (c.number));
+        EXPECT_EQ (dsp->XhasPresetDefined (0), c.number == 0);
+    }
 }

@@ -167,6 +167,10 @@ protected:
     /** A coordinate of a drop cut to the 10-unit grid toward zero. */
     static int xgrid (int value) { return value / 10 * 10; }
 
+    /** Set while a paste places its copies, until XpastedComponents: what an editor does once
+        per paste waits for the copies' presets and bindings (XProjectReferences::XfollowPaste). */
+    bool pasting = false;
+
 private:
     /** A window that gets the window system's focus back after a press (right after a message
         box closed) gives its keyboard focus to itself, not to the canvas that was clicked: the

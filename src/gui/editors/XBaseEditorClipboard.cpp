@@ -177,6 +177,7 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
     }
 
     bool notPasted = false, linksLost = false;
+    pasting = true;
     juce::Array<juce::uint16> oldIDs, newIDs;
     juce::Array<XPastedCopy> copies;
     juce::Array<std::pair<XConnectivityComponent*, XConnectivityComponent*>> pairs;
@@ -265,9 +266,10 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
         }
     }
 
-    // The copies' bindings follow what was pasted along, and those the project cannot take as
-    // they name it dangle; the user hears how many.
-    int dangling = 0;
+    // The copies' bindings follow what was pasted along (the presets the copies hold values
+    // for come first), and those the project cannot take as they name it dangle; the user
+    // hears which.
+    XProjectReferences::XPasteDangling dangling;
 
     if (auto* project = XProjectContainer::XgetEnclosingProject (modelContainer->XgetContainerObject()))
     {
@@ -279,6 +281,7 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
         dangling = project->XgetReferences().XfollowPaste (pasted, C_copySource);
     }
 
+    pasting = false;
     XpastedComponents (copies);
     ++C_nextPasteOffset;
     modelContainer->XreArrangeChildDisplayOrder();
@@ -287,8 +290,11 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
     if (notPasted || linksLost)
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (notPasted ? XClipboardRows::notPasted : XClipboardRows::linksLost));
 
-    if (dangling > 0)
-        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { juce::String (dangling) }));
+    if (dangling.bindings == 1)
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { dangling.holders.joinIntoString ("\n") }));
+    else if (dangling.bindings > 1)
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing,
+                                                                    { juce::String (dangling.bindings), dangling.holders.joinIntoString ("\n") }));
 
     if (undoable != nullptr)
         undoable->grouping = false;

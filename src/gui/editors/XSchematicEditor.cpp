@@ -216,19 +216,31 @@ bool XSchematicEditor::XdropOrPasteComponentToContainer (XSizableComponent* comp
     if (! modelContainer->XaddChild (component))
         return false;
 
-    // Every project preset gets its entry for the new module.
-    if (schematic != nullptr)
-    {
-        auto* owner = const_cast<XBaseObject*> (schematic->parent);
-
-        if (dynamic_cast<XVarnelDSPDevice*> (owner) != nullptr || dynamic_cast<XPelorandDSPDevice*> (owner) != nullptr)
-        {
-            if (auto* project = XProjectContainer::XgetEnclosingProject (owner))
-                project->XregenerateMissingPresetEntry();
-        }
-    }
+    // Every project preset gets its entry for the new module; a paste's copies first bring
+    // their presets (XpastedComponents).
+    if (! pasting)
+        xregenerateMissingPresets();
 
     return true;
+}
+
+void XSchematicEditor::XpastedComponents (const juce::Array<XPastedCopy>&)
+{
+    xregenerateMissingPresets();
+}
+
+void XSchematicEditor::xregenerateMissingPresets()
+{
+    auto* schematic = dynamic_cast<XSchematicContainer*> (modelContainer);
+
+    if (schematic == nullptr)
+        return;
+
+    auto* owner = const_cast<XBaseObject*> (schematic->parent);
+
+    if (dynamic_cast<XVarnelDSPDevice*> (owner) != nullptr || dynamic_cast<XPelorandDSPDevice*> (owner) != nullptr)
+        if (auto* project = XProjectContainer::XgetEnclosingProject (owner))
+            project->XregenerateMissingPresetEntry();
 }
 
 void XSchematicEditor::XguiComponentDeleteRequestHandler()

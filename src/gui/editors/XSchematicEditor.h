@@ -18,6 +18,8 @@ public:
 
     void XguiComponentDeleteRequestHandler() override;
     bool XdropOrPasteComponentToContainer (XSizableComponent* component) override;
+    /** The project presets the pasted modules' values need, once their own came along. */
+    void XpastedComponents (const juce::Array<XPastedCopy>& copies) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
@@ -37,4 +39,6 @@ private:
     XVarnelDeviceDefinition* xdeviceDefinition() const;
     bool xfixedModules() const;
     bool xcheckCardsForRate (int newRate);
+    /** The project's presets for what the schematic's modules hold (a DSP device's schematic). */
+    void xregenerateMissingPresets();
 };

@@ -7,6 +7,7 @@
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/dsp/XBrimcastelSchematicContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
+#include "model/panels/XPanelUnitImageNames.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectWebServer.h"
@@ -141,11 +142,10 @@ bool XBrimcastelDSPDevice::XcompileDevice (juce::HashMap<short, long long>& devi
     if (server == nullptr)
         return true;
 
-    if (! xCompileWebPanels (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, server->children, status, message))
-        return false;
-
+    // The list first: the pages and their scripts name the pictures as the unit receives them.
     XPelorandSMDevice::XgenericGenerateImageList (server->children, panelImageList.get(), status, message);
-    return true;
+    const XPanelUnitImageNames::XScope unitNames (panelImageList.get());
+    return xCompileWebPanels (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, server->children, status, message);
 }
 
 bool XBrimcastelDSPDevice::xCompileWebPanels (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,

@@ -333,13 +333,16 @@ bool XPelZidadidDevice::XcompileDevice (juce::HashMap<short, long long>& deviceI
             auto pages = listOf ((XProjectWebServerContainer*) nullptr);
             auto schedules = listOf ((XProjectScheduleContainer*) nullptr);
             auto controls = listOf ((XProjectThirdPartyControlContainer*) nullptr);
-            bool compiled = XPelorandSMDevice::XgenericCompileWebPanels (project, deviceIDs, dspDeviceIDs, genericParameters, dspTypes,
-                                                                         pages, status, message, folder);
+            // As a site master's: the list first, so that the pages and their scripts name the
+            // pictures as the unit receives them.
+            XPelorandSMDevice::XgenericGenerateImageList (pages, panelImageList.get(), status, message);
+            bool compiled = false;
 
-            if (compiled)
             {
-                XPelorandSMDevice::XgenericGenerateImageList (pages, panelImageList.get(), status, message);
-                compiled = XPelorandSMDevice::XgenericCompileScheduler (schedules, status, message, folder)
+                const XPanelUnitImageNames::XScope unitNames (panelImageList.get());
+                compiled = XPelorandSMDevice::XgenericCompileWebPanels (project, deviceIDs, dspDeviceIDs, genericParameters, dspTypes,
+                                                                        pages, status, message, folder)
+                        && XPelorandSMDevice::XgenericCompileScheduler (schedules, status, message, folder)
                         && XPelorandSMDevice::XgenericCompile3rdPartyControl (controls, deviceIDs, status, message, folder);
             }
 

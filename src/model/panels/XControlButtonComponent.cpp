@@ -2,7 +2,6 @@
 
 #include "model/panels/XPanelImageFiles.h"
 #include "model/panels/XPanelUnitImageNames.h"
-#include "resources/XResourceLibrary.h"
 #include "services/XCopyText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -37,12 +36,6 @@ namespace XControlButtonDetail
     bool hasOnLabel (int kind)   { return kind == 4 || kind == 5 || kind == 6 || kind == 10 || kind == 11 || kind == 13; }
     bool hasOffColour (int kind) { return kind == 5 || kind == 6 || kind == 10 || kind == 11 || kind == 13; }
 
-    /** The picture data attribute is written only for a picture that is not an embedded resource. */
-    bool buttonWritesData (const juce::String& name, const juce::MemoryBlock& data)
-    {
-        return ! data.isEmpty() && ! XResourceLibrary::XhasResource (name);
-    }
-
     void copyBlock (const juce::MemoryBlock& source, juce::MemoryBlock& target)
     {
         // The framework's copy of an empty block hands a null pointer to memcpy.
@@ -64,6 +57,7 @@ void XControlButtonComponent::XobjectInitialize()
     offImageInDeviceList = onImageInDeviceList = true;
     offImageChanged = onImageChanged = false;
     offImageNameChosen = onImageNameChosen = false;
+    offImageDataGiven = onImageDataGiven = false;
     invert = false;
     minimumHoldTime = 50;
     repeatTime = 0;
@@ -104,6 +98,8 @@ void XControlButtonComponent::XobjectClone (XBaseObject* target, bool deep)
     copy->onImageChanged = onImageChanged;
     copy->offImageNameChosen = offImageNameChosen;
     copy->onImageNameChosen = onImageNameChosen;
+    copy->offImageDataGiven = offImageDataGiven;
+    copy->onImageDataGiven = onImageDataGiven;
     copy->invert = invert;
     copy->minimumHoldTime = minimumHoldTime;
     copy->repeatTime = repeatTime;
@@ -111,12 +107,20 @@ void XControlButtonComponent::XobjectClone (XBaseObject* target, bool deep)
 
 bool XControlButtonComponent::XloadButtonImageDataFromFile (const juce::String& fileName, juce::String& error)
 {
-    return XPanelImageFiles::XloadImageFileByName (fileName, offImageNameChosen, offImageData, error);
+    if (! XPanelImageFiles::XloadImageFileByName (fileName, offImageNameChosen, offImageData, error))
+        return false;
+
+    offImageDataGiven = false;
+    return true;
 }
 
 bool XControlButtonComponent::XloadButtonOnImageDataFromFile (const juce::String& fileName, juce::String& error)
 {
-    return XPanelImageFiles::XloadImageFileByName (fileName, onImageNameChosen, onImageData, error);
+    if (! XPanelImageFiles::XloadImageFileByName (fileName, onImageNameChosen, onImageData, error))
+        return false;
+
+    onImageDataGiven = false;
+    return true;
 }
 
 void XControlButtonComponent::XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
@@ -138,11 +142,17 @@ bool XControlButtonComponent::XloadXMLAttribute (juce::XmlElement* element)
     offColour = XXMLUtility::XreadText (element, "BUTTON_OFF_COLOR");
     offImageNameChosen = onImageNameChosen = false;
 
-    if (element->hasAttribute ("BUTTON_IMG_DATA"))
+    offImageDataGiven = element->hasAttribute ("BUTTON_IMG_DATA");
+    onImageDataGiven = element->hasAttribute ("BUTTON_ON_IMG_DATA");
+
+    if (offImageDataGiven)
         offImageData.fromBase64Encoding (XXMLUtility::XreadText (element, "BUTTON_IMG_DATA"));
 
-    if (element->hasAttribute ("BUTTON_ON_IMG_DATA"))
+    if (onImageDataGiven)
         onImageData.fromBase64Encoding (XXMLUtility::XreadText (element, "BUTTON_ON_IMG_DATA"));
+
+    offImageDataGiven = offImageDataGiven && ! offImageData.isEmpty();
+    onImageDataGiven = onImageDataGiven && ! onImageData.isEmpty();
 
     offImageInDeviceList = XXMLUtility::XreadFlag (element, "IMG_SYS");
     onImageInDeviceList = XXMLUtility::XreadFlag (element, "ON_IMG_SYS");
@@ -181,9 +191,9 @@ bool XControlButtonComponent::XupdateXMLAttribute (juce::FileOutputStream* strea
     {
         return ! when || value.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, tag, value);
     };
-    auto data = [stream] (bool when, const juce::String& name, const juce::MemoryBlock& block, const juce::String& tag)
+    auto data = [stream] (bool when, const juce::String& name, const juce::MemoryBlock& block, bool given, const juce::String& tag)
     {
-        return ! when || ! buttonWritesData (name, block) || XXMLUtility::XappendTagValue (stream, tag, block.toBase64Encoding());
+        return ! when || ! XPanelImageFiles::XwritesImageData (name, block, given) || XXMLUtility::XappendTagValue (stream, tag, block.toBase64Encoding());
     };
     auto flag = [stream] (bool when, const juce::String& tag) { return ! when || XXMLUtility::XappendTagValue (stream, tag, "TRUE"); };
 
@@ -199,8 +209,8 @@ bool XControlButtonComponent::XupdateXMLAttribute (juce::FileOutputStream* strea
         && text (true, offColour, C_buttonOffColorTag)
         && text (image, offName, C_buttonImageNameTag)
         && text (onImage, onName, C_buttonOnImageNameTag)
-        && data (image, offName, offImageData, C_buttonImageDataTag)
-        && data (onImage, onName, onImageData, C_buttonOnImageDataTag)
+        && data (image, offName, offImageData, offImageDataGiven, C_buttonImageDataTag)
+        && data (onImage, onName, onImageData, onImageDataGiven, C_buttonOnImageDataTag)
         && flag (image && XPanelUnitImageNames::XmarkOf (offImageData, offImageInDeviceList), C_buttonImgLocationTag)
         && flag (onImage && XPanelUnitImageNames::XmarkOf (onImageData, onImageInDeviceList), C_buttonOnImgLocationTag)
         && (buttonType == 0 || XXMLUtility::XappendTagValue (stream, C_buffonTypeTag, juce::String (buttonType)))
@@ -270,12 +280,12 @@ bool XControlButtonComponent::XupdatePropertyAttributes (QueltoPropertyID proper
         case 78: onText = text; changed = true; break;
         case 79: offText = text; changed = true; break;
         case 80:
-            changed = XPanelImageFiles::XapplyImageRow (text, onImageName, onImageData, onImageChanged);
+            changed = XPanelImageFiles::XapplyImageRow (text, onImageName, onImageData, onImageChanged, onImageDataGiven);
             onImageNameChosen = onImageNameChosen || changed;
             break;
 
         case 81:
-            changed = XPanelImageFiles::XapplyImageRow (text, offImageName, offImageData, offImageChanged);
+            changed = XPanelImageFiles::XapplyImageRow (text, offImageName, offImageData, offImageChanged, offImageDataGiven);
             offImageNameChosen = offImageNameChosen || changed;
             break;
 

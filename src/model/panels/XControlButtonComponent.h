@@ -52,6 +52,11 @@ public:
     bool offImageNameChosen = false;
     bool onImageNameChosen = false;
 
+    /** The picture bytes were picked or read from BUTTON_IMG_DATA / BUTTON_ON_IMG_DATA, not
+        loaded by the name. */
+    bool offImageDataGiven = false;
+    bool onImageDataGiven = false;
+
     static const juce::String C_buttonOffTextTag;
     static const juce::String C_buttonOnTextTag;
     static const juce::String C_buttonOffColorTag;

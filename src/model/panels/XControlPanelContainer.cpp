@@ -102,6 +102,7 @@ void XControlPanelContainer::XobjectClone (XBaseObject* target, bool deep)
     copy->systemImage = systemImage;
     copy->imageReloadPending = imageReloadPending;
     copy->backgroundNameChosen = backgroundNameChosen;
+    copy->backgroundDataGiven = backgroundDataGiven;
 }
 
 bool XControlPanelContainer::XloadXMLAttribute (juce::XmlElement* element)
@@ -117,6 +118,7 @@ bool XControlPanelContainer::XloadXMLAttribute (juce::XmlElement* element)
     backgroundImageName = XXMLUtility::XreadText (element, "BG_IMAGE");
     backgroundImageData.reset();
     backgroundImageData.fromBase64Encoding (XXMLUtility::XreadText (element, "BG_IMAGE_DATA"));
+    backgroundDataGiven = ! backgroundImageData.isEmpty();
     backgroundNameChosen = false;
 
     if (password.isEmpty())
@@ -134,7 +136,6 @@ bool XControlPanelContainer::XupdateXMLAttribute (juce::FileOutputStream* stream
 
     const bool hasPassword = password.isNotEmpty();
     const auto imageName = XPanelUnitImageNames::XnameOf (backgroundImageData, backgroundImageName);
-    const bool dataFromResource = XResourceLibrary::XhasResource (imageName);
 
     return (! hasPassword || XXMLUtility::XappendEscapedTagValue (stream, passwordTag, password))
         && (! (hasPassword && autoLogout) || XXMLUtility::XappendTagValue (stream, autoLogoutTag, trueText))
@@ -143,7 +144,7 @@ bool XControlPanelContainer::XupdateXMLAttribute (juce::FileOutputStream* stream
         && (timeoutTime == C_defaultTimeoutTime || XXMLUtility::XappendTagValue (stream, timeoutTimeTag, juce::String (timeoutTime)))
         && (backgroundColourName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundColourTag, backgroundColourName))
         && (imageName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundImageTag, imageName))
-        && (dataFromResource || backgroundImageData.isEmpty()
+        && (! XPanelImageFiles::XwritesImageData (imageName, backgroundImageData, backgroundDataGiven)
             || XXMLUtility::XappendTagValue (stream, backgroundImageDataTag, backgroundImageData.toBase64Encoding()))
         && (! XPanelUnitImageNames::XmarkOf (backgroundImageData, systemImage) || XXMLUtility::XappendTagValue (stream, systemImageTag, trueText));
 }
@@ -334,7 +335,7 @@ bool XControlPanelContainer::xupdateBackgroundRow (QueltoPropertyID property, ju
 
     if (property == 155)
     {
-        if (! XPanelImageFiles::XapplyImageRow (text, backgroundImageName, backgroundImageData, imageReloadPending))
+        if (! XPanelImageFiles::XapplyImageRow (text, backgroundImageName, backgroundImageData, imageReloadPending, backgroundDataGiven))
             return false;
 
         backgroundNameChosen = true;
@@ -342,7 +343,7 @@ bool XControlPanelContainer::xupdateBackgroundRow (QueltoPropertyID property, ju
         if (text.isEmpty())
         {
             backgroundImageData.reset();
-            imageReloadPending = false;
+            imageReloadPending = backgroundDataGiven = false;
         }
     }
     else if (property == 154)
@@ -393,13 +394,17 @@ bool XControlPanelContainer::XloadBackgroundImageDataFromImageName (juce::String
     if (! XPanelImageFiles::XloadImageByName (backgroundImageName, backgroundNameChosen, backgroundImageData, message))
         return false;
 
-    imageReloadPending = false;
+    imageReloadPending = backgroundDataGiven = false;
     return true;
 }
 
 bool XControlPanelContainer::XloadBackgroundImageDataFromFile (const juce::String& path, juce::String& message)
 {
-    return XPanelImageFiles::XloadImageFileByName (path, backgroundNameChosen, backgroundImageData, message);
+    if (! XPanelImageFiles::XloadImageFileByName (path, backgroundNameChosen, backgroundImageData, message))
+        return false;
+
+    backgroundDataGiven = false;
+    return true;
 }
 
 bool XControlPanelContainer::XisSupportVarnelControlElement (XBaseObject* owner)

@@ -90,6 +90,9 @@ public:
     /** The background name was chosen by the user in this session, not read from a file. */
     bool backgroundNameChosen = false;
 
+    /** The background bytes were picked or read from BG_IMAGE_DATA, not loaded by the name. */
+    bool backgroundDataGiven = false;
+
     static constexpr juce::int32 C_defaultTimeoutTime = 120;
     static const juce::String C_allowedXMLNode[1];
     static const juce::String C_defaultSizeNames[3];

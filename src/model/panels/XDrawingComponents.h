@@ -176,6 +176,7 @@ public:
     bool systemImage = true;         // SYS
     bool imageReloadPending = false;
     bool imageNameChosen = false;    // the name came from the user in this session
+    bool imageDataGiven = false;     // the bytes were picked or read from IMAGE_DATA, not loaded by the name
 
     static const juce::String C_imageTag;
     static const juce::String C_imageDataTag;
@@ -215,6 +216,7 @@ public:
     bool systemImage = true;         // SYS
     bool imageReloadPending = false;
     bool imageNameChosen = false;
+    bool imageDataGiven = false;     // as the image element's
 
     static const juce::String C_buttonTypeTag;
     static const juce::String C_pageNameTag;

@@ -3,7 +3,6 @@
 #include "model/core/XDxfDocWriter.h"
 #include "model/panels/XPanelImageFiles.h"
 #include "model/panels/XPanelUnitImageNames.h"
-#include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
@@ -11,31 +10,29 @@
 #include "services/XXMLUtility.h"
 
 // The drawing elements that carry a picture: the image element and the page buttons. The
-// picture's bytes travel inside the document unless its name is an embedded resource.
+// picture's bytes travel inside the document unless the name of an embedded resource finds
+// them again (XPanelImageFiles::XwritesImageData).
 
 namespace XDrawingImageDetail
 {
     constexpr juce::uint32 imageElementMask = 0x0D9;
 
-    bool pictureWritesData (const juce::String& name, const juce::MemoryBlock& data)
-    {
-        return ! data.isEmpty() && ! XResourceLibrary::XhasResource (name);
-    }
-
-    void readPicture (juce::XmlElement* element, juce::String& name, juce::MemoryBlock& data, bool& systemImage)
+    void readPicture (juce::XmlElement* element, juce::String& name, juce::MemoryBlock& data, bool& systemImage, bool& dataGiven)
     {
         name = XXMLUtility::XreadText (element, "IMAGE");
         data.reset();
         data.fromBase64Encoding (XXMLUtility::XreadText (element, "IMAGE_DATA"));
+        dataGiven = ! data.isEmpty();
         systemImage = XXMLUtility::XreadFlag (element, "SYS");
     }
 
-    bool writePicture (juce::FileOutputStream* stream, const juce::String& ownName, const juce::MemoryBlock& data, bool ownMark)
+    bool writePicture (juce::FileOutputStream* stream, const juce::String& ownName, const juce::MemoryBlock& data, bool ownMark, bool dataGiven)
     {
         const auto name = XPanelUnitImageNames::XnameOf (data, ownName);
         const bool systemImage = XPanelUnitImageNames::XmarkOf (data, ownMark);
         return (name.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, XDrawingImageComponent::C_imageTag, name))
-            && (! pictureWritesData (name, data) || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_imageDataTag, data.toBase64Encoding()))
+            && (! XPanelImageFiles::XwritesImageData (name, data, dataGiven)
+                || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_imageDataTag, data.toBase64Encoding()))
             && (! systemImage || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_systemImageTag, "TRUE"));
     }
 
@@ -56,6 +53,7 @@ namespace XDrawingImageDetail
         to.systemImage = from.systemImage;
         to.imageReloadPending = from.imageReloadPending;
         to.imageNameChosen = from.imageNameChosen;
+        to.imageDataGiven = from.imageDataGiven;
     }
 }
 
@@ -72,6 +70,7 @@ void XDrawingImageComponent::XobjectInitialize()
     systemImage = true;
     imageReloadPending = false;
     imageNameChosen = false;
+    imageDataGiven = false;
     XExpandableComponent::XobjectInitialize();
     pasteTargetMask |= imageElementMask;
     width = 60;
@@ -96,7 +95,7 @@ void XDrawingImageComponent::XobjectClone (XBaseObject* target, bool deep)
 bool XDrawingImageComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XExpandableComponent::XloadXMLAttribute (element);
-    readPicture (element, imageName, imageData, systemImage);
+    readPicture (element, imageName, imageData, systemImage, imageDataGiven);
     imageNameChosen = false;
     return true;
 }
@@ -104,7 +103,7 @@ bool XDrawingImageComponent::XloadXMLAttribute (juce::XmlElement* element)
 bool XDrawingImageComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XExpandableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && writePicture (stream, imageName, imageData, systemImage);
+        && writePicture (stream, imageName, imageData, systemImage, imageDataGiven);
 }
 
 bool XDrawingImageComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
@@ -122,7 +121,7 @@ bool XDrawingImageComponent::XupdatePropertyAttributes (QueltoPropertyID propert
     if (property != 31)
         return false;
 
-    if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending))
+    if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending, imageDataGiven))
         return false;
 
     imageNameChosen = true;
@@ -130,7 +129,7 @@ bool XDrawingImageComponent::XupdatePropertyAttributes (QueltoPropertyID propert
     if (imageName.isEmpty())
     {
         imageData.reset();
-        imageReloadPending = false;
+        imageReloadPending = imageDataGiven = false;
     }
 
     XpropagateParentModifiedState (true);
@@ -139,7 +138,11 @@ bool XDrawingImageComponent::XupdatePropertyAttributes (QueltoPropertyID propert
 
 bool XDrawingImageComponent::XloadImageDataFromFile (const juce::String& fileName, juce::String& error)
 {
-    return XPanelImageFiles::XloadImageFileByName (fileName, imageNameChosen, imageData, error);
+    if (! XPanelImageFiles::XloadImageFileByName (fileName, imageNameChosen, imageData, error))
+        return false;
+
+    imageDataGiven = false;
+    return true;
 }
 
 bool XDrawingImageComponent::XloadImageDataFromName (juce::String& error)
@@ -147,7 +150,7 @@ bool XDrawingImageComponent::XloadImageDataFromName (juce::String& error)
     if (! XPanelImageFiles::XloadImageByName (imageName, imageNameChosen, imageData, error))
         return false;
 
-    imageReloadPending = false;
+    imageReloadPending = imageDataGiven = false;
     return true;
 }
 
@@ -177,6 +180,7 @@ void XDrawingPageButtonComponent::XobjectInitialize()
     systemImage = true;
     imageReloadPending = false;
     imageNameChosen = false;
+    imageDataGiven = false;
     XExpandableComponent::XobjectInitialize();
     pasteTargetMask |= imageElementMask;
     width = 80;
@@ -205,7 +209,7 @@ void XDrawingPageButtonComponent::XobjectClone (XBaseObject* target, bool deep)
 bool XDrawingPageButtonComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XExpandableComponent::XloadXMLAttribute (element);
-    readPicture (element, imageName, imageData, systemImage);
+    readPicture (element, imageName, imageData, systemImage, imageDataGiven);
     imageNameChosen = false;
     buttonType = element->hasAttribute ("BUTTON_TYPE") ? XXMLUtility::XreadInt (element, "BUTTON_TYPE") : 1;
     pageName = XXMLUtility::XreadText (element, "PAGE_NAME");
@@ -219,7 +223,7 @@ bool XDrawingPageButtonComponent::XupdateXMLAttribute (juce::FileOutputStream* s
         && (buttonType == 0 || XXMLUtility::XappendTagValue (stream, C_buttonTypeTag, juce::String (buttonType)))
         && (pageName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, C_pageNameTag, pageName))
         && (buttonLabel.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, C_buttonLabelTag, buttonLabel))
-        && writePicture (stream, imageName, imageData, systemImage);
+        && writePicture (stream, imageName, imageData, systemImage, imageDataGiven);
 }
 
 bool XDrawingPageButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
@@ -255,7 +259,7 @@ bool XDrawingPageButtonComponent::XupdatePropertyAttributes (QueltoPropertyID pr
         case 83: buttonLabel = value.toString(); break;
 
         case 84:
-            if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending))
+            if (! XPanelImageFiles::XapplyImageRow (value.toString(), imageName, imageData, imageReloadPending, imageDataGiven))
                 return false;
 
             imageNameChosen = true;
@@ -271,7 +275,11 @@ bool XDrawingPageButtonComponent::XupdatePropertyAttributes (QueltoPropertyID pr
 
 bool XDrawingPageButtonComponent::XloadImageDataFromFile (const juce::String& fileName, juce::String& error)
 {
-    return XPanelImageFiles::XloadImageFileByName (fileName, imageNameChosen, imageData, error);
+    if (! XPanelImageFiles::XloadImageFileByName (fileName, imageNameChosen, imageData, error))
+        return false;
+
+    imageDataGiven = false;
+    return true;
 }
 
 bool XDrawingPageButtonComponent::XloadImageDataFromName (juce::String& error)
@@ -279,7 +287,7 @@ bool XDrawingPageButtonComponent::XloadImageDataFromName (juce::String& error)
     if (! XPanelImageFiles::XloadImageByName (imageName, imageNameChosen, imageData, error))
         return false;
 
-    imageReloadPending = false;
+    imageReloadPending = imageDataGiven = false;
     return true;
 }
 

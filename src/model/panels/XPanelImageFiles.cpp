@@ -7,6 +7,8 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
+#include <cstring>
+
 bool XPanelImageFiles::XisSafeImageName (const juce::String& name)
 {
     if (name.isEmpty() || juce::File::isAbsolutePath (name) || name.startsWithChar ('/') || name.startsWithChar ('\\')
@@ -115,7 +117,8 @@ XPanelImageFiles::XPick XPanelImageFiles::XtakePickedImage (const juce::String& 
     return XPick::taken;
 }
 
-bool XPanelImageFiles::XapplyImageRow (const juce::String& value, juce::String& name, juce::MemoryBlock& data, bool& reloadPending)
+bool XPanelImageFiles::XapplyImageRow (const juce::String& value, juce::String& name, juce::MemoryBlock& data, bool& reloadPending,
+                                       bool& bytesGiven)
 {
     switch (XtakePickedImage (value, name, data))
     {
@@ -124,13 +127,30 @@ bool XPanelImageFiles::XapplyImageRow (const juce::String& value, juce::String& 
 
         case XPick::taken:
             reloadPending = false;
+            bytesGiven = true;
             return true;
 
         case XPick::notPicked:
             break;
     }
 
+    // The bytes the name loads are not the user's: a reload by name replaces them.
     name = value;
     reloadPending = true;
+    bytesGiven = false;
     return true;
+}
+
+bool XPanelImageFiles::XwritesImageData (const juce::String& name, const juce::MemoryBlock& data, bool bytesGiven)
+{
+    if (data.isEmpty())
+        return false;
+
+    size_t size = 0;
+    const auto* resource = XResourceLibrary::XgetResourceBytes (name, size);
+
+    if (resource == nullptr)
+        return true;
+
+    return bytesGiven && ! (size == data.getSize() && std::memcmp (resource, data.getData(), size) == 0);
 }

@@ -42,10 +42,18 @@ public:
         not a pick and changes nothing here. */
     static XPick XtakePickedImage (const juce::String& value, juce::String& name, juce::MemoryBlock& data);
 
-    /** A picture row's new value into a picture: a pick with its bytes and nothing to reload,
-        any other value as the name the picture is then loaded by (reloadPending set). False,
-        with the picture as it was, when a pick was refused. */
-    static bool XapplyImageRow (const juce::String& value, juce::String& name, juce::MemoryBlock& data, bool& reloadPending);
+    /** A picture row's new value into a picture: a pick with its bytes and nothing to reload
+        (bytesGiven set), any other value as the name the picture is then loaded by
+        (reloadPending set, bytesGiven cleared). False, with the picture as it was, when a pick
+        was refused. */
+    static bool XapplyImageRow (const juce::String& value, juce::String& name, juce::MemoryBlock& data, bool& reloadPending, bool& bytesGiven);
+
+    /** Whether a picture's bytes go into the document beside its name. A name no embedded
+        resource has always keeps its bytes. For a resource's name, bytes the user gave (a pick,
+        or the bytes a document carried: bytesGiven) are kept unless they are the resource's
+        own; bytes loaded by that name are left out, as the name finds them again (and a file of
+        that name that happened to lie in a picture folder is not frozen into the document). */
+    static bool XwritesImageData (const juce::String& name, const juce::MemoryBlock& data, bool bytesGiven);
 
     /** The whole chain the views and the panel run for a picture name: the current working
         folder, then the settings folder, then the embedded resource of the name. False with

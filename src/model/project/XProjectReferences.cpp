@@ -20,7 +20,7 @@ void XReferenceCopySource::XrecordProject (XProjectContainer* source)
 {
     project = source;
     deviceModels.clear();
-    presetNames.clear();
+    presets.clear();
 
     if (source == nullptr)
         return;
@@ -29,10 +29,10 @@ void XReferenceCopySource::XrecordProject (XProjectContainer* source)
         if (dynamic_cast<XBaseDevice*> (child) != nullptr)
             deviceModels[child->componentID] = child->objectID;
 
-    if (auto* presets = source->XgetPresetContainer())
-        for (auto* child : presets->children)
+    if (auto* list = source->XgetPresetContainer())
+        for (auto* child : list->children)
             if (auto* preset = dynamic_cast<XProjectPreset*> (child); preset != nullptr && preset->presetID < XProjectPreset::C_slotCount)
-                presetNames.emplace (preset->presetID, preset->name);
+                presets.emplace (preset->presetID, Preset { preset->name, preset->noMute });
 }
 
 //==============================================================================
@@ -415,7 +415,131 @@ void XProjectReferences::XreportForCompile (juce::String& message, QueltoResultS
 }
 
 //==============================================================================
-int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source)
+namespace XProjectReferencesPaste
+{
+    /** The values a pasted copy (a device, a module) holds for preset slots. */
+    bool holdsPreset (XBaseObject& copy, juce::uint16 slot)
+    {
+        if (auto* device = dynamic_cast<XDSPBaseDevice*> (&copy))
+            return device->XhasPresetDefined (slot);
+
+        auto* module = dynamic_cast<XCompilableComponent*> (&copy);
+        return module != nullptr && module->XgetPreset (slot) != nullptr;
+    }
+
+    void movePreset (XBaseObject& copy, juce::uint16 from, juce::uint16 to)
+    {
+        if (auto* device = dynamic_cast<XDSPBaseDevice*> (&copy))
+        {
+            if (device->XcopyPresetValues (from, to))
+                device->XremovePresetValues (from);
+        }
+        else if (auto* module = dynamic_cast<XCompilableComponent*> (&copy))
+        {
+            if (module->XcopyPreset (from, to))
+                module->presets[from].reset();
+        }
+    }
+
+    /** The name, or the name with " 2", " 3" ..., that no preset of the list bears. */
+    juce::String freePresetName (const XProjectPresetContainer& list, const juce::String& name)
+    {
+        const auto borne = [&list] (const juce::String& candidate)
+        {
+            for (auto* child : list.children)
+                if (auto* preset = dynamic_cast<XProjectPreset*> (child); preset != nullptr && preset->name == candidate)
+                    return true;
+
+            return false;
+        };
+
+        auto candidate = name;
+
+        for (int figure = 2; borne (candidate); ++figure)
+            candidate = name + " " + juce::String (figure);
+
+        return candidate;
+    }
+
+    /** The first preset of the list that bears the name, or null. */
+    XProjectPreset* presetNamed (const XProjectPresetContainer& list, const juce::String& name)
+    {
+        for (auto* child : list.children)
+            if (auto* preset = dynamic_cast<XProjectPreset*> (child); preset != nullptr && preset->name == name)
+                return preset;
+
+        return nullptr;
+    }
+}
+
+std::map<juce::uint16, juce::uint16> XProjectReferences::xbringPresets (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
+                                                                        const XReferenceCopySource& source,
+                                                                        const std::set<juce::uint16>& namedBeside, std::set<juce::uint16>& taken)
+{
+    using namespace XProjectReferencesPaste;
+    std::map<juce::uint16, juce::uint16> brought;
+    auto* list = project.XgetPresetContainer();
+
+    if (list == nullptr)
+        return brought;
+
+    // The slots the copies hold values for are no stray's to take.
+    std::map<juce::uint16, juce::Array<XBaseObject*>> holders;
+
+    for (juce::uint16 slot = 0; slot < XProjectPreset::C_slotCount; ++slot)
+        for (auto& each : copies)
+            if (each.second != nullptr && holdsPreset (*each.second, slot))
+            {
+                holders[slot].add (each.second);
+                taken.insert (slot);
+            }
+
+    for (auto& [slot, copiesHolding] : holders)
+    {
+        // Values of a preset the copy's project did not name are left to the project's
+        // regeneration of missing presets, as before.
+        const auto named = source.presets.find (slot);
+
+        if (named == source.presets.end())
+            continue;
+
+        auto* here = list->XgetProjectPreset (slot);
+
+        if (here != nullptr && here->name == named->second.name)
+        {
+            brought[slot] = slot;
+            continue;
+        }
+
+        auto number = slot;
+
+        if (here != nullptr || namedBeside.count (slot) != 0)
+        {
+            number = xfreeUnnamedPreset (taken);
+
+            if (number >= XProjectPreset::C_slotCount)
+            {
+                XLogger::Xlog (XLOG_WARNING, "XProjectReferences::xbringPresets: No free preset for the pasted preset " + juce::String ((int) slot)
+                                                 + " " + named->second.name);
+                continue;
+            }
+
+            for (auto* copy : copiesHolding)
+                movePreset (*copy, slot, number);
+        }
+
+        if (! list->XaddProjectPresetData (number, freePresetName (*list, named->second.name), named->second.noMute))
+            continue;
+
+        taken.insert (number);
+        brought[slot] = number;
+    }
+
+    return brought;
+}
+
+XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
+                                                                      const XReferenceCopySource& source)
 {
     using Kind = XReference::Kind;
 
@@ -438,56 +562,87 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
     const bool sameProject = source.project.get() == &project;
     std::map<juce::uint16, juce::uint16> strayDevices;                          // a device ID taken here by another model
     std::map<std::pair<juce::uint16, juce::uint16>, juce::uint16> strayModules;  // a module ID taken here by something else
-    std::map<juce::uint16, juce::uint16> strayBlocks, strayPresets;              // a block ID held here, a preset number named otherwise here
+    std::map<juce::uint16, juce::uint16> strayBlocks, strayPresets;              // a block ID held here, a preset that stays behind
     std::set<juce::uint16> takenDevices, takenBlocks, takenPresets;
     std::map<juce::uint16, std::set<juce::uint16>> takenModules;
-    std::optional<std::map<juce::uint16, int>> namedElsewhere;                   // preset numbers the project's other holders name
-    int dangling = 0;
+    std::map<juce::uint16, juce::uint16> broughtPresets;
+    auto* presets = project.XgetPresetContainer();
+    XPasteDangling dangling;
 
-    // How many bindings of the project name each preset number, less those of the copies.
-    const auto presetNamedHere = [&] (juce::uint16 number)
+    const auto dangle = [&dangling] (const XBaseObject& holder)
     {
-        if (! namedElsewhere.has_value())
-        {
-            namedElsewhere.emplace();
-            const auto count = [this] (const Found& found, int step, std::map<juce::uint16, int>& counts)
-            {
-                if (found.reference.kind == Kind::preset)
-                    counts[found.reference.preset] += step;
-            };
-
-            XforEachReference (true, [&] (const Found& found) { count (found, 1, *namedElsewhere); });
-
-            for (auto& each : copies)
-                if (each.second != nullptr)
-                    XforEachReferenceBelow (*each.second, [&] (const Found& found) { count (found, -1, *namedElsewhere); });
-        }
-
-        const auto named = namedElsewhere->find (number);
-        return named != namedElsewhere->end() && named->second > 0;
+        ++dangling.bindings;
+        dangling.holders.addIfNotAlreadyThere (XdescribeHolder (holder));
     };
 
-    // A copy from another project recalls a preset of this project by number only where the
-    // preset here bears the name the copy's project gave it: another preset of the number would
-    // be recalled (and named) in its place.
-    const auto followPreset = [&] (XReference& reference)
+    if (! sameProject)
+    {
+        // The numbers the project's other bindings name (undo's too), and the ones no preset
+        // that stays behind may take: those, every preset's and the copies' own.
+        std::map<juce::uint16, int> namedCounts;
+
+        XforEachReference (true, [&namedCounts] (const Found& found)
+        {
+            if (found.reference.kind == Kind::preset)
+                ++namedCounts[found.reference.preset];
+        });
+
+        for (auto& each : copies)
+            if (each.second != nullptr)
+                XforEachReferenceBelow (*each.second, [&namedCounts] (const Found& found)
+                {
+                    if (found.reference.kind == Kind::preset)
+                        --namedCounts[found.reference.preset];
+                });
+
+        std::set<juce::uint16> namedBeside;
+
+        for (auto& [number, count] : namedCounts)
+            if (count > 0)
+                namedBeside.insert (number);
+
+        takenPresets = XgetNamedPresets();
+
+        if (presets != nullptr)
+            for (auto* child : presets->children)
+                if (auto* preset = dynamic_cast<XProjectPreset*> (child))
+                    takenPresets.insert (preset->presetID);
+
+        broughtPresets = xbringPresets (copies, source, namedBeside, takenPresets);
+    }
+
+    // A copy from another project recalls a preset of this project only where it came along or
+    // bears the name the copy's project gave it: another preset of the number would be
+    // recalled (and named) in its place.
+    const auto followPreset = [&] (XReference& reference, const XBaseObject& holder)
     {
         if (sameProject || XProjectPreset::XisNoPreset (reference.preset))
             return;
 
-        auto* presets = project.XgetPresetContainer();
-        auto* here = presets != nullptr ? presets->XgetProjectPreset (reference.preset) : nullptr;
-        const auto named = source.presetNames.find (reference.preset);
-
-        if (here != nullptr && named != source.presetNames.end() && here->name == named->second)
+        if (auto brought = broughtPresets.find (reference.preset); brought != broughtPresets.end())
+        {
+            reference.preset = brought->second;
             return;
+        }
 
-        ++dangling;
+        const auto named = source.presets.find (reference.preset);
 
-        // A number that nothing here holds or names dangles as it stands.
-        if (here == nullptr && ! presetNamedHere (reference.preset))
-            return;
+        if (presets != nullptr && named != source.presets.end())
+        {
+            auto* here = presets->XgetProjectPreset (reference.preset);
 
+            if (here != nullptr && here->name == named->second.name)
+                return;
+
+            if (auto* byName = XProjectReferencesPaste::presetNamed (*presets, named->second.name))
+            {
+                reference.preset = byName->presetID;
+                return;
+            }
+        }
+
+        // Left behind: a number no preset holds, which no later preset takes over unseen.
+        dangle (holder);
         auto stray = strayPresets.find (reference.preset);
 
         if (stray == strayPresets.end())
@@ -497,7 +652,7 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
     };
 
     // A block of another project's control logic is not this project's block of its ID.
-    const auto followBlock = [&] (XReference& reference)
+    const auto followBlock = [&] (XReference& reference, const XBaseObject& holder)
     {
         if (auto moved = movedBlocks.find (reference.moduleID); moved != movedBlocks.end())
         {
@@ -508,7 +663,7 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
         if (sameProject)
             return;
 
-        ++dangling;
+        dangle (holder);
 
         if (logic == nullptr || logic->XgetChildComponent (reference.moduleID) == nullptr)
             return;
@@ -531,10 +686,10 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
             auto& reference = found.reference;
 
             if (reference.kind == Kind::preset)
-                return followPreset (reference);
+                return followPreset (reference, found.object);
 
             if (reference.XnamesControlLogic())
-                return followBlock (reference);
+                return followBlock (reference, found.object);
 
             if (! reference.XnamesDevice() || reference.deviceID == XReference::C_schedulerUnit || reference.deviceID == XReference::C_controllerUnit)
                 return;
@@ -557,7 +712,7 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
             // A device that is not here leaves the binding dangling as it stands.
             if (here == nullptr)
             {
-                ++dangling;
+                dangle (found.object);
                 return;
             }
 
@@ -572,7 +727,7 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
                     stray = strayDevices.emplace (reference.deviceID, xfreeUnnamedID (project, takenDevices)).first;
 
                 reference.deviceID = stray->second;
-                ++dangling;
+                dangle (found.object);
                 return;
             }
 
@@ -584,7 +739,7 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
             if (state != State::dangles)
                 return;
 
-            ++dangling;
+            dangle (found.object);
 
             // The module's ID holds something else here: the binding names a free ID instead.
             auto* design = xdesignOf (reference.deviceID);

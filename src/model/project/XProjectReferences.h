@@ -13,13 +13,21 @@ class XModuleConnectivityComponent;
 
 /** What a copy of components remembers of the project it was copied from: the project itself
     (weakly: the copy outlives it, and a saved copy of a project shares its project ID), the
-    model of each of its devices and the name of each of its presets, which a paste into another
-    project compares with the devices and presets of the same numbers there. */
+    model of each of its devices and the name and mute option of each of its presets, which a
+    paste into another project compares with the devices and presets there and brings along
+    with the values the pasted devices hold for them. */
 struct XReferenceCopySource
 {
+    /** A preset of the project as it was at the copy. */
+    struct Preset
+    {
+        juce::String name;
+        bool noMute = true;
+    };
+
     juce::WeakReference<XProjectContainer> project;
     std::map<juce::uint16, QueltoObjectID> deviceModels;
-    std::map<juce::uint16, juce::String> presetNames;
+    std::map<juce::uint16, Preset> presets;
 
     /** Remembers the project, or forgets everything for none. */
     void XrecordProject (XProjectContainer* source);
@@ -87,16 +95,31 @@ public:
         compile writes them. */
     void XreportForCompile (juce::String& message, QueltoResultStatus& status);
 
+    /** What a paste left dangling: the number of bindings, and their holders (one text each). */
+    struct XPasteDangling
+    {
+        int bindings = 0;
+        juce::StringArray holders;
+    };
+
     /** After a paste: the bindings held by the pasted copies (each with the component ID its
         original had) follow the components pasted along (devices, control-logic blocks); a
         binding to a component not pasted is kept where the project's component of that ID is
         what it names (for a copy from another project: a device of the same model, a module of
         the definition and channel; never a block of another project's control logic), and is
-        otherwise made to dangle. A copy from another project keeps a preset's number where the
-        preset of that number here has the name the copy's project gave it, and otherwise
-        recalls a number no preset holds. The holders are told (XpastedIntoProject). The number
-        of bindings left dangling. */
-    int XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source);
+        otherwise made to dangle.
+
+        A copy from another project first brings the presets the copies (devices, modules) hold
+        values for, with the name and mute option the copy's project gave them: at their
+        number where no preset here holds it and no binding here names it, else at a free
+        number from the highest slot down, the copies' values moved there; a name a preset here
+        bears under another number takes " 2" (or the next figure free), so that nothing held
+        here changes. A preset here of the number and the name takes the values as they stand.
+        Then a binding to a preset follows it where it was brought, keeps its number where the
+        preset here of that number bears the name, recalls the preset here of the name where
+        one bears it, and otherwise recalls a free number from the highest slot down, which no
+        preset holds. The holders are told (XpastedIntoProject). */
+    XPasteDangling XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source);
 
     /** After devices took other Lua driver IDs (device component ID to new driver ID): every
         binding that speaks a driver to such a device speaks the new one. */
@@ -186,6 +209,14 @@ private:
     /** A preset number that no preset holds and no binding names, the highest slot first (the
         preset dialog offers the lowest); past the slots when every slot is taken. */
     juce::uint16 xfreeUnnamedPreset (std::set<juce::uint16>& taken);
+
+    /** The paste's first step for a copy from another project (XfollowPaste): the presets the
+        copies hold values for that the copy's project named, added here; each one's number
+        here by its number there. namedBeside: the numbers bindings here name, the copies'
+        aside; taken: the numbers no stray may take. */
+    std::map<juce::uint16, juce::uint16> xbringPresets (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
+                                                        const XReferenceCopySource& source, const std::set<juce::uint16>& namedBeside,
+                                                        std::set<juce::uint16>& taken);
 
     static void xwalk (XBaseObject& object, bool held, bool includeHeld, const FoundVisit& visit);
 

@@ -694,8 +694,9 @@ void XPhysicalDeviceManager::handleAsyncUpdate()
 
 namespace QueltoPhysicalDeviceManager
 {
-    /** The records of a device list, each by its tag and unit (the name too where the ID is 0)
-        with its whole text, for the merge with another instance's saves. */
+    /** The records of a device list, each by its tag and unit (the name too where the ID is 0:
+        nothing else tells such records apart) with its whole text, for the merge with another
+        instance's saves. */
     XThreeWayMerge::Entries recordsOf (const juce::XmlElement* root)
     {
         XThreeWayMerge::Entries records;
@@ -763,7 +764,10 @@ bool XPhysicalDeviceManager::XsaveDeviceList()
             {
                 text = "\n<DEVICES>";
 
-                for (const auto& record : XThreeWayMerge::Xmerge (*listBase, mine, disk))
+                // A record both changed is merged by attribute: a password typed in the other
+                // instance stays when this one saves the unit's new name or address.
+                for (const auto& record : XThreeWayMerge::Xmerge (*listBase, mine, disk, XThreeWayMerge::BothAdded::takeMine,
+                                                                  XThreeWayMerge::XmergeRecord))
                     text << "\n" << record.second;
 
                 text << "\n</DEVICES>";

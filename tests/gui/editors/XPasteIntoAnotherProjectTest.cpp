@@ -22,7 +22,7 @@ namespace XPasteIntoAnotherProject
     using namespace ReferenceFixtures;
 
     constexpr QueltoObjectID presetButtonID = 112012, scheduleID = 78103;
-    constexpr QueltoObjectID projectEditorID = 220000, logicEditorID = 220017;
+    constexpr QueltoObjectID projectEditorID = 220000, logicEditorID = 220017, schematicEditorID = 220001;
     constexpr int invalidPresetLabel = 652;
 
 class XPasteIntoAnotherProjectTest : public ReferenceSiteTest
@@ -121,6 +121,26 @@ protected:
         return control;
     }
 
+    /** Hall's preset 1 (number 0) "Noche" with its mute option off, held by Hall DSP's level
+        and recalled by a preset button on Desk's page. */
+    XDSPModuleComponent* holdNoche()
+    {
+        auto* level = addModule (*design, levelModuleID, "Level");
+
+        if (level == nullptr || ! project->XgetPresetContainer()->XaddProjectPresetData (0, "Noche", false)
+            || ! level->XsetCurrentValueToPreset (0) || ! hall->XhasPresetDefined (0) || addPresetButton (*page, 0, "Noche") == nullptr)
+            return nullptr;
+
+        return level;
+    }
+
+    /** A preset's name and mute option in a preset list, "none" for no preset of the number. */
+    static juce::String presetText (XProjectPresetContainer& list, juce::uint16 number)
+    {
+        auto* preset = list.XgetProjectPreset (number);
+        return preset == nullptr ? juce::String ("none") : preset->name + (preset->noMute ? " NOMUTE=TRUE" : " NOMUTE=FALSE");
+    }
+
     std::unique_ptr<XProjectContainer> annex;
     juce::OwnedArray<XBaseObject> editors;
     TestMessageBoxes boxes;
@@ -199,9 +219,10 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
     EXPECT_FALSE (dangles (*keptSchedule, *keptSchedule));
     EXPECT_EQ (kept->presetNameText, "Morning");
 
-    // The paste counts the three, the compile names them, and a new preset does not take their
-    // number while they name it.
-    EXPECT_EQ (shown, juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "3" })));
+    // The paste counts and names the three, the compile names them, and a new preset does not
+    // take their number while they name it.
+    EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing,
+                                                                  { "3", "Evening button (Page 1, Desk)\nEvening dial (Page 1, Desk)\nNightly (Name, Site)" }));
     juce::String message;
     auto status = QUELTO_RESULT_OK;
     ASSERT_TRUE (compileProject (*annex, message, status));
@@ -246,7 +267,7 @@ TEST_F (XPasteIntoAnotherProjectTest, ABindingToABlockOfTheControlLogicFollowsOn
 
     // The desk alone: its box names no block of Annex.
     ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
-    EXPECT_EQ (paste (*annexEditor), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+    EXPECT_EQ (paste (*annexEditor).joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Logic box (Page 1, Desk)" }));
     auto* copiedDesk = dynamic_cast<XVarnelControlDevice*> (annex->children.getLast());
     ASSERT_NE (copiedDesk, nullptr);
     auto* box = dynamic_cast<XControlBaseComponent*> (copiedDesk->XgetPanelPages().getFirst()->children.getLast());
@@ -299,9 +320,179 @@ TEST_F (XPasteIntoAnotherProjectTest, ABindingToABlockOfTheControlLogicFollowsOn
         else
         {
             EXPECT_NE (named, annexBlock->componentID) << "the copy drives Annex's block";
-            EXPECT_EQ (shown, juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+            EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Name (Name)" }));
             EXPECT_TRUE (references.XhasDanglingReference (*copied, *copied));
         }
     }
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, APresetButtonPastedWithItsDSPRecallsItsPresetNamedAndMutedAsInTheSource)
+{
+    ASSERT_NE (holdNoche(), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { hall, desk }));
+    editors.clear (true);
+    project.reset();
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (XProjectContainer&)> setUp;
+        juce::uint16 number;     // where Noche is recalled and held after the paste
+        const char* preset;      // what the preset list holds there
+        juce::uint16 heldAt;     // the preset the target held before ...
+        const char* held;        // ... and what it holds there after the paste (none: "")
+    };
+
+    const auto addPreset = [] (juce::uint16 number, const char* name)
+    {
+        return [number, name] (XProjectContainer& target) { return target.XgetPresetContainer()->XaddProjectPresetData (number, name, true); };
+    };
+
+    const Case cases[] = {
+        { "a new project", [] (XProjectContainer&) { return true; }, 0, "Noche NOMUTE=FALSE", 0, "" },
+        { "number 1 held under another name", addPreset (0, "Fire alarm"), 199, "Noche NOMUTE=FALSE", 0, "Fire alarm NOMUTE=TRUE" },
+        { "the name held under another number", addPreset (5, "Noche"), 0, "Noche 2 NOMUTE=FALSE", 5, "Noche NOMUTE=TRUE" },
+        { "number 1 held under the name", addPreset (0, "Noche"), 0, "Noche NOMUTE=TRUE", 0, "Noche NOMUTE=TRUE" },
+        { "number 1 named by a button left on nothing", [this] (XProjectContainer& target)
+          {
+              auto* lobby = placeDevice<XVarnelControlDevice> (target, controllerID, "Lobby");
+              return lobby != nullptr && addPresetButton (*lobby->XgetPanelPages().getFirst(), 0, "Gone") != nullptr;
+          }, 199, "Noche NOMUTE=FALSE", 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        annex = makeProject ("Annex");
+        ASSERT_TRUE (c.setUp (*annex));
+        auto* list = annex->XgetPresetContainer();
+        const int before = list->children.size();
+        auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        EXPECT_TRUE (paste (*annexEditor).isEmpty()) << "nothing left on nothing";
+
+        XVarnelDSPDevice* copiedHall = nullptr;
+        XVarnelControlDevice* copiedDesk = nullptr;
+
+        for (auto* child : annex->children)
+        {
+            if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child))
+                copiedHall = dsp;
+            else if (auto* controller = dynamic_cast<XVarnelControlDevice*> (child); controller != nullptr && controller->name == "Desk")
+                copiedDesk = controller;
+        }
+
+        ASSERT_TRUE (copiedHall != nullptr && copiedDesk != nullptr);
+        auto* button = dynamic_cast<XControlPresetButtonComponent*> (copiedDesk->XgetPanelPages().getFirst()->children.getLast());
+        ASSERT_NE (button, nullptr);
+
+        // The button recalls the preset that holds the pasted DSP's values, under Hall's name
+        // and mute option where the paste brought it; what Annex held stays as it was.
+        EXPECT_EQ (button->presetID, c.number);
+        EXPECT_EQ (presetText (*list, c.number), c.preset);
+        auto* recalled = list->XgetProjectPreset (c.number);
+        ASSERT_NE (recalled, nullptr);
+        EXPECT_EQ (button->presetNameText, recalled->name);
+        EXPECT_FALSE (annex->XgetReferences().XhasDanglingReference (*button, *button));
+        EXPECT_TRUE (copiedHall->XhasPresetDefined (c.number));
+        EXPECT_EQ (copiedHall->XhasPresetDefined (0), c.number == 0) << "the values stayed under another preset";
+        EXPECT_EQ (list->children.size(), before + (juce::String (c.preset) == c.held ? 0 : 1)) << "no preset made up by the paste";
+
+        if (juce::String (c.held).isNotEmpty())
+            EXPECT_EQ (presetText (*list, c.heldAt), c.held);
+        else if (c.number != 0)
+            EXPECT_EQ (presetText (*list, 0), "none") << "the button left on nothing recalls something";
+
+        editors.clear (true);
+        annex.reset();
+    }
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, APresetButtonPastedWithoutItsDSPRecallsThePresetOfItsNameOrOneLeftOnNothingFrom199Down)
+{
+    ASSERT_NE (holdNoche(), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
+    editors.clear (true);
+    project.reset();
+
+    struct Case { const char* what; juce::uint16 held; const char* name; juce::uint16 number; bool dangles; };
+    const Case cases[] = {
+        { "a new project", XProjectPreset::C_noPresetID, "", 199, true },
+        { "number 1 held under another name", 0, "Fire alarm", 199, true },
+        { "the name held under another number", 3, "Noche", 3, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        annex = makeProject ("Annex");
+        auto* list = annex->XgetPresetContainer();
+
+        if (c.held != XProjectPreset::C_noPresetID)
+            ASSERT_TRUE (list->XaddProjectPresetData (c.held, c.name, true));
+
+        auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        const auto shown = paste (*annexEditor);
+        auto* copiedDesk = dynamic_cast<XVarnelControlDevice*> (annex->children.getLast());
+        ASSERT_NE (copiedDesk, nullptr);
+        auto* button = dynamic_cast<XControlPresetButtonComponent*> (copiedDesk->XgetPanelPages().getFirst()->children.getLast());
+        ASSERT_NE (button, nullptr);
+
+        EXPECT_EQ (button->presetID, c.number);
+        EXPECT_EQ (annex->XgetReferences().XhasDanglingReference (*button, *button), c.dangles);
+
+        if (c.dangles)
+        {
+            EXPECT_EQ (list->XgetProjectPreset (c.number), nullptr);
+            EXPECT_EQ (button->presetNameText, XLabelText::XgetLabel (invalidPresetLabel));
+            EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Noche button (Page 1, Desk)" }));
+        }
+        else
+        {
+            EXPECT_EQ (button->presetNameText, "Noche");
+            EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("\n");
+        }
+
+        EXPECT_EQ (list->children.size(), c.held != XProjectPreset::C_noPresetID ? 1 : 0) << "no preset made up by the paste";
+        editors.clear (true);
+        annex.reset();
+    }
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, AModulePastedIntoAnotherProjectsDesignBringsItsPresetsAsTheProjectPasteDoes)
+{
+    ASSERT_NE (holdNoche(), nullptr);
+    auto* hallDesign = openEditor (schematicEditorID, *design, hall);
+    ASSERT_NE (hallDesign, nullptr);
+    auto* level = design->children.getLast();
+    ASSERT_NO_FATAL_FAILURE (copy (*hallDesign, { level }));
+    editors.clear (true);
+    project.reset();
+
+    // Annex holds number 1 under another name: Noche comes at 199 with the level's values.
+    annex = makeProject ("Annex");
+    auto* list = annex->XgetPresetContainer();
+    ASSERT_TRUE (list->XaddProjectPresetData (0, "Fire alarm", true));
+    auto* annexDSP = placeDevice<XVarnelDSPDevice> (*annex, ReferenceFixtures::varnelDSPID, "Annex DSP");
+    ASSERT_NE (annexDSP, nullptr);
+    auto* annexDesign = designOf (*annexDSP);
+    auto* editor = openEditor (schematicEditorID, *annexDesign, annexDSP);
+    ASSERT_NE (editor, nullptr);
+    const int modules = annexDesign->children.size();
+    paste (*editor);
+    ASSERT_EQ (annexDesign->children.size(), modules + 1);
+    auto* copied = dynamic_cast<XDSPModuleComponent*> (annexDesign->children.getLast());
+    ASSERT_NE (copied, nullptr);
+
+    EXPECT_EQ (presetText (*list, 199), "Noche NOMUTE=FALSE");
+    EXPECT_EQ (presetText (*list, 0), "Fire alarm NOMUTE=TRUE");
+    EXPECT_EQ (list->children.size(), 2) << "no preset made up by the paste";
+    EXPECT_NE (copied->XgetPreset (199), nullptr);
+    EXPECT_EQ (copied->XgetPreset (0), nullptr) << "the level's Noche values recalled by Fire alarm";
 }
 }

@@ -373,7 +373,8 @@ TEST_F (XProjectEditorTest, ADeviceIsPastedAsANewDeviceWithItsOwnCopyOfItsDesign
             const bool strayBinding = otherBinding != nullptr && target != project.get();
 
             if (strayBinding)
-                EXPECT_EQ (boxes.messages(), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::pastedBindingsToNothing, { "1" })));
+                EXPECT_EQ (boxes.messages().joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing,
+                                                                                             { "X_2 (Name, Name, GENERIC_BRIMCASTEL_DSP)" }));
             else
                 EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
 

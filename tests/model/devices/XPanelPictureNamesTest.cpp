@@ -2,15 +2,20 @@
 
 #include "ids/images/XPelorandPanelConfig.h"
 #include "model/devices/XPelorandPanelDevices.h"
+#include "model/devices/XBrimcastelDSPDevice.h"
+#include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/panels/XControlButtonComponent.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "model/panels/XDrawingComponents.h"
+#include "model/panels/XWebPanelFiles.h"
 #include "model/project/TravelFixtures.h"
 #include "model/project/XProjectFile.h"
 #include "model/project/XProjectWebServer.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 
 using namespace DeviceFixtures;
 using TravelFixtures::TestComputer;
@@ -253,4 +258,79 @@ TEST_F (XPanelPictureNamesTest, CommissioningGivesTheUnitsTheirPictureNamesAndTh
     EXPECT_EQ (again.pageScript, received.pageScript);
     EXPECT_EQ (again.touchPictures, received.touchPictures);
     EXPECT_EQ (again.masterPictures, received.masterPictures);
+}
+
+TEST_F (XPanelPictureNamesTest, TheWebPagesOfABrimcastelDeviceAndOfAConsoleAsSiteManagerNameOnlyThePicturesTheirListSends)
+{
+    // Each device's first web page decorated, the units mapped, the whole project compiled.
+    auto project = make<XProjectContainer> (130001);
+    auto* brimcastel = placeDevice<XBrimcastelDSPDevice> (*project, 701500, "Stage");
+    auto console = make<XPelZidadidDevice> (200004, project.get());
+    ASSERT_TRUE (brimcastel != nullptr && console != nullptr);
+    console->XcreateDefaultChild();
+    console->XsetName ("Console");
+    auto* siteManager = console.get();
+    ASSERT_TRUE (project->XaddChild (console.release()));
+
+    XControlPanelContainer* consolePage = nullptr;
+
+    for (auto* list : siteManager->children)
+        if (auto* server = dynamic_cast<XProjectWebServerContainer*> (list); server != nullptr && ! server->children.isEmpty())
+            consolePage = dynamic_cast<XControlPanelContainer*> (server->children[0]);
+
+    auto* stagePage = dynamic_cast<XControlPanelContainer*> (brimcastel->XgetWebServerContainer()->children[0]);
+    ASSERT_TRUE (stagePage != nullptr && consolePage != nullptr);
+    decorate (*stagePage, "Lobby");
+    decorate (*consolePage, "Foyer");
+
+    addRecordingUnit<XBrimcastelDSPPhysicalDevice, XBrimcastelDSPDeviceProxy> (0x7601);
+    addRecordingUnit<XPelorandSMPhysicalDevice, XPelorandSMDeviceProxy> (0x7602);
+    ASSERT_TRUE (brimcastel->XmapPhysicalDevice (0x7601));
+    ASSERT_TRUE (siteManager->XmapPhysicalDevice (0x7602));
+    ProjectFixtures::ProjectCompile compile;
+    ASSERT_TRUE (compile.compile (*project)) << compile.message;
+
+    // The pictures each page script names, and the names the device's list gives its pictures.
+    const auto named = [] (const juce::File& web)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : web.findChildFiles (juce::File::findFiles, true, "*.js"))
+        {
+            auto text = file.loadFileAsString();
+
+            for (const auto* key : { "image:\"", "onImage:\"" })
+                for (int at = text.indexOf (key); at >= 0; at = text.indexOf (at + 1, key))
+                {
+                    const int start = at + (int) std::strlen (key);
+                    names.addIfNotAlreadyThere (text.substring (start, text.indexOfChar (start, '"')));
+                }
+        }
+
+        names.sort (false);
+        return names;
+    };
+
+    const auto listed = [] (const XPelorandPanelImageConfig* list)
+    {
+        juce::StringArray names;
+
+        if (list != nullptr)
+            for (auto* image : list->XgetImages())
+                names.add (list->XgetImageName (image) + "=" + image->toString());
+
+        return names;
+    };
+
+    const juce::String sent ("PanelImage_1.img=background bytes PanelImage_2.img=picture bytes PanelImage_3.img=off bytes PanelImage_4.img=on bytes");
+    const juce::String shown ("PanelImage_2.img PanelImage_3.img PanelImage_4.img");
+    EXPECT_EQ (listed (brimcastel->panelImageList.get()).joinIntoString (" "), sent);
+    EXPECT_EQ (named (brimcastel->XgetWebFolder()).joinIntoString (" "), shown);
+    EXPECT_EQ (listed (siteManager->panelImageList.get()).joinIntoString (" "), sent);
+    EXPECT_EQ (named (XWebPanelFiles::XgetDeviceWebFolder (siteManager->componentID)).joinIntoString (" "), shown);
+
+    // The document keeps the designer's names.
+    EXPECT_EQ (stagePage->backgroundImageName, "Lobby-back.png");
+    EXPECT_TRUE (elementText (*stagePage).contains ("IMAGE=\"Lobby.png\""));
+    EXPECT_TRUE (elementText (*consolePage).contains ("BUTTON_IMG_NAME=\"Foyer-off.png\""));
 }

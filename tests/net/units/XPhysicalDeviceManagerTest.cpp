@@ -647,6 +647,66 @@ TEST_F (XDeviceListFileTest, TheUnitsEachInstanceAddsChangesOrRemovesStaySoAfter
     EXPECT_EQ (info.st_mode & 0777, 0600u) << "the records carry passwords";
 }
 
+// The other instance, started from the same list: it logs in to the stage unit, later it logs
+// out of it (an empty password); each time it saves the list.
+TEST_F (XDeviceListFileTest, DISABLED_PartnerTypesAndClearsThePassword)
+{
+    if (! PartnerProcess::XisPartner())
+        GTEST_SKIP();
+
+    manager().XloadDeviceListXML();
+    pumpMessages();
+    auto* stage = manager().XgetDevice (0x001C2A000001ull);
+    ASSERT_NE (stage, nullptr);
+
+    ASSERT_TRUE (PartnerProcess::awaitStep (1));
+    EXPECT_TRUE (XPelorandPhysicalDevice::XloginToDevice (stage->XgetDeviceProxy(), "stage pw", false));
+    ASSERT_TRUE (manager().XflushDeviceList());
+    PartnerProcess::stepDone (1);
+
+    ASSERT_TRUE (PartnerProcess::awaitStep (2));
+    EXPECT_TRUE (XPelorandPhysicalDevice::XloginToDevice (stage->XgetDeviceProxy(), {}, false));
+    ASSERT_TRUE (manager().XflushDeviceList());
+    PartnerProcess::stepDone (2);
+}
+
+TEST_F (XDeviceListFileTest, APasswordTypedInTheOtherInstanceSurvivesThisOnesSavesOfTheUnitAndOneClearedStaysCleared)
+{
+    // Both instances start from a list with the stage unit, no password for it.
+    XPelorandDeviceID stage;
+    stage.deviceID = 0x001C2A000001ull;
+    stage.deviceName = "Stage";
+    stage.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+    juce::MemoryOutputStream records;
+    ASSERT_TRUE (stage.XupdateDeviceIDXML (&records));
+    ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<DEVICES>" + records.toString() + "\n</DEVICES>\n</QUELTO>\n"));
+    manager().XloadDeviceListXML();
+    pumpMessages();
+    ASSERT_NE (manager().XgetDevice (stage.deviceID), nullptr);
+
+    PartnerProcess partner ("XDeviceListFileTest.DISABLED_PartnerTypesAndClearsThePassword", home.get(), list.getParentDirectory());
+    juce::String why;
+    ASSERT_TRUE (partner.step (1, why)) << why;
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['Stage:stage pw'] []");
+
+    // This instance hears the unit renamed and saves it, twice: the password typed there stays.
+    reportPelorand (stage.deviceID, "Stage left");
+    ASSERT_TRUE (manager().XflushDeviceList());
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['Stage left:stage pw'] []");
+    reportPelorand (stage.deviceID, "Stage right");
+    ASSERT_TRUE (manager().XflushDeviceList());
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['Stage right:stage pw'] []");
+    EXPECT_TRUE (xmllintAccepts (list)) << list.loadFileAsString();
+
+    // Cleared there, it stays cleared through this one's next save of the unit.
+    ASSERT_TRUE (partner.step (2, why)) << why;
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['Stage right:'] []");
+    reportPelorand (stage.deviceID, "Stage centre");
+    ASSERT_TRUE (manager().XflushDeviceList());
+    EXPECT_EQ (python (C_pelorandUnitsOfList, list), "['Stage centre:'] []");
+    EXPECT_TRUE (partner.finish (why)) << why;
+}
+
 TEST_F (XDeviceListFileTest, LowerCaseTagsAndDanteRecordsAreRead)
 {
     // A Dante device with two interfaces and two Pelorand records (one of a Varnel control
