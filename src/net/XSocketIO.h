@@ -40,6 +40,14 @@ public:
         the connection or it failed. */
     int peek();
 
+    /** Copies up to maximum of the bytes waiting without reading them: the count (> 0), 0
+        when none wait yet, -1 when the peer closed the connection with none waiting or it
+        failed. */
+    int peek (void* destination, int maximum);
+
+    /** How many bytes wait to be read (0 when none do or on an error). */
+    int bytesWaiting() const;
+
     /** Reads what is there without blocking: the count (> 0), 0 when nothing is waiting, -1
         when the peer closed the connection or the read failed (the socket then reports itself
         not connected). */

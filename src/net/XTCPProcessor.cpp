@@ -1,15 +1,12 @@
 #include "net/XTCPProcessor.h"
 
+#include "net/XTCPFraming.h"
+
 #include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 namespace XTCPProcessorDetail
 {
-    constexpr unsigned char pelorandStart = 0x04;
-    constexpr unsigned char pelorandEnd = 0x05;
-    constexpr unsigned char esc = 0x1B;
-    constexpr unsigned char cr = 0x0D;
-
     unsigned char* bytesOf (juce::MemoryBlock& block)
     {
         return static_cast<unsigned char*> (block.getData());
@@ -373,57 +370,46 @@ void XTCPPelorandProcessor::run()
 
     while (xshouldRun())
     {
-        if (xmessageOverdue (held > 0 && bytesOf (request)[0] == pelorandStart))
+        auto* bytes = bytesOf (request);
+        const auto frame = XTCPFraming::XfindPelorand (bytes, held);
+
+        if (xmessageOverdue (frame.beginsAtFront))
             break;
 
-        if (held == 0 || (held < 3 && bytesOf (request)[0] == pelorandStart))
+        if (frame.found == XTCPFraming::Found::nothing)
         {
-            xreadStep (request, held);
+            // Junk or a damaged frame: all of it goes.
+            if (held == 0)
+                xreadStep (request, held);
+            else
+                held = 0;
+
             continue;
         }
 
-        auto* bytes = bytesOf (request);
-
-        if (bytes[0] != pelorandStart)
+        if (frame.found == XTCPFraming::Found::refused)
         {
-            held = 0;
-            continue;
+            if (frame.refusal != nullptr)
+                xrefuseMessage (frame.refusal + juce::String (frame.refusalDetail));
+            else
+                xrefuseOversizeMessage (juce::String (frame.size), (size_t) C_maximumFrameSize);
+
+            break;
         }
 
-        juce::uint64 length = ((juce::uint64) bytes[1] << 8) | bytes[2];
-
-        if (length == 0xFFFF)
+        if (frame.found == XTCPFraming::Found::begun)
         {
-            if (held < 25)
+            // The header first; then the block grows with the bytes that arrive, not with the
+            // size a frame announces.
+            if (frame.size == 0)
             {
                 xreadStep (request, held);
                 continue;
             }
 
-            // Only PC-data requests come in extended frames.
-            if (bytes[C_payloadTypeOffset] != C_extendedPayloadType)
-            {
-                xrefuseMessage ("an extended frame of payload type " + juce::String ((int) bytes[C_payloadTypeOffset]));
-                break;
-            }
-
-            length = ((juce::uint64) bytes[21] << 24) | ((juce::uint64) bytes[22] << 16) | ((juce::uint64) bytes[23] << 8) | bytes[24];
-        }
-
-        const juce::uint64 frameSize = length + 2;
-
-        if (frameSize > C_maximumFrameSize)
-        {
-            xrefuseOversizeMessage (juce::String (frameSize), (size_t) C_maximumFrameSize);
-            break;
-        }
-
-        if (held < frameSize)
-        {
-            // The block grows with the bytes that arrive, not with the size a frame announces.
             if (held == request.getSize())
             {
-                if (! xresizeRequest (request, (size_t) juce::jmin (frameSize, (juce::uint64) request.getSize() * 2)))
+                if (! xresizeRequest (request, (size_t) juce::jmin (frame.size, (juce::uint64) request.getSize() * 2)))
                     break;
 
                 shrinker.requestCountdown = 10;
@@ -435,12 +421,8 @@ void XTCPPelorandProcessor::run()
             continue;
         }
 
-        if (bytesOf (request)[length + 1] != pelorandEnd)
-        {
-            held = 0;
-            continue;
-        }
-
+        const juce::uint64 frameSize = frame.size;
+        const juce::uint64 length = frameSize - 2;
         idleTime = 0;
         const auto replySizeBefore = reply.getSize();
         auto replyLength = (unsigned int) reply.getSize();
@@ -511,34 +493,21 @@ void XTCPVarnelProcessor::run()
         }
 
         auto* bytes = bytesOf (request);
+        const auto frame = lineFraming ? XTCPFraming::XfindLine (bytes, held, scanned) : XTCPFraming::XfindVarnel (bytes, held, scanned);
 
         // Held bytes begin a message once what precedes its start has been dropped (below).
-        if (xmessageOverdue (lineFraming ? bytes[0] != cr : bytes[0] == esc))
+        if (xmessageOverdue (frame.beginsAtFront))
             break;
 
-        // Find the start of the message and drop what precedes it.
-        size_t start = 0;
-
-        if (lineFraming)
-            while (start < held && bytes[start] == cr)
-                ++start;
-        else
-            while (start < held && bytes[start] != esc)
-                ++start;
-
-        if (start > 0)
+        // What precedes the start of the message goes first.
+        if (frame.skip > 0)
         {
-            XNetworkUtility::XdropFront (bytes, held, start);
+            XNetworkUtility::XdropFront (bytes, held, frame.skip);
             scanned = 1;
             continue;
         }
 
-        size_t end = juce::jmax ((size_t) 1, scanned);
-
-        while (end < held && bytes[end] != cr)
-            ++end;
-
-        if (end >= held)
+        if (frame.found != XTCPFraming::Found::whole)
         {
             scanned = held;
 
@@ -560,7 +529,7 @@ void XTCPVarnelProcessor::run()
             continue;
         }
 
-        const auto length = (unsigned int) (end + 1);
+        const auto length = (unsigned int) frame.size;
 
         if (XLogger::C_networkCapture)
             XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE, bytes, length);
@@ -607,6 +576,8 @@ void XTCPControllerProcessor::run()
 {
     const XCLocaleScope cLocale;
 
+    using namespace XTCPProcessorDetail;
+
     if (socket == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, className + "->run: Cannot Start TCP Server Thread. Socket is null");
@@ -621,7 +592,7 @@ void XTCPControllerProcessor::run()
     {
         size_t held = 0;
 
-        if (xreadStep (request, held) <= 0)
+        if (xreadStep (request, held) <= 0 || XTCPFraming::XfindChunk (bytesOf (request), held).found != XTCPFraming::Found::whole)
             continue;
 
         if (XLogger::C_networkCapture)

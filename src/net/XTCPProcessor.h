@@ -2,6 +2,7 @@
 
 #include "net/QueltoBaseNetwork.h"
 #include "net/XSocketIO.h"
+#include "net/XTCPFraming.h"
 
 #include <atomic>
 #include <memory>
@@ -177,9 +178,9 @@ protected:
 };
 
 //==============================================================================
-/** Pelorand frames: 0x04, big-endian 16-bit length L (0xFFFF: the 32-bit length at bytes
-    21-24), frame of L + 2 bytes ending in 0x05. Listeners get length L. Only PC-data requests
-    (payload type 3) come in extended frames; any other one closes the connection. The request
+/** Pelorand frames (XTCPFraming::XfindPelorand): listeners get the length L, two less than
+    the frame. A frame the framing refuses (too large, a foreign extended one) closes the
+    connection. The request
     block grows with the bytes that arrive (doubling up to the frame size), so a peer that only
     announces a large frame costs no memory. */
 class XTCPPelorandProcessor : public XTCPProcessor
@@ -189,12 +190,10 @@ public:
     ~XTCPPelorandProcessor() override;
     void run() override;
 
-    static constexpr juce::uint64 C_maximumFrameSize = 8 * 1024 * 1024;
-    static constexpr int C_payloadTypeOffset = 17;
-    static constexpr unsigned char C_extendedPayloadType = 3;
+    static constexpr juce::uint64 C_maximumFrameSize = XTCPFraming::C_maximumPelorandFrame;
 };
 
-/** Varnel messages: ESC (0x1B) up to and including CR (0x0D). */
+/** Varnel messages: ESC (0x1B) up to and including CR (0x0D) (XTCPFraming::XfindVarnel). */
 class XTCPVarnelProcessor : public XTCPProcessor
 {
 public:
@@ -214,7 +213,8 @@ private:
     const size_t maximumSize;
 };
 
-/** Lines of 3rd-party controllers: from the first byte that is not CR up to the next CR. */
+/** Lines of 3rd-party controllers: from the first byte that is not CR up to the next CR
+    (XTCPFraming::XfindLine). */
 class XTCPVarnel3rdPartyControlProcessor : public XTCPVarnelProcessor
 {
 public:

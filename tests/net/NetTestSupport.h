@@ -356,6 +356,34 @@ inline std::string bytesOf (const void* data, size_t size)
     return std::string (static_cast<const char*> (data), size);
 }
 
+/** A Pelorand frame of exactly size bytes: 0x04, L = size - 2, filler, 0x05. An extended one
+    (0xFFFF, the 32-bit length at bytes 21-24) when L does not fit 16 bits or extendedType is
+    given; its payload type (byte 17) is extendedType, else PC data (3), the one type that comes
+    so. */
+inline std::string pelorandFrameOfSize (size_t size, char filler = 'p', int extendedType = -1)
+{
+    std::string frame (size, filler);
+    const auto length = size - 2;
+    frame[0] = '\x04';
+
+    if (extendedType >= 0 || length >= 0xFFFF)
+    {
+        frame[1] = frame[2] = '\xFF';
+        frame[17] = (char) (extendedType >= 0 ? extendedType : 3);
+
+        for (int i = 0; i < 4; ++i)
+            frame[(size_t) (21 + i)] = (char) ((length >> (8 * (3 - i))) & 0xFF);
+    }
+    else
+    {
+        frame[1] = (char) ((length >> 8) & 0xFF);
+        frame[2] = (char) (length & 0xFF);
+    }
+
+    frame[size - 1] = '\x05';
+    return frame;
+}
+
 //==============================================================================
 /** Records what generic and Lua listeners receive, thread-safely. */
 struct RecordingDataListener : XGenericProtocolListener, XLuaNetworkListener
