@@ -93,27 +93,57 @@ void XTCPProcessor::XstopProcessor()
     notify();
 }
 
-bool XTCPProcessor::XhasInputWaiting()
+bool XTCPProcessor::XhasWholeMessageWaiting()
 {
-    // Under the lock the socket closes under: it is not closed meanwhile.
+    if (wholeFound)
+        return true;
+
+    // Until the thread's first read (made under readLock) the socket holds the whole stream;
+    // after it, what the thread holds is its own and its finding alone counts. Under
+    // processorLock the socket is not closed meanwhile.
+    const juce::ScopedLock reading (readLock);
     const juce::ScopedLock lock (processorLock);
 
-    if (! stopped && socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, 0) == 1)
-        heard = true;
+    if (wholeFound || bytesRead > 0 || stopped || socket == nullptr || ! socket->isConnected())
+        return wholeFound;
 
-    return heard;
+    unsigned char bytes[C_peekBytes];
+    const int count = socket->peek (bytes, (int) sizeof (bytes));
+    return count > 0 && xfindMessage (bytes, (size_t) count, 1).found == XTCPFraming::Found::whole;
 }
 
-void XTCPProcessor::XevictConnection (const juce::String& reason)
+bool XTCPProcessor::XwasTaken (unsigned int replyLength, size_t replySize, unsigned char result) noexcept
 {
-    XLogger::XlogRepeated (XLOG_WARNING, xkind ("evicted"), className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
+    if (result == XServerListener::C_requestTaken)
+        return true;
 
+    if (result == XServerListener::C_requestRefused)
+        return false;
+
+    return replyLength >= 1 && replyLength <= replySize;
+}
+
+bool XTCPProcessor::XevictConnection (const juce::String& reason)
+{
     {
+        // A message about to be handed on, or being handed on, keeps the connection.
         const juce::ScopedLock lock (processorLock);
+
+        if (delivering || busy || wholeFound)
+            return false;
+
         xcloseRefused();
     }
 
+    XLogger::XlogRepeated (XLOG_WARNING, xkind ("evicted"), className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
     notify();
+    return true;
+}
+
+void XTCPProcessor::xfoundWholeMessage()
+{
+    const juce::ScopedLock lock (processorLock);
+    wholeFound = true;
 }
 
 bool XTCPProcessor::xmessageOverdue (bool messageBegun)
@@ -185,12 +215,28 @@ int XTCPProcessor::xreadStep (juce::MemoryBlock& block, size_t& held)
 
     if (socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, C_readWaitMs) == 1 && held < block.getSize())
     {
-        count = juce::jmax (0, socket->read (XTCPProcessorDetail::bytesOf (block) + held, (int) (block.getSize() - held)));
-        held += (size_t) count;
-    }
+        const auto readNow = [&]
+        {
+            count = juce::jmax (0, socket->read (XTCPProcessorDetail::bytesOf (block) + held, (int) (block.getSize() - held)));
+            held += (size_t) count;
+            bytesRead += (juce::uint64) count;
+        };
 
-    if (count > 0)
-        heard = true;
+        if (bytesRead > 0)
+        {
+            readNow();
+        }
+        else
+        {
+            // The first read and what it finds together, for the server's look (see
+            // XhasWholeMessageWaiting).
+            const juce::ScopedLock reading (readLock);
+            readNow();
+
+            if (count > 0 && xfindMessage (XTCPProcessorDetail::bytesOf (block), held, 1).found == XTCPFraming::Found::whole)
+                xfoundWholeMessage();
+        }
+    }
 
     if (socket == nullptr || ! socket->isConnected())
         stopped = true;
@@ -206,9 +252,11 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
     unsigned char result = 0;
     const int id = connectionID;
 
-    // A complete message: from here on the connection has spoken.
-    spoken = true;
-    delivering = true;
+    {
+        const juce::ScopedLock lock (processorLock);
+        delivering = true;
+        wholeFound = false;
+    }
 
     if (processListener != nullptr)
         processListener->Xcall ([&] (XServerProcessListener& listener)
@@ -218,7 +266,22 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
 
     // The next message's time starts with its own first byte.
     messageStartMs.reset();
-    lastMessageMs = XNetworkUtility::XnowMs();
+
+    // A request taken: from here on the connection has spoken (and its talking time starts
+    // again); a message refused renews nothing.
+    const bool taken = xtakesEveryMessage() || XwasTaken (replyLength, reply.getSize(), result);
+    const juce::ScopedLock lock (processorLock);
+
+    if (taken)
+    {
+        spoken = true;
+        lastMessageMs = XNetworkUtility::XnowMs();
+    }
+    else
+    {
+        refused = true;
+    }
+
     delivering = false;
 }
 
@@ -371,7 +434,7 @@ void XTCPPelorandProcessor::run()
     while (xshouldRun())
     {
         auto* bytes = bytesOf (request);
-        const auto frame = XTCPFraming::XfindPelorand (bytes, held);
+        const auto frame = xfindMessage (bytes, held, 1);
 
         if (xmessageOverdue (frame.beginsAtFront))
             break;
@@ -423,6 +486,7 @@ void XTCPPelorandProcessor::run()
 
         const juce::uint64 frameSize = frame.size;
         const juce::uint64 length = frameSize - 2;
+        xfoundWholeMessage();
         idleTime = 0;
         const auto replySizeBefore = reply.getSize();
         auto replyLength = (unsigned int) reply.getSize();
@@ -493,7 +557,7 @@ void XTCPVarnelProcessor::run()
         }
 
         auto* bytes = bytesOf (request);
-        const auto frame = lineFraming ? XTCPFraming::XfindLine (bytes, held, scanned) : XTCPFraming::XfindVarnel (bytes, held, scanned);
+        const auto frame = xfindMessage (bytes, held, scanned);
 
         // Held bytes begin a message once what precedes its start has been dropped (below).
         if (xmessageOverdue (frame.beginsAtFront))
@@ -530,6 +594,7 @@ void XTCPVarnelProcessor::run()
         }
 
         const auto length = (unsigned int) frame.size;
+        xfoundWholeMessage();
 
         if (XLogger::C_networkCapture)
             XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE, bytes, length);
@@ -592,8 +657,10 @@ void XTCPControllerProcessor::run()
     {
         size_t held = 0;
 
-        if (xreadStep (request, held) <= 0 || XTCPFraming::XfindChunk (bytesOf (request), held).found != XTCPFraming::Found::whole)
+        if (xreadStep (request, held) <= 0 || xfindMessage (bytesOf (request), held, 1).found != XTCPFraming::Found::whole)
             continue;
+
+        xfoundWholeMessage();
 
         if (XLogger::C_networkCapture)
             XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE,
