@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace XTCPServerAdmissionTestDetail
@@ -561,6 +562,54 @@ namespace XTCPServerAdmissionTestDetail
         plan.message = bytes;
         plan.messageIntervalMs = 10 * 60 * 1000;
     }
+
+    /** What a client met: from its first connection (its request sent) to the answer (-1: none
+        within the time), its connects, and the longest of them (one the system dropped is sent
+        again after 1 s: the system's queue, not the program, kept it). */
+    struct Asked
+    {
+        long answeredMs = -1;
+        int connects = 0;
+        juce::uint32 longestConnectMs = 0;
+    };
+
+    /** A client speaking at its connect, connecting again when it is closed before its answer,
+        until withinMs have passed since its first connection. */
+    Asked askFromConnect (const PlaceChurn::ServedPort& served, const std::string& from, int withinMs)
+    {
+        Asked asked;
+        std::optional<juce::uint32> start;
+
+        for (;;)
+        {
+            const auto connectStart = juce::Time::getMillisecondCounter();
+            const int fd = NetTestPeer::connectFrom (from, served.port);
+            ++asked.connects;
+            asked.longestConnectMs = juce::jmax (asked.longestConnectMs, juce::Time::getMillisecondCounter() - connectStart);
+
+            if (fd >= 0)
+            {
+                if (! start.has_value())
+                    start = juce::Time::getMillisecondCounter();
+
+                NetTestPeer::sendAll (fd, served.request);
+                const bool answered = served.isReply (NetTestPeer::receiveUntil (fd, 3000, served.isReply));
+                ::close (fd);
+
+                if (answered)
+                {
+                    asked.answeredMs = (long) (juce::Time::getMillisecondCounter() - *start);
+                    return asked;
+                }
+            }
+
+            if (juce::Time::getMillisecondCounter() - start.value_or (connectStart) >= (juce::uint32) withinMs)
+                return asked;
+
+            served.tick();
+            juce::Thread::sleep (50);
+        }
+    }
 }
 
 TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKeepAClientOutNoLongerThanSilentOnes)
@@ -568,16 +617,16 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
     using namespace XTCPServerAdmissionTestDetail;
 
     // Each role beside 400 stranger connections, each from the next of 20,000 addresses and
-    // opened again at once when closed, that never speak or send one byte, two or seven at their
-    // connect (the first bytes of a request, or a whole message the service refuses). Four
-    // clients never heard before and one answered before the strangers came, one after another,
-    // each speaking at its connect and connecting again when it is closed before its answer:
-    // each is answered within 2.5 s of its first connect. (Bytes used to count as a message on
-    // its way, and a whole message as a request whatever the service made of it: one byte kept a
-    // client out about 9 s.) Strangers that close each connection 200 ms after they open it are
-    // measured beside them: a close is no message, but a connection closed before the program
-    // accepted it still takes its room in the system's queue, so that they hold more than the
-    // 448 connections the program takes at once, and the system drops connects.
+    // opened again at once when closed, that never speak, send one byte, two or seven at their
+    // connect (the first bytes of a request, or a whole message the service refuses), or close
+    // each connection 200 ms after they open it. Four clients never heard before and one
+    // answered before the strangers came, one after another, each speaking at its connect and
+    // connecting again when it is closed before its answer: each is answered within 2.5 s of its
+    // first connection. (Bytes used to count as a message on its way, a whole message as a
+    // request whatever the service made of it, and a close as bytes: one byte kept a client out
+    // about 9 s.) The connects themselves are measured apart: the strangers' connects come in
+    // bursts that overflow the system's queue (C_backlog), which then drops connects, a client's
+    // among them, and the client's system sends it again a second later.
     constexpr int strangers = 400;
     constexpr juce::uint32 boundMs = 2500;
     const auto pool = PlaceChurn::strangerAddresses (20000);
@@ -586,7 +635,6 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
     {
         const char* name;
         std::function<void (HostilePeer::Plan&, const Role&)> shape;
-        bool bounded = true;
     };
 
     const Kind kinds[] = {
@@ -594,7 +642,7 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
         { "one byte", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.oneByte); } },
         { "two bytes", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.twoBytes); } },
         { "seven bytes", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.sevenBytes); } },
-        { "closing again at once", [] (HostilePeer::Plan& plan, const Role&) { plan.closeAfterMs = 200; }, false },
+        { "closing again at once", [] (HostilePeer::Plan& plan, const Role&) { plan.closeAfterMs = 200; } },
     };
 
     for (const auto* role : { &panelRole(), &unitRole() })
@@ -632,32 +680,32 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
             waitUntil ([&] { tick(); return false; }, LateSpeakers::settleMs);
 
             std::string times;
-            juce::uint32 slowestMs = 0;
+            long slowestMs = 0;
             int connects = 0;
+            juce::uint32 longestConnectMs = 0;
 
             for (int client = 0; client < 5; ++client)
             {
                 const auto from = client < 4 ? "127.0.7." + std::to_string (client + 1) : answeredBefore;
-                const auto start = juce::Time::getMillisecondCounter();
-                const bool answered = PlaceChurn::ask (served, from, 0, 8000, &connects);
-                const auto tookMs = juce::Time::getMillisecondCounter() - start;
-                if (kind.bounded)
-                {
-                    EXPECT_TRUE (answered) << from << " not answered within 8 s; the log on it:\n" << linesOf (logText(), from.c_str());
-                    EXPECT_LE (tookMs, boundMs) << from;
-                }
+                const auto asked = askFromConnect (served, from, 8000);
 
-                slowestMs = juce::jmax (slowestMs, tookMs);
-                times += (times.empty() ? "" : ", ") + (answered ? std::to_string (tookMs) : std::string ("none"));
+                EXPECT_GE (asked.answeredMs, 0) << from << " not answered within 8 s; the log on it:\n" << linesOf (logText(), from.c_str());
+                EXPECT_LE (asked.answeredMs, (long) boundMs) << from << "; the log on it:\n" << linesOf (logText(), from.c_str());
+
+                connects += asked.connects;
+                longestConnectMs = juce::jmax (longestConnectMs, asked.longestConnectMs);
+                slowestMs = asked.answeredMs < 0 ? 8000 : juce::jmax (slowestMs, asked.answeredMs);
+                times += (times.empty() ? "" : ", ") + (asked.answeredMs >= 0 ? std::to_string (asked.answeredMs) : std::string ("none"));
                 tick();
             }
 
             EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
             const auto report = hosts.finish();
-            std::printf ("[   INFO   ] %s role, %d strangers %s: the clients answered after %s ms (%d connects), the slowest %u ms; %d "
-                         "connections made by the strangers, %d closed by the program; %d messages refused; %s\n",
-                         role->name, strangers, kind.name, times.c_str(), connects, slowestMs, report.connected, report.closedByProgram,
-                         listener.refused.load(), peak.describe().c_str());
+            std::printf ("[   INFO   ] %s role, %d strangers %s: the clients answered %s ms after their first connection (%d connects, "
+                         "the longest connect %u ms), the slowest %ld ms; %d connections made by the strangers, %d closed by the program; "
+                         "%d messages refused; %s\n",
+                         role->name, strangers, kind.name, times.c_str(), connects, longestConnectMs, slowestMs, report.connected,
+                         report.closedByProgram, listener.refused.load(), peak.describe().c_str());
         }
     }
 }
