@@ -435,6 +435,11 @@ bool XDatagramSocket::bindToPort (int port, const juce::String& localAddress)
     return bound;
 }
 
+bool XDatagramSocket::bindReusingPort (int port, const juce::String& localAddress)
+{
+    return setReusePort (port != 0) && bindToPort (port, localAddress);
+}
+
 int XDatagramSocket::getBoundPort() const noexcept
 {
     return bound ? XSocketIODetail::boundPortOf (handle) : -1;

@@ -31,6 +31,24 @@ inline int countOccurrences (const juce::String& haystack, const juce::String& t
     return count;
 }
 
+/** Sends (send) again every 250 ms until its effect is seen (seen) or timeoutMs have passed:
+    whether it was seen. A test waiting for a datagram's effect does not rest on one datagram. */
+inline bool sendAgainUntil (const std::function<void()>& send, const std::function<bool()>& seen, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    do
+    {
+        send();
+
+        if (waitUntil (seen, 250))
+            return true;
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+
+    return false;
+}
+
 /** Settings, a log of the test's own and no automatic network tick: tests tick the pools and
     servers by hand. The clean-up thread is shut down at the end, so no network thread outlives
     the test. */
@@ -304,6 +322,25 @@ private:
 };
 
 //==============================================================================
+namespace NetTestPeer
+{
+    /** Whether a UDP socket that asks for port reuse (SO_REUSEPORT, as another program's may)
+        can bind the port on all addresses, sharing the datagrams sent to it; it is closed again. */
+    inline bool reusePortBinds (int port)
+    {
+        const int fd = ::socket (AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt (fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof (on));
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+        const bool bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        ::close (fd);
+        return bound;
+    }
+}
+
 /** A UDP socket bound to 127.0.0.1 and an ephemeral port. */
 class TestUDPPeer
 {
