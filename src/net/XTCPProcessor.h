@@ -59,8 +59,8 @@ public:
 
     const juce::String& XgetPeerAddress() const noexcept { return peerAddress; }
 
-    /** When the last message was handed on (or the connection accepted: its idle clock starts
-        there), in XnowMs time. */
+    /** When the listeners last took a request of it (or the connection was accepted), in
+        XnowMs time: a message they refused renews nothing. */
     juce::int64 XgetLastMessageMs() const noexcept { return lastMessageMs; }
 
     /** Whether the listeners took a request of the connection (see XServerListener); being
