@@ -39,11 +39,20 @@ public:
 
 /** Server to its owner (a family service, the IP232 service or a control-logic block).
     replyLength is in/out: on entry the processor's preset, on return the number of reply
-    bytes at the start of reply (0 = no reply). result is a byte the listener may write; no
-    processor reads it. */
+    bytes at the start of reply (0 = no reply). result is a byte the listener may write (a
+    code of its own); the processor reads only the two codes below from it.
+
+    What keeps a connection's place on a server whose places are taken is a request the
+    service took (see XTCPAdmission): one it answered (reply bytes left), unless its listener
+    leaves C_requestRefused (an error reply to a message it cannot read), or one it took without
+    an answer, for which its listener leaves C_requestTaken. A message left without a reply and
+    without C_requestTaken was not taken. (The control-logic and Lua servers take every read.) */
 class XServerListener
 {
 public:
+    static constexpr unsigned char C_requestTaken = 0xF0;
+    static constexpr unsigned char C_requestRefused = 0xF1;
+
     virtual ~XServerListener() = default;
 
     virtual void XtcpConnectionCreatedHandler (XTCPProcessor* processor, int port) = 0;

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -284,19 +285,26 @@ int XStreamSocket::waitUntilAnyReadable (const std::vector<XStreamSocket*>& sock
 
 int XStreamSocket::peek()
 {
+    unsigned char byte = 0;
+    return juce::jlimit (-1, 1, peek (&byte, 1));
+}
+
+int XStreamSocket::peek (void* destination, int maximum)
+{
     const int fd = handle.load();
 
-    if (fd < 0 || ! connected || peerClosed || listener)
+    if (fd < 0 || ! connected || peerClosed || listener || destination == nullptr)
         return -1;
 
-    unsigned char byte = 0;
+    if (maximum <= 0)
+        return 0;
 
     for (;;)
     {
-        const auto count = ::recv (fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        const auto count = ::recv (fd, destination, (size_t) maximum, MSG_DONTWAIT | MSG_PEEK);
 
         if (count > 0)
-            return 1;
+            return (int) count;
 
         if (count < 0 && errno == EINTR)
             continue;
@@ -306,6 +314,17 @@ int XStreamSocket::peek()
 
         return -1;
     }
+}
+
+int XStreamSocket::bytesWaiting() const
+{
+    const int fd = handle.load();
+    int count = 0;
+
+    if (fd < 0 || listener || ::ioctl (fd, FIONREAD, &count) != 0)
+        return 0;
+
+    return juce::jmax (0, count);
 }
 
 int XStreamSocket::read (void* destination, int maximum)
@@ -414,6 +433,11 @@ bool XDatagramSocket::bindToPort (int port, const juce::String& localAddress)
 
     bound = XSocketIODetail::bindTo (handle, port, localAddress);
     return bound;
+}
+
+bool XDatagramSocket::bindReusingPort (int port, const juce::String& localAddress)
+{
+    return setReusePort (port != 0) && bindToPort (port, localAddress);
 }
 
 int XDatagramSocket::getBoundPort() const noexcept

@@ -40,6 +40,14 @@ public:
         the connection or it failed. */
     int peek();
 
+    /** Copies up to maximum of the bytes waiting without reading them: the count (> 0), 0
+        when none wait yet, -1 when the peer closed the connection with none waiting or it
+        failed. */
+    int peek (void* destination, int maximum);
+
+    /** How many bytes wait to be read (0 when none do or on an error). */
+    int bytesWaiting() const;
+
     /** Reads what is there without blocking: the count (> 0), 0 when nothing is waiting, -1
         when the peer closed the connection or the read failed (the socket then reports itself
         not connected). */
@@ -96,6 +104,12 @@ public:
 
     /** Binds to the port (0 = any free port) on the local address (empty = all). */
     bool bindToPort (int port, const juce::String& localAddress);
+
+    /** The same, letting other sockets share a port given (SO_REUSEPORT). A port the system
+        chooses (0) is this socket's alone: asked for with SO_REUSEPORT, the system may hand out
+        a port that another such socket of the same user holds (of this program or another),
+        and the datagrams sent to it are then shared out between the two. */
+    bool bindReusingPort (int port, const juce::String& localAddress);
     int getBoundPort() const noexcept;
 
     /** 1 ready, 0 time-out, -1 error or closed. */

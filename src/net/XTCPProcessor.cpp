@@ -1,15 +1,12 @@
 #include "net/XTCPProcessor.h"
 
+#include "net/XTCPFraming.h"
+
 #include "services/XCLocale.h"
 #include "services/XLogger.h"
 
 namespace XTCPProcessorDetail
 {
-    constexpr unsigned char pelorandStart = 0x04;
-    constexpr unsigned char pelorandEnd = 0x05;
-    constexpr unsigned char esc = 0x1B;
-    constexpr unsigned char cr = 0x0D;
-
     unsigned char* bytesOf (juce::MemoryBlock& block)
     {
         return static_cast<unsigned char*> (block.getData());
@@ -96,27 +93,57 @@ void XTCPProcessor::XstopProcessor()
     notify();
 }
 
-bool XTCPProcessor::XhasInputWaiting()
+bool XTCPProcessor::XhasWholeMessageWaiting()
 {
-    // Under the lock the socket closes under: it is not closed meanwhile.
+    if (wholeFound)
+        return true;
+
+    // Until the thread's first read (made under readLock) the socket holds the whole stream;
+    // after it, what the thread holds is its own and its finding alone counts. Under
+    // processorLock the socket is not closed meanwhile.
+    const juce::ScopedLock reading (readLock);
     const juce::ScopedLock lock (processorLock);
 
-    if (! stopped && socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, 0) == 1)
-        heard = true;
+    if (wholeFound || bytesRead > 0 || stopped || socket == nullptr || ! socket->isConnected())
+        return wholeFound;
 
-    return heard;
+    unsigned char bytes[C_peekBytes];
+    const int count = socket->peek (bytes, (int) sizeof (bytes));
+    return count > 0 && xfindMessage (bytes, (size_t) count, 1).found == XTCPFraming::Found::whole;
 }
 
-void XTCPProcessor::XevictConnection (const juce::String& reason)
+bool XTCPProcessor::XwasTaken (unsigned int replyLength, size_t replySize, unsigned char result) noexcept
 {
-    XLogger::XlogRepeated (XLOG_WARNING, xkind ("evicted"), className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
+    if (result == XServerListener::C_requestTaken)
+        return true;
 
+    if (result == XServerListener::C_requestRefused)
+        return false;
+
+    return replyLength >= 1 && replyLength <= replySize;
+}
+
+bool XTCPProcessor::XevictConnection (const juce::String& reason)
+{
     {
+        // A message about to be handed on, or being handed on, keeps the connection.
         const juce::ScopedLock lock (processorLock);
+
+        if (delivering || busy || wholeFound)
+            return false;
+
         xcloseRefused();
     }
 
+    XLogger::XlogRepeated (XLOG_WARNING, xkind ("evicted"), className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
     notify();
+    return true;
+}
+
+void XTCPProcessor::xfoundWholeMessage()
+{
+    const juce::ScopedLock lock (processorLock);
+    wholeFound = true;
 }
 
 bool XTCPProcessor::xmessageOverdue (bool messageBegun)
@@ -188,12 +215,28 @@ int XTCPProcessor::xreadStep (juce::MemoryBlock& block, size_t& held)
 
     if (socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, C_readWaitMs) == 1 && held < block.getSize())
     {
-        count = juce::jmax (0, socket->read (XTCPProcessorDetail::bytesOf (block) + held, (int) (block.getSize() - held)));
-        held += (size_t) count;
-    }
+        const auto readNow = [&]
+        {
+            count = juce::jmax (0, socket->read (XTCPProcessorDetail::bytesOf (block) + held, (int) (block.getSize() - held)));
+            held += (size_t) count;
+            bytesRead += (juce::uint64) count;
+        };
 
-    if (count > 0)
-        heard = true;
+        if (bytesRead > 0)
+        {
+            readNow();
+        }
+        else
+        {
+            // The first read and what it finds together, for the server's look (see
+            // XhasWholeMessageWaiting).
+            const juce::ScopedLock reading (readLock);
+            readNow();
+
+            if (count > 0 && xfindMessage (XTCPProcessorDetail::bytesOf (block), held, 1).found == XTCPFraming::Found::whole)
+                xfoundWholeMessage();
+        }
+    }
 
     if (socket == nullptr || ! socket->isConnected())
         stopped = true;
@@ -209,9 +252,11 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
     unsigned char result = 0;
     const int id = connectionID;
 
-    // A complete message: from here on the connection has spoken.
-    spoken = true;
-    delivering = true;
+    {
+        const juce::ScopedLock lock (processorLock);
+        delivering = true;
+        wholeFound = false;
+    }
 
     if (processListener != nullptr)
         processListener->Xcall ([&] (XServerProcessListener& listener)
@@ -221,7 +266,22 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
 
     // The next message's time starts with its own first byte.
     messageStartMs.reset();
-    lastMessageMs = XNetworkUtility::XnowMs();
+
+    // A request taken: from here on the connection has spoken (and its talking time starts
+    // again); a message refused renews nothing.
+    const bool taken = xtakesEveryMessage() || XwasTaken (replyLength, reply.getSize(), result);
+    const juce::ScopedLock lock (processorLock);
+
+    if (taken)
+    {
+        spoken = true;
+        lastMessageMs = XNetworkUtility::XnowMs();
+    }
+    else
+    {
+        refused = true;
+    }
+
     delivering = false;
 }
 
@@ -373,57 +433,46 @@ void XTCPPelorandProcessor::run()
 
     while (xshouldRun())
     {
-        if (xmessageOverdue (held > 0 && bytesOf (request)[0] == pelorandStart))
+        auto* bytes = bytesOf (request);
+        const auto frame = xfindMessage (bytes, held, 1);
+
+        if (xmessageOverdue (frame.beginsAtFront))
             break;
 
-        if (held == 0 || (held < 3 && bytesOf (request)[0] == pelorandStart))
+        if (frame.found == XTCPFraming::Found::nothing)
         {
-            xreadStep (request, held);
+            // Junk or a damaged frame: all of it goes.
+            if (held == 0)
+                xreadStep (request, held);
+            else
+                held = 0;
+
             continue;
         }
 
-        auto* bytes = bytesOf (request);
-
-        if (bytes[0] != pelorandStart)
+        if (frame.found == XTCPFraming::Found::refused)
         {
-            held = 0;
-            continue;
+            if (frame.refusal != nullptr)
+                xrefuseMessage (frame.refusal + juce::String (frame.refusalDetail));
+            else
+                xrefuseOversizeMessage (juce::String (frame.size), (size_t) C_maximumFrameSize);
+
+            break;
         }
 
-        juce::uint64 length = ((juce::uint64) bytes[1] << 8) | bytes[2];
-
-        if (length == 0xFFFF)
+        if (frame.found == XTCPFraming::Found::begun)
         {
-            if (held < 25)
+            // The header first; then the block grows with the bytes that arrive, not with the
+            // size a frame announces.
+            if (frame.size == 0)
             {
                 xreadStep (request, held);
                 continue;
             }
 
-            // Only PC-data requests come in extended frames.
-            if (bytes[C_payloadTypeOffset] != C_extendedPayloadType)
-            {
-                xrefuseMessage ("an extended frame of payload type " + juce::String ((int) bytes[C_payloadTypeOffset]));
-                break;
-            }
-
-            length = ((juce::uint64) bytes[21] << 24) | ((juce::uint64) bytes[22] << 16) | ((juce::uint64) bytes[23] << 8) | bytes[24];
-        }
-
-        const juce::uint64 frameSize = length + 2;
-
-        if (frameSize > C_maximumFrameSize)
-        {
-            xrefuseOversizeMessage (juce::String (frameSize), (size_t) C_maximumFrameSize);
-            break;
-        }
-
-        if (held < frameSize)
-        {
-            // The block grows with the bytes that arrive, not with the size a frame announces.
             if (held == request.getSize())
             {
-                if (! xresizeRequest (request, (size_t) juce::jmin (frameSize, (juce::uint64) request.getSize() * 2)))
+                if (! xresizeRequest (request, (size_t) juce::jmin (frame.size, (juce::uint64) request.getSize() * 2)))
                     break;
 
                 shrinker.requestCountdown = 10;
@@ -435,12 +484,9 @@ void XTCPPelorandProcessor::run()
             continue;
         }
 
-        if (bytesOf (request)[length + 1] != pelorandEnd)
-        {
-            held = 0;
-            continue;
-        }
-
+        const juce::uint64 frameSize = frame.size;
+        const juce::uint64 length = frameSize - 2;
+        xfoundWholeMessage();
         idleTime = 0;
         const auto replySizeBefore = reply.getSize();
         auto replyLength = (unsigned int) reply.getSize();
@@ -511,34 +557,21 @@ void XTCPVarnelProcessor::run()
         }
 
         auto* bytes = bytesOf (request);
+        const auto frame = xfindMessage (bytes, held, scanned);
 
         // Held bytes begin a message once what precedes its start has been dropped (below).
-        if (xmessageOverdue (lineFraming ? bytes[0] != cr : bytes[0] == esc))
+        if (xmessageOverdue (frame.beginsAtFront))
             break;
 
-        // Find the start of the message and drop what precedes it.
-        size_t start = 0;
-
-        if (lineFraming)
-            while (start < held && bytes[start] == cr)
-                ++start;
-        else
-            while (start < held && bytes[start] != esc)
-                ++start;
-
-        if (start > 0)
+        // What precedes the start of the message goes first.
+        if (frame.skip > 0)
         {
-            XNetworkUtility::XdropFront (bytes, held, start);
+            XNetworkUtility::XdropFront (bytes, held, frame.skip);
             scanned = 1;
             continue;
         }
 
-        size_t end = juce::jmax ((size_t) 1, scanned);
-
-        while (end < held && bytes[end] != cr)
-            ++end;
-
-        if (end >= held)
+        if (frame.found != XTCPFraming::Found::whole)
         {
             scanned = held;
 
@@ -560,7 +593,8 @@ void XTCPVarnelProcessor::run()
             continue;
         }
 
-        const auto length = (unsigned int) (end + 1);
+        const auto length = (unsigned int) frame.size;
+        xfoundWholeMessage();
 
         if (XLogger::C_networkCapture)
             XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE, bytes, length);
@@ -607,6 +641,8 @@ void XTCPControllerProcessor::run()
 {
     const XCLocaleScope cLocale;
 
+    using namespace XTCPProcessorDetail;
+
     if (socket == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, className + "->run: Cannot Start TCP Server Thread. Socket is null");
@@ -621,8 +657,10 @@ void XTCPControllerProcessor::run()
     {
         size_t held = 0;
 
-        if (xreadStep (request, held) <= 0)
+        if (xreadStep (request, held) <= 0 || xfindMessage (bytesOf (request), held, 1).found != XTCPFraming::Found::whole)
             continue;
+
+        xfoundWholeMessage();
 
         if (XLogger::C_networkCapture)
             XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE,

@@ -2,6 +2,7 @@
 
 #include "net/QueltoBaseNetwork.h"
 #include "net/XSocketIO.h"
+#include "net/XTCPFraming.h"
 
 #include <atomic>
 #include <memory>
@@ -58,18 +59,32 @@ public:
 
     const juce::String& XgetPeerAddress() const noexcept { return peerAddress; }
 
-    /** When the last message was handed on (or the connection accepted: its idle clock starts
-        there), in XnowMs time. */
+    /** When the listeners last took a request of it (or the connection was accepted), in
+        XnowMs time: a message they refused renews nothing. */
     juce::int64 XgetLastMessageMs() const noexcept { return lastMessageMs; }
 
-    /** Whether the connection has delivered a complete message; being accepted is none. */
+    /** Whether the listeners took a request of the connection (see XServerListener); being
+        accepted, bytes, and messages they refused are none. */
     bool XhasSpoken() const noexcept { return spoken; }
 
-    /** Whether bytes have arrived on the connection (a message may be on its way). */
-    bool XhasBeenHeard() const noexcept { return heard; }
+    /** Whether the thread found a whole message it has not handed on yet. */
+    bool XhasFoundWholeMessage() const noexcept { return wholeFound; }
 
-    /** Whether bytes wait on the socket that the thread has not read yet; marks it heard. */
-    bool XhasInputWaiting();
+    /** The same, and before the thread read a byte: whether the bytes the socket holds begin
+        with a whole message (a peek of C_peekBytes). */
+    bool XhasWholeMessageWaiting();
+
+    /** Whether the connection handed on messages the listeners did not take, and none they took
+        (junk). */
+    bool XwasRefused() const noexcept { return refused && ! spoken; }
+
+    /** Whether the listeners took the message they were handed: as the result byte says
+        (XServerListener::C_requestTaken, C_requestRefused), else whether they left a reply
+        (1 to replySize bytes). */
+    static bool XwasTaken (unsigned int replyLength, size_t replySize, unsigned char result) noexcept;
+
+    /** How much of a newcomer's first bytes the server looks at with its framing. */
+    static constexpr int C_peekBytes = 4096;
 
     /** The bound its request block grows within, shared by the server's connections. */
     void XshareByteBound (std::shared_ptr<XTCPByteBound> bound) { byteBound = std::move (bound); }
@@ -81,9 +96,10 @@ public:
         message. */
     bool XcanGiveUpPlace() const noexcept { return ! stopped && ! busy && ! delivering; }
 
-    /** Closes the connection to make room for another one; the reason is logged. The thread
-        then ends and closes the socket, freeing its descriptor. */
-    void XevictConnection (const juce::String& reason);
+    /** Closes the connection to make room for another one, unless it has begun to deliver a
+        message or found a whole one meanwhile (false: it stays); the reason is logged. The
+        thread then ends and closes the socket, freeing its descriptor. */
+    bool XevictConnection (const juce::String& reason);
 
     const int port;
     /** -1 until the listener or the Lua server gives the connection a number. */
@@ -103,11 +119,23 @@ public:
     std::atomic<int> frameDeadlineMs { 0 };
 
 protected:
+    /** The framing of the connection's messages (see XTCPFraming). */
+    virtual XTCPFraming::Frame xfindMessage (const unsigned char* bytes, size_t held, size_t scannedFrom) const = 0;
+
+    /** Whether every message handed on counts as a request taken (the control-logic and Lua
+        servers, whose owners take whatever arrives). */
+    virtual bool xtakesEveryMessage() const { return false; }
+
     /** One read step: waits up to 20 ms and appends what arrived to block at held (at most its
         free space). Returns the count; sets the stop flag when the peer has gone. */
     int xreadStep (juce::MemoryBlock& block, size_t& held);
 
-    /** Hands one message to the listeners (the last registered first). */
+    /** The loop found a whole message at the front of what it holds (published for the
+        server's accept thread until it is handed on). */
+    void xfoundWholeMessage();
+
+    /** Hands one message to the listeners (the last registered first) and notes whether they
+        took it. */
     void xdispatch (juce::MemoryBlock& request, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
 
     /** Writes the first replyLength bytes of reply when 1 <= replyLength <= its size, else logs
@@ -156,7 +184,14 @@ protected:
     std::atomic<int> idleTime { 0 };
     std::atomic<juce::int64> lastMessageMs { 0 };
     std::atomic<bool> spoken { false };
-    std::atomic<bool> heard { false };
+    /** A whole message found and not handed on yet; changed under processorLock with
+        delivering, so that an eviction sees the two together. */
+    std::atomic<bool> wholeFound { false };
+    std::atomic<bool> refused { false };
+    /** Bytes the thread has read; the first read is made under readLock, so that before it the
+        socket holds the whole stream for a peek. */
+    std::atomic<juce::uint64> bytesRead { 0 };
+    juce::CriticalSection readLock;
     /** Set while xdispatch runs (the Pelorand framing sets no busy flag). */
     std::atomic<bool> delivering { false };
     /** When the message being read began (none while none is); the processor's thread only. */
@@ -177,11 +212,10 @@ protected:
 };
 
 //==============================================================================
-/** Pelorand frames: 0x04, big-endian 16-bit length L (0xFFFF: the 32-bit length at bytes
-    21-24), frame of L + 2 bytes ending in 0x05. Listeners get length L. Only PC-data requests
-    (payload type 3) come in extended frames; any other one closes the connection. The request
-    block grows with the bytes that arrive (doubling up to the frame size), so a peer that only
-    announces a large frame costs no memory. */
+/** Pelorand frames (XTCPFraming::XfindPelorand): listeners get the length L, two less than
+    the frame. A frame the framing refuses (too large, a foreign extended one) closes the
+    connection. The request block grows with the bytes that arrive (doubling up to the frame
+    size), so a peer that only announces a large frame costs no memory. */
 class XTCPPelorandProcessor : public XTCPProcessor
 {
 public:
@@ -189,12 +223,16 @@ public:
     ~XTCPPelorandProcessor() override;
     void run() override;
 
-    static constexpr juce::uint64 C_maximumFrameSize = 8 * 1024 * 1024;
-    static constexpr int C_payloadTypeOffset = 17;
-    static constexpr unsigned char C_extendedPayloadType = 3;
+    static constexpr juce::uint64 C_maximumFrameSize = XTCPFraming::C_maximumPelorandFrame;
+
+protected:
+    XTCPFraming::Frame xfindMessage (const unsigned char* bytes, size_t held, size_t) const override
+    {
+        return XTCPFraming::XfindPelorand (bytes, held);
+    }
 };
 
-/** Varnel messages: ESC (0x1B) up to and including CR (0x0D). */
+/** Varnel messages: ESC (0x1B) up to and including CR (0x0D) (XTCPFraming::XfindVarnel). */
 class XTCPVarnelProcessor : public XTCPProcessor
 {
 public:
@@ -208,13 +246,19 @@ protected:
     XTCPVarnelProcessor (const juce::String& className, XStreamSocket* socket, Link listener,
                          bool lineFraming, size_t maximumSize);
 
+    XTCPFraming::Frame xfindMessage (const unsigned char* bytes, size_t held, size_t scannedFrom) const override
+    {
+        return lineFraming ? XTCPFraming::XfindLine (bytes, held, scannedFrom) : XTCPFraming::XfindVarnel (bytes, held, scannedFrom);
+    }
+
 private:
     /** false: messages start at ESC; true: at the first byte that is not CR. */
     const bool lineFraming;
     const size_t maximumSize;
 };
 
-/** Lines of 3rd-party controllers: from the first byte that is not CR up to the next CR. */
+/** Lines of 3rd-party controllers: from the first byte that is not CR up to the next CR
+    (XTCPFraming::XfindLine). */
 class XTCPVarnel3rdPartyControlProcessor : public XTCPVarnelProcessor
 {
 public:
@@ -231,4 +275,12 @@ public:
     XTCPControllerProcessor (XStreamSocket* socket, Link listener);
     ~XTCPControllerProcessor() override;
     void run() override;
+
+protected:
+    XTCPFraming::Frame xfindMessage (const unsigned char* bytes, size_t held, size_t) const override
+    {
+        return XTCPFraming::XfindChunk (bytes, held);
+    }
+
+    bool xtakesEveryMessage() const override { return true; }
 };

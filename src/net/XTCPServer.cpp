@@ -126,10 +126,19 @@ void XTCPServer::run()
 
             for (size_t i = 0; i < waiting.size(); ++i)
             {
-                if (! waiting[i].heard)
+                // Those from which nothing came are woken by their first bytes (or their close);
+                // those whose message has begun are looked at again each round.
+                if (waiting[i].heard || waiting[i].closed)
+                    continue;
+
+                if (waiting[i].seen == 0)
                 {
                     sockets.push_back (waiting[i].socket.get());
                     unheard.push_back (i);
+                }
+                else
+                {
+                    xlookAtWaiting (waiting[i]);
                 }
             }
         }
@@ -154,7 +163,7 @@ void XTCPServer::run()
             // Only the accept thread changes the list: the indices still hold.
             for (size_t k = 0; k < unheard.size(); ++k)
                 if (ready[k])
-                    waiting[unheard[k]].heard = waiting[unheard[k]].socket->peek() != 0;
+                    xlookAtWaiting (waiting[unheard[k]]);
         }
 
         XStreamSocket* accepted = mayAccept && ! ready.empty() && ready.back() ? listenerSocket->waitForNextConnection (0) : nullptr;
@@ -188,7 +197,7 @@ void XTCPServer::run()
         switch (xmakeRoomFor (peer))
         {
             case Room::place:   xstartProcessor (accepted); break;
-            case Room::wait:    waiting.push_back ({ std::unique_ptr<XStreamSocket> (accepted), XNetworkUtility::XnowMs(), false }); break;
+            case Room::wait:    waiting.push_back ({ std::unique_ptr<XStreamSocket> (accepted), XNetworkUtility::XnowMs() }); break;
             case Room::refused: delete accepted; break;
         }
     }
@@ -227,7 +236,7 @@ std::vector<XTCPAdmission::Place> XTCPServer::xplacesFor (const juce::String& pe
             processor->cameAgain = true;
 
         places.push_back ({ processor->XgetPeerAddress(), spoken, processor->XcanGiveUpPlace(), processor->XgetLastMessageMs(),
-                            processor->XhasBeenHeard(), processor->cameAgain });
+                            processor->XhasFoundWholeMessage(), processor->cameAgain, processor->XwasRefused() });
         serving.push_back (processor);
     }
 
@@ -258,6 +267,27 @@ void XTCPServer::xstartProcessor (XStreamSocket* socket)
         delete socket;
         XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Cannot create TCP Processor on port " + juce::String (port));
     }
+}
+
+void XTCPServer::xlookAtWaiting (WaitingConnection& w)
+{
+    // A first message longer than the look stays begun.
+    const auto arrived = w.socket->bytesWaiting();
+
+    if (w.seen > 0 && (arrived <= w.seen || w.seen >= XTCPProcessor::C_peekBytes))
+        return;
+
+    unsigned char bytes[XTCPProcessor::C_peekBytes];
+    const int count = w.socket->peek (bytes, (int) sizeof (bytes));
+
+    if (count < 0)
+    {
+        w.closed = true;
+        return;
+    }
+
+    w.seen = count;
+    w.heard = count > 0 && XTCPFraming::XfindFor (protocol, bytes, (size_t) count).found == XTCPFraming::Found::whole;
 }
 
 std::vector<XTCPAdmission::Waiting> XTCPServer::xwaitingSeen() const
@@ -291,7 +321,8 @@ bool XTCPServer::xserveWaiting()
     // against its address).
     for (auto w = waiting.begin(); w != waiting.end();)
     {
-        const bool gone = ! w->socket->isConnected() || (w->heard && w->socket->peek() < 0);
+        // A close is no message: one that closed before a whole message came ended silent.
+        const bool gone = ! w->socket->isConnected() || w->closed;
         const bool tooLong = XTCPAdmission::XwaitedTooLong ({ {}, w->sinceMs, w->heard }, limits, now);
 
         if (! gone && ! tooLong)
@@ -345,34 +376,43 @@ bool XTCPServer::xtakePlace (const juce::String& peer, XTCPAdmission::Decision& 
     const auto limits = xlimits();
     decision = admission.XdecideFor (peer, places, limits, now);
 
-    // A request already waiting on a connection that has not spoken is no silence: that one stays,
-    // and the choice is made again (a few times at most: the places are many).
-    for (int again = 0; again < 8 && decision.verdict == XTCPAdmission::Verdict::inPlaceOf; ++again)
+    // A whole request waiting unread on a connection that has not spoken is no silence, and one
+    // that began to hand a message on meanwhile is not closed: that one stays, and the choice is
+    // made again (a few times at most: the places are many).
+    for (int again = 0; decision.verdict == XTCPAdmission::Verdict::inPlaceOf; ++again)
     {
         auto& chosen = places[(size_t) decision.room];
+        auto* room = serving[(size_t) decision.room];
 
-        if (chosen.spoken || chosen.heard || ! serving[(size_t) decision.room]->XhasInputWaiting())
+        if (again == 8)
+        {
+            decision.verdict = XTCPAdmission::Verdict::refused;
             break;
+        }
 
-        chosen.heard = true;
+        if (! chosen.spoken && ! chosen.heard && room->XhasWholeMessageWaiting())
+        {
+            chosen.heard = true;
+        }
+        else
+        {
+            const auto quiet = juce::String (now - room->XgetLastMessageMs()) + " ms";
+
+            if (room->XevictConnection ((room->XhasSpoken() ? "no complete message for " + quiet : "no message in " + quiet)
+                                        + ", and a connection from " + peer + " on port " + juce::String (port) + " needs its place"))
+            {
+                // Counted now, not at the tick that retires it: its address may be back within the second.
+                xnoteEnded (room);
+                return true;
+            }
+
+            chosen.canGiveUp = false;
+        }
+
         decision = admission.XdecideFor (peer, places, limits, now);
     }
 
-    if (decision.verdict == XTCPAdmission::Verdict::refused)
-        return false;
-
-    if (decision.verdict == XTCPAdmission::Verdict::inPlaceOf)
-    {
-        auto* room = serving[(size_t) decision.room];
-        const auto quiet = juce::String (now - room->XgetLastMessageMs()) + " ms";
-        room->XevictConnection ((room->XhasSpoken() ? "no complete message for " + quiet : "no message in " + quiet)
-                                + ", and a connection from " + peer + " on port " + juce::String (port) + " needs its place");
-
-        // Counted now, not at the tick that retires it: its address may be back within the second.
-        xnoteEnded (room);
-    }
-
-    return true;
+    return decision.verdict != XTCPAdmission::Verdict::refused;
 }
 
 XTCPServer::Room XTCPServer::xmakeRoomFor (const juce::String& peer)

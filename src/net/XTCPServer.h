@@ -54,8 +54,9 @@ public:
 
     /** Connections served at once, in all and from one peer address. When they are taken, a
         newcomer takes the place of one that only holds it, or is closed as soon as it is
-        accepted (see XTCPAdmission): a connection that spoke and keeps talking within the idle
-        limit, and one that has not spoken within its grace, keep theirs; an address holding
+        accepted (see XTCPAdmission): a connection that spoke (a request the service took) and
+        keeps talking within the idle limit, and one that has not spoken within its grace (unless
+        the service refused all it said), keep theirs; an address holding
         more places than the newcomer's would gives one up; an address whose connections end
         before they speak takes none from another for a while. While every place keeps its
         holder and a grace will end, no connection is accepted: newcomers wait in the system's
@@ -176,8 +177,17 @@ protected:
     {
         std::unique_ptr<XStreamSocket> socket;
         juce::int64 sinceMs = 0;
+        /** Whether a whole message waits on it, by the server's framing. */
         bool heard = false;
+        /** Bytes looked at so far (at most XTCPProcessor::C_peekBytes). */
+        int seen = 0;
+        /** Whether its peer closed it before a message came. */
+        bool closed = false;
     };
+
+    /** Looks with the framing at the bytes waiting on a newcomer waiting, when more came than
+        it looked at (with serverLock held, the accept thread only). */
+    void xlookAtWaiting (WaitingConnection& waitingConnection);
 
     /** Changed by the accept thread only, under serverLock. */
     std::vector<WaitingConnection> waiting;

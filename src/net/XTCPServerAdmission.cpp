@@ -66,7 +66,7 @@ XTCPAdmission::Decision XTCPAdmission::XdecideFor (const juce::String& address, 
         if (p.spoken)
             return now - p.sinceMs >= limits.talkingMs ? Hold::timeOver : Hold::keeps;
 
-        if (! p.heard && ! xhasGrace (p, now))
+        if (! p.heard && (p.refused || ! xhasGrace (p, now)))
             return Hold::goesToAnyone;
 
         return now - p.sinceMs >= limits.graceMs ? Hold::timeOver : Hold::keeps;
@@ -82,11 +82,18 @@ XTCPAdmission::Decision XTCPAdmission::XdecideFor (const juce::String& address, 
     if (decision.own >= limits.perAddress)
     {
         // An address at its bound gives up one of its own that only holds its place; one whose
-        // connections ended silently, its oldest that has not spoken, however young.
+        // connections ended silently, its oldest that has not spoken, however young (and so does
+        // one whose service refused all it said).
         const bool endedSilent = XhasEndedSilent (address, now);
         const auto room = choose (places, [&] (const Place& p)
         {
-            return p.address == address && (endedSilent ? ! p.spoken && ! p.heard : now - p.sinceMs >= limits.graceMs);
+            if (p.address != address)
+                return false;
+
+            if (! p.spoken && ! p.heard && (endedSilent || p.refused))
+                return true;
+
+            return ! endedSilent && now - p.sinceMs >= limits.graceMs;
         }, unspokenFirstThenOldest);
 
         return room >= 0 ? admitted (Verdict::inPlaceOf, room) : admitted (Verdict::refused);

@@ -9,24 +9,30 @@
 /** Who may have a place of a TCP server whose places are taken, whose place goes, and who
     waits for one.
 
-    A connection that delivered a complete message and keeps talking within the idle limit keeps
-    its place; so does one that has not spoken yet, for a grace after its accept that covers a
-    first segment resent, against every newcomer but a client answered before. The exception is
-    fairness between addresses: an address holding more places than the newcomer's would once it
-    is in gives one of its own up.
+    What counts is a request the service took (spoken: a message its framing found whole that
+    the service's listener answered or took, see XServerListener), not bytes: a byte, a message
+    begun and never ended, a message the service refused (junk) and a close are silence. A
+    connection that spoke and keeps talking within the idle limit keeps its place; so does one
+    that has not spoken yet, for a grace after its accept that covers a first segment resent,
+    against every newcomer but a client answered before, unless it handed on only messages the
+    service refused (it had its say: its place goes to anyone). The exception is fairness
+    between addresses: an address holding more places than the newcomer's would once it is in
+    gives one of its own up.
 
     A newcomer that finds every place kept, while one of a connection that has not spoken will
     be over by time (XacceptAt), waits: accepted, it holds a descriptor and no thread among at
     most C_waitingKept others (at most perAddress of its address), and the places that fall free
-    or whose time is over go first to those waiting whose bytes have arrived (heard: the churn
-    of a stranger never speaks), then to the others in the order they came (XnextToPlace).
-    Nothing the newcomers are told apart by otherwise (their addresses, how fast they come back)
-    moves one back, so a newcomer that speaks within its grace has a place once the first grace
-    of a place ends after its bytes arrived, whatever number of addresses a stranger cycles
-    through at whatever rate. A newcomer waiting keeps its turn for a grace too: only one that
-    stayed silent past it makes room for the next when all C_waitingKept wait, and none waits
-    longer than the idle limit. Where no grace will end (every place talking or delivering), a
-    newcomer is refused at once.
+    or whose time is over go first to those waiting on which a whole message waits (heard: by the
+    server's framing, on the bytes it holds; a stranger's byte or begun message is not), then to
+    the others in the order they came (XnextToPlace). Nothing the newcomers are told apart by
+    otherwise (their addresses, how fast they come back) moves one back, so a newcomer that sends
+    its request within its grace has a place once the first grace of a place ends after it
+    arrived, whatever number of addresses a stranger cycles through at whatever rate, as long
+    as the strangers send no whole messages; junk messages place strangers beside it, but each
+    loses its place as soon as the service refused it. A newcomer waiting keeps its turn for a
+    grace too: only one that stayed silent past it makes room for the next when all
+    C_waitingKept wait, and none waits longer than the idle limit. Where no grace will end
+    (every place talking or delivering), a newcomer is refused at once.
 
     Two tables of addresses, each bounded, are kept apart, so that turning one over (any host
     can churn through addresses, or send one well-formed request from each) takes nothing from
@@ -36,7 +42,7 @@
       doubles with each such end: while barred it takes no place from another (a free place it
       still takes) and waits for none, and its connections that have not spoken have no grace as
       long as that is remembered (C_forgetAfterMs after its bar), unless it was answered.
-    - answered: addresses that delivered a complete message. A newcomer of one takes, besides a
+    - answered: addresses that delivered a request the service took. A newcomer of one takes, besides a
       place any newcomer could have, the place of a connection of an address never answered
       that has not spoken, within its grace: a client answered before gets its place back.
 
@@ -55,16 +61,19 @@ public:
     struct Place
     {
         juce::String address;
-        /** Whether it delivered a complete message. */
+        /** Whether it delivered a request the service took (see XServerListener). */
         bool spoken = false;
         /** Whether it may be closed now (not delivering a message). */
         bool canGiveUp = false;
         /** Its accept, or its last complete message once it spoke. */
         juce::int64 sinceMs = 0;
-        /** Whether bytes of a message have arrived on it (it has begun to speak). */
+        /** Whether a whole message waits on it that it has not handed on yet (bytes of a
+            message not yet whole are none). */
         bool heard = false;
         /** Whether a newcomer of its address came while it had not spoken. */
         bool cameAgain = false;
+        /** Whether it handed on messages the service refused, and none it took. */
+        bool refused = false;
     };
 
     struct Limits
@@ -101,7 +110,7 @@ public:
         juce::String address;
         /** Its accept. */
         juce::int64 sinceMs = 0;
-        /** Whether bytes have arrived on it. */
+        /** Whether a whole message waits on it (by the server's framing). */
         bool heard = false;
     };
 
@@ -133,12 +142,12 @@ public:
     /** Whether a newcomer waiting has waited as long as it may (the idle limit). */
     static bool XwaitedTooLong (const Waiting& waiting, const Limits& limits, juce::int64 now) { return now - waiting.sinceMs >= limits.talkingMs; }
 
-    /** A connection from the address ended before it delivered a complete message: the
+    /** A connection from the address ended before it delivered a request the service took: the
         address is barred for twice as long as last time (a first time: C_firstBarMs), at most
         C_longestBarMs. */
     void XnoteEndedSilent (const juce::String& address, juce::int64 now);
 
-    /** A connection from the address delivered a complete message. */
+    /** A connection from the address delivered a request the service took. */
     void XnoteAnswered (const juce::String& address, juce::int64 now);
 
     bool XisBarred (const juce::String& address, juce::int64 now) const;

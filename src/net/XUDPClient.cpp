@@ -10,7 +10,7 @@ XUDPClientConnection::XUDPClientConnection (const juce::String& remote, const ju
 {
     const juce::ScopedLock lock (connectionLock);
     socket = std::make_unique<XDatagramSocket> (true);
-    active = socket->isOpen() && socket->setReusePort (true) && socket->bindToPort (localPort, interfaceIP);
+    active = socket->isOpen() && socket->bindReusingPort (localPort, interfaceIP);
 
     if (! active)
     {

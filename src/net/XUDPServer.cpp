@@ -136,7 +136,7 @@ XUDPServer::XUDPServer (const juce::String& threadName, int listenPort, bool& ok
 {
     const juce::ScopedLock lock (serverLock);
     socket = std::make_unique<XDatagramSocket> (false);
-    ok = socket->isOpen() && socket->setReusePort (true) && socket->bindToPort (listenPort, {});
+    ok = socket->isOpen() && socket->bindReusingPort (listenPort, {});
 
     if (ok)
     {

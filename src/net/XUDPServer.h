@@ -112,7 +112,8 @@ public:
     static constexpr int C_waitMs = 20;
 
 protected:
-    /** Binds the port (0 = any free port) with SO_REUSEPORT; ok tells whether it is bound. */
+    /** Binds the port with SO_REUSEPORT (0: any free port, its own; see
+        XDatagramSocket::bindReusingPort); ok tells whether it is bound. */
     XUDPServer (const juce::String& threadName, int port, bool& ok);
 
     /** The loop skeleton: registration with the tick, rounds until stopped, and one log line

@@ -31,6 +31,24 @@ inline int countOccurrences (const juce::String& haystack, const juce::String& t
     return count;
 }
 
+/** Sends (send) again every 250 ms until its effect is seen (seen) or timeoutMs have passed:
+    whether it was seen. A test waiting for a datagram's effect does not rest on one datagram. */
+inline bool sendAgainUntil (const std::function<void()>& send, const std::function<bool()>& seen, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    do
+    {
+        send();
+
+        if (waitUntil (seen, 250))
+            return true;
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+
+    return false;
+}
+
 /** Settings, a log of the test's own and no automatic network tick: tests tick the pools and
     servers by hand. The clean-up thread is shut down at the end, so no network thread outlives
     the test. */
@@ -304,6 +322,25 @@ private:
 };
 
 //==============================================================================
+namespace NetTestPeer
+{
+    /** Whether a UDP socket that asks for port reuse (SO_REUSEPORT, as another program's may)
+        can bind the port on all addresses, sharing the datagrams sent to it; it is closed again. */
+    inline bool reusePortBinds (int port)
+    {
+        const int fd = ::socket (AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt (fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof (on));
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+        const bool bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        ::close (fd);
+        return bound;
+    }
+}
+
 /** A UDP socket bound to 127.0.0.1 and an ephemeral port. */
 class TestUDPPeer
 {
@@ -354,6 +391,34 @@ public:
 inline std::string bytesOf (const void* data, size_t size)
 {
     return std::string (static_cast<const char*> (data), size);
+}
+
+/** A Pelorand frame of exactly size bytes: 0x04, L = size - 2, filler, 0x05. An extended one
+    (0xFFFF, the 32-bit length at bytes 21-24) when L does not fit 16 bits or extendedType is
+    given; its payload type (byte 17) is extendedType, else PC data (3), the one type that comes
+    so. */
+inline std::string pelorandFrameOfSize (size_t size, char filler = 'p', int extendedType = -1)
+{
+    std::string frame (size, filler);
+    const auto length = size - 2;
+    frame[0] = '\x04';
+
+    if (extendedType >= 0 || length >= 0xFFFF)
+    {
+        frame[1] = frame[2] = '\xFF';
+        frame[17] = (char) (extendedType >= 0 ? extendedType : 3);
+
+        for (int i = 0; i < 4; ++i)
+            frame[(size_t) (21 + i)] = (char) ((length >> (8 * (3 - i))) & 0xFF);
+    }
+    else
+    {
+        frame[1] = (char) ((length >> 8) & 0xFF);
+        frame[2] = (char) (length & 0xFF);
+    }
+
+    frame[size - 1] = '\x05';
+    return frame;
 }
 
 //==============================================================================

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace XTCPServerAdmissionTestDetail
@@ -50,6 +53,7 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
 
     const auto heard = [] (XTCPAdmission::Place p) { p.heard = true; return p; };
     const auto cameAgain = [] (XTCPAdmission::Place p) { p.cameAgain = true; return p; };
+    const auto refused = [] (XTCPAdmission::Place p) { p.refused = true; return p; };
     const std::vector<XTCPAdmission::Place> fourYoung { place ("a", false, 100), place ("b", false, 300), place ("c", false, 50), place ("d", false, 0) };
 
     const Case cases[] = {
@@ -80,6 +84,12 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
         // Bytes of a message on their way are no silence: such a connection keeps its grace.
         { "a connection heard keeps its grace", limits (4, 2),
           { place ("a", false, 100), heard (place ("b", false, 300)), place ("c", false, 50), place ("d", false, 0) }, "n", { "b" }, Verdict::refused, -1 },
+        // One whose messages the service all refused had its say: its place goes to anyone, however
+        // young, unless a whole message of it waits to be handed on.
+        { "a connection whose messages were refused", limits (4, 2),
+          { place ("a", false, 100), place ("b", false, 300), refused (place ("c", false, 50)), place ("d", false, 0) }, "n", {}, Verdict::inPlaceOf, 2 },
+        { "refused, with a whole message waiting", limits (4, 2),
+          { place ("a", false, 100), place ("b", false, 300), heard (refused (place ("c", false, 50))), place ("d", false, 0) }, "n", {}, Verdict::refused, -1 },
         // A connection whose address opened another meanwhile has no grace either.
         { "an address that came again", limits (4, 2),
           { place ("a", false, 100), place ("b", false, 300), cameAgain (place ("c", false, 50)), place ("d", false, 0) }, "n", {}, Verdict::inPlaceOf, 2 },
@@ -119,6 +129,8 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
         // An address at its own bound gives up one of its own beyond the grace, whatever the others...
         { "its own bound: its own quiet one goes", limits (8, 2),
           { place ("n", true, 2500), place ("n", false, 3000), place ("b", false, 9000) }, "n", {}, Verdict::inPlaceOf, 1 },
+        { "its own bound: its own refused one goes, however young", limits (8, 2),
+          { place ("n", true, 2500), refused (place ("n", false, 300)), place ("b", false, 9000) }, "n", {}, Verdict::inPlaceOf, 1 },
         { "its own bound: none of its own beyond the grace", limits (8, 2),
           { place ("n", true, 1500), place ("n", false, 300), place ("b", false, 9000) }, "n", {}, Verdict::refused, -1 },
         // ... and once its connections ended silently, its oldest that has not spoken, however young.
@@ -339,23 +351,62 @@ TEST (XTCPServerAdmission, ANewcomerThatSpeaksWithinItsGraceIsNotClosedForStrang
 
 namespace XTCPServerAdmissionTestDetail
 {
-    /** Answers every message with the same reply. */
+    /** Answers its role's request with the role's reply, as the service does, and refuses every
+        other message as the service refuses one it cannot read: no reply, and the refusal's code. */
     struct AnsweringListener : XServerListener
     {
-        explicit AnsweringListener (std::string replyBytes) : reply (std::move (replyBytes)) {}
+        /** delivered: the request as the listeners get it (a Pelorand frame's first L bytes). */
+        AnsweringListener (std::string delivered, std::string replyBytes) : request (std::move (delivered)), reply (std::move (replyBytes)) {}
 
         void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
         void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
         void XudpMessageHandler (juce::MemoryBlock&, unsigned int, unsigned char*) override {}
 
-        void XtcpMessageHandler (int, juce::MemoryBlock&, unsigned int, juce::MemoryBlock& block, unsigned int* length, unsigned char*) override
+        void XtcpMessageHandler (int, juce::MemoryBlock& message, unsigned int length, juce::MemoryBlock& block, unsigned int* replyLength,
+                                 unsigned char* result) override
         {
+            if (bytesOf (message.getData(), juce::jmin ((size_t) length, message.getSize())) != request)
+            {
+                *replyLength = 0;
+                *result = XServerListener::C_requestRefused;
+                ++refused;
+                return;
+            }
+
             block.replaceAll (reply.data(), reply.size());
-            *length = (unsigned int) reply.size();
+            *replyLength = (unsigned int) reply.size();
         }
 
-        const std::string reply;
+        const std::string request, reply;
+        std::atomic<int> refused { 0 };
     };
+
+    /** A role of the program's: its framing, a request its service takes and the reply; and what
+        strangers send at each connect: one byte, two and seven (a whole message the service
+        refuses, or one begun). */
+    struct Role
+    {
+        const char* name;
+        XNetworkProtocol protocol;
+        std::string request, reply;
+        std::string oneByte, twoBytes, sevenBytes;
+
+        /** The request as the listeners get it (of a Pelorand frame, its length L: two bytes less). */
+        std::string delivered() const { return protocol == XNetworkProtocol::Pelorand ? request.substr (0, request.size() - 2) : request; }
+    };
+
+    const Role& panelRole()
+    {
+        static const Role role { "PC panel", XNetworkProtocol::Pelorand, std::string ("\x04\x00\x03" "Q\x05", 5), std::string ("\x04\x00\x03" "R\x05", 5),
+                                 "\x04", std::string ("\x04\x00", 2), pelorandFrameOfSize (7, 'j') };
+        return role;
+    }
+
+    const Role& unitRole()
+    {
+        static const Role role { "unit", XNetworkProtocol::Varnel, "\x1bKeepAlive \r", "\x1bOk \r", "\x1b", "\x1b\r", "\x1bKeepA" };
+        return role;
+    }
 
     /** The lines of the log that hold the text. */
     std::string linesOf (const juce::String& log, const char* text)
@@ -382,23 +433,11 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredWithinTheBound
     // speaking at once, and one speaking 0, 50, 200 and 1,000 ms after its connect, each
     // connecting again when closed before its answer: each is answered within its delay and
     // 3 s of its first try (nearly always at it: the connects are counted).
-    struct Role
+    for (const auto* role : { &panelRole(), &unitRole() })
     {
-        const char* name;
-        XNetworkProtocol protocol;
-        std::string request, reply;
-    };
-
-    const Role roles[] = {
-        { "PC panel", XNetworkProtocol::Pelorand, std::string ("\x04\x00\x03" "Q\x05", 5), std::string ("\x04\x00\x03" "R\x05", 5) },
-        { "unit", XNetworkProtocol::Varnel, "\x1bKeepAlive \r", "\x1bOk \r" },
-    };
-
-    for (const auto& role : roles)
-    {
-        SCOPED_TRACE (role.name);
-        AnsweringListener listener (role.reply);
-        RunningServer<XTCPServer> started (&listener, role.protocol);
+        SCOPED_TRACE (role->name);
+        AnsweringListener listener (role->delivered(), role->reply);
+        RunningServer<XTCPServer> started (&listener, role->protocol);
         ASSERT_TRUE (started.ok);
         auto& server = started.server;
         const auto port = server.XgetPort();
@@ -408,7 +447,7 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredWithinTheBound
         ASSERT_TRUE (hosts.started());
         waitUntil ([&] { peak.sample(); return false; }, LateSpeakers::settleMs);
 
-        const auto isReply = [&] (const std::string& bytes) { return bytes.size() >= role.reply.size(); };
+        const auto isReply = [&] (const std::string& bytes) { return bytes.size() >= role->reply.size(); };
         int next = 1, answered = 0, asked = 0, tries = 0;
         juce::uint32 slowestMs = 0;
 
@@ -426,7 +465,7 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredWithinTheBound
                 const int fd = NetTestPeer::connectFrom (from, port);
                 ASSERT_GE (fd, 0);
                 juce::Thread::sleep (delay);
-                NetTestPeer::sendAll (fd, role.request);
+                NetTestPeer::sendAll (fd, role->request);
                 done = isReply (NetTestPeer::receiveUntil (fd, 3000, isReply));
                 ::close (fd);
             }
@@ -446,7 +485,7 @@ TEST_F (XTCPServerAdmissionLoopback, EachRolesNewcomersAreAnsweredWithinTheBound
         const auto report = hosts.finish();
         EXPECT_GT (report.connected, 2 * ServerPlaces::all);
         std::printf ("[   INFO   ] %s role: newcomers answered %d of %d after %d connects, the slowest %u ms after its first; %d connections "
-                     "made by the hosts, %d closed by the program; %s\n", role.name, answered, asked, tries, slowestMs, report.connected,
+                     "made by the hosts, %d closed by the program; %s\n", role->name, answered, asked, tries, slowestMs, report.connected,
                      report.closedByProgram, peak.describe().c_str());
     }
 }
@@ -460,7 +499,7 @@ TEST_F (XTCPServerAdmissionLoopback, AClientSilentPastItsGraceBesideAStrangersCh
     // 3 s on that connection, connecting again when it was closed. What it meets is measured
     // and printed (the README gives it): a client that speaks within its grace is the one the
     // rule guarantees (EachRolesNewcomers...).
-    AnsweringListener listener ("\x1bOk \r");
+    AnsweringListener listener (unitRole().delivered(), unitRole().reply);
     RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
     ASSERT_TRUE (started.ok);
     auto& server = started.server;
@@ -513,4 +552,260 @@ TEST_F (XTCPServerAdmissionLoopback, AClientSilentPastItsGraceBesideAStrangersCh
     const auto report = hosts.finish();
     std::printf ("[   INFO   ] a client silent for 3 s after its connect, then asking every 3 s: answered %d of %d, its connection closed %d "
                  "times; %d connections made by the hosts, %d closed by the program\n", answered, asks, closed, report.connected, report.closedByProgram);
+}
+
+namespace XTCPServerAdmissionTestDetail
+{
+    /** Strangers that send these bytes once, at each connect. */
+    void sendingOnce (HostilePeer::Plan& plan, const std::string& bytes)
+    {
+        plan.message = bytes;
+        plan.messageIntervalMs = 10 * 60 * 1000;
+    }
+
+    /** What a client met: from its first connection (its request sent) to the answer (-1: none
+        within the time), its connects, and the longest of them (one the system dropped is sent
+        again after 1 s: the system's queue, not the program, kept it). */
+    struct Asked
+    {
+        long answeredMs = -1;
+        int connects = 0;
+        juce::uint32 longestConnectMs = 0;
+    };
+
+    /** A client speaking at its connect, connecting again when it is closed before its answer,
+        until withinMs have passed since its first connection. */
+    Asked askFromConnect (const PlaceChurn::ServedPort& served, const std::string& from, int withinMs)
+    {
+        Asked asked;
+        std::optional<juce::uint32> start;
+
+        for (;;)
+        {
+            const auto connectStart = juce::Time::getMillisecondCounter();
+            const int fd = NetTestPeer::connectFrom (from, served.port);
+            ++asked.connects;
+            asked.longestConnectMs = juce::jmax (asked.longestConnectMs, juce::Time::getMillisecondCounter() - connectStart);
+
+            if (fd >= 0)
+            {
+                if (! start.has_value())
+                    start = juce::Time::getMillisecondCounter();
+
+                NetTestPeer::sendAll (fd, served.request);
+                const bool answered = served.isReply (NetTestPeer::receiveUntil (fd, 3000, served.isReply));
+                ::close (fd);
+
+                if (answered)
+                {
+                    asked.answeredMs = (long) (juce::Time::getMillisecondCounter() - *start);
+                    return asked;
+                }
+            }
+
+            if (juce::Time::getMillisecondCounter() - start.value_or (connectStart) >= (juce::uint32) withinMs)
+                return asked;
+
+            served.tick();
+            juce::Thread::sleep (50);
+        }
+    }
+}
+
+TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKeepAClientOutNoLongerThanSilentOnes)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // Each role beside 400 stranger connections, each from the next of 20,000 addresses and
+    // opened again at once when closed, that never speak, send one byte, two or seven at their
+    // connect (the first bytes of a request, or a whole message the service refuses), or close
+    // each connection 200 ms after they open it. Four clients never heard before and one
+    // answered before the strangers came, one after another, each speaking at its connect and
+    // connecting again when it is closed before its answer: each is answered within 2.5 s of its
+    // first connection. (Bytes used to count as a message on its way, a whole message as a
+    // request whatever the service made of it, and a close as bytes: one byte kept a client out
+    // about 9 s.) The connects themselves are measured apart: the strangers' connects come in
+    // bursts that overflow the system's queue (C_backlog), which then drops connects, a client's
+    // among them, and the client's system sends it again a second later.
+    constexpr int strangers = 400;
+    constexpr juce::uint32 boundMs = 2500;
+    const auto pool = PlaceChurn::strangerAddresses (20000);
+
+    struct Kind
+    {
+        const char* name;
+        std::function<void (HostilePeer::Plan&, const Role&)> shape;
+    };
+
+    const Kind kinds[] = {
+        { "never speaking", [] (HostilePeer::Plan&, const Role&) {} },
+        { "one byte", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.oneByte); } },
+        { "two bytes", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.twoBytes); } },
+        { "seven bytes", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.sevenBytes); } },
+        { "closing again at once", [] (HostilePeer::Plan& plan, const Role&) { plan.closeAfterMs = 200; } },
+    };
+
+    for (const auto* role : { &panelRole(), &unitRole() })
+    {
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE (std::string (role->name) + " role, strangers " + kind.name);
+            AnsweringListener listener (role->delivered(), role->reply);
+            RunningServer<XTCPServer> started (&listener, role->protocol);
+            ASSERT_TRUE (started.ok);
+            auto& server = started.server;
+
+            auto nextTick = juce::Time::getMillisecondCounter() + 1000;
+            ProcessFootprint::Peak peak;
+            const auto tick = [&]
+            {
+                peak.sample();
+
+                if (juce::Time::getMillisecondCounter() >= nextTick)
+                {
+                    server.XtimerCallback();
+                    nextTick = juce::Time::getMillisecondCounter() + 1000;
+                }
+            };
+
+            const PlaceChurn::ServedPort served { server.XgetPort(), role->request,
+                                                  [&] (const std::string& bytes) { return bytes.size() >= role->reply.size(); }, tick };
+            const std::string answeredBefore = "127.0.8.1";
+            ASSERT_TRUE (PlaceChurn::ask (served, answeredBefore, 0, 0)) << "before the strangers came";
+
+            auto plan = HostilePeer::rotating (strangers, pool, served.port, 60000);
+            kind.shape (plan, *role);
+            HostilePeer hosts (plan);
+            ASSERT_TRUE (hosts.started());
+            waitUntil ([&] { tick(); return false; }, LateSpeakers::settleMs);
+
+            std::string times;
+            long slowestMs = 0;
+            int connects = 0;
+            juce::uint32 longestConnectMs = 0;
+
+            for (int client = 0; client < 5; ++client)
+            {
+                const auto from = client < 4 ? "127.0.7." + std::to_string (client + 1) : answeredBefore;
+                const auto asked = askFromConnect (served, from, 8000);
+
+                EXPECT_GE (asked.answeredMs, 0) << from << " not answered within 8 s; the log on it:\n" << linesOf (logText(), from.c_str());
+                EXPECT_LE (asked.answeredMs, (long) boundMs) << from << "; the log on it:\n" << linesOf (logText(), from.c_str());
+
+                connects += asked.connects;
+                longestConnectMs = juce::jmax (longestConnectMs, asked.longestConnectMs);
+                slowestMs = asked.answeredMs < 0 ? 8000 : juce::jmax (slowestMs, asked.answeredMs);
+                times += (times.empty() ? "" : ", ") + (asked.answeredMs >= 0 ? std::to_string (asked.answeredMs) : std::string ("none"));
+                tick();
+            }
+
+            EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
+            const auto report = hosts.finish();
+            std::printf ("[   INFO   ] %s role, %d strangers %s: the clients answered %s ms after their first connection (%d connects, "
+                         "the longest connect %u ms), the slowest %ld ms; %d connections made by the strangers, %d closed by the program; "
+                         "%d messages refused; %s\n",
+                         role->name, strangers, kind.name, times.c_str(), connects, longestConnectMs, slowestMs, report.connected,
+                         report.closedByProgram, listener.refused.load(), peak.describe().c_str());
+        }
+    }
+}
+
+TEST_F (XTCPServerAdmissionLoopback, AnAddressCountsAsAnsweredOnlyOnceTheServiceTookItsRequest)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // On a unit role's server of 4 places, each kept by its connection for a grace of 5 s: a
+    // host ends three connections after one of these (or one while it waits for a place); then
+    // its next connection, beside 4 silent ones of other addresses in every place, is refused at
+    // once as one whose connections end before they speak, or (its request taken before) takes
+    // the place of a silent one and is answered. A close is no message, nor a byte, nor a message
+    // the service refused.
+    const auto& role = unitRole();
+
+    struct Case
+    {
+        const char* name;
+        std::string sends;
+        bool whileWaiting;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "a close without a word", "", false, false },
+        { "a close without a word while it waits for a place", "", true, false },
+        { "one byte", role.oneByte, false, false },
+        { "a message the service refuses", role.twoBytes, false, false },
+        { "a request the service takes", role.request, false, true },
+    };
+
+    const std::string host = "127.0.5.1";
+    const auto isReply = [&] (const std::string& bytes) { return bytes.size() >= role.reply.size(); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnsweringListener listener (role.delivered(), role.reply);
+        RunningServer<XTCPServer> started (&listener, role.protocol);
+        ASSERT_TRUE (started.ok);
+        auto& server = started.server;
+        server.connectionLimit = 4;
+        server.graceMs = 5000;
+        const auto port = server.XgetPort();
+        std::unique_ptr<HostilePeer> holders;
+
+        const auto fill = [&]
+        {
+            holders = std::make_unique<HostilePeer> (HostilePeer::fromAddresses (4, 1, 40, port, 30000));
+            ASSERT_TRUE (holders->started());
+            ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 4; }, 5000));
+        };
+
+        if (c.whileWaiting)
+        {
+            fill();
+            const int fd = NetTestPeer::connectFrom (host, port);
+            ASSERT_GE (fd, 0);
+            ASSERT_TRUE (waitUntil ([&] { return server.XgetWaitingCount() == 1; }));
+            ::close (fd);
+            ASSERT_TRUE (waitUntil ([&] { return server.XgetWaitingCount() == 0; }));
+        }
+        else
+        {
+            // Three ends: bars of 1, 2 and 4 s for a host whose connections end silently.
+            for (int end = 0; end < 3; ++end)
+            {
+                const int fd = NetTestPeer::connectFrom (host, port);
+                ASSERT_GE (fd, 0);
+                NetTestPeer::sendAll (fd, c.sends);
+                ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 1; }));
+
+                if (c.taken)
+                    ASSERT_TRUE (isReply (NetTestPeer::receiveUntil (fd, 3000, isReply)));
+                else if (c.sends.size() >= 2)
+                    ASSERT_TRUE (waitUntil ([&] { return listener.refused == end + 1; }));
+
+                ::close (fd);
+                ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 0; }));
+            }
+
+            fill();
+        }
+
+        const int fd = NetTestPeer::connectFrom (host, port);
+        ASSERT_GE (fd, 0);
+        NetTestPeer::sendAll (fd, role.request);
+        const auto received = NetTestPeer::receiveUntil (fd, 3000, isReply);
+        ::close (fd);
+
+        if (c.taken)
+        {
+            EXPECT_TRUE (isReply (received)) << logText();
+        }
+        else
+        {
+            EXPECT_FALSE (isReply (received));
+            EXPECT_EQ (logCount ("4 connections on port " + juce::String (port) + " already, and connections from " + juce::String (host)
+                                 + " ended before they spoke; the connection from " + host + " is closed at once"), 1) << logText();
+        }
+    }
 }

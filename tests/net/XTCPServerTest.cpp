@@ -76,32 +76,6 @@ namespace XTCPServerTestDetail
         int nextID = 100;
         int lastConnection = -1;
     };
-
-    /** A frame of exactly size bytes: 0x04, L = size - 2, filler, 0x05. */
-    std::string pelorandFrameOfSize (size_t size, char filler = 'p')
-    {
-        std::string frame (size, filler);
-        const auto length = size - 2;
-        frame[0] = '\x04';
-
-        if (length >= 0xFFFF)
-        {
-            frame[1] = frame[2] = '\xFF';
-            frame[17] = '\x03';   // only PC data comes in extended frames
-            frame[21] = (char) ((length >> 24) & 0xFF);
-            frame[22] = (char) ((length >> 16) & 0xFF);
-            frame[23] = (char) ((length >> 8) & 0xFF);
-            frame[24] = (char) (length & 0xFF);
-        }
-        else
-        {
-            frame[1] = (char) ((length >> 8) & 0xFF);
-            frame[2] = (char) (length & 0xFF);
-        }
-
-        frame[size - 1] = '\x05';
-        return frame;
-    }
 }
 
 using XTCPServerTest = NetFixture;

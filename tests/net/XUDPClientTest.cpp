@@ -50,6 +50,21 @@ TEST_F (XUDPClientTest, DatagramsReuseOneSocketPerEndpointUntilIdle)
     EXPECT_EQ (logCount ("XUDPClient->XsendMessage: Failed to get connection! Aborted!"), 1);
 }
 
+TEST_F (XUDPClientTest, ALocalPortTheSystemChoseIsTheSocketsAlone)
+{
+    // The socket a send from local port 0 binds holds its port alone: no other socket that asks
+    // for port reuse shares it (and takes the datagrams a peer sends back to it).
+    TestUDPPeer peer;
+    XUDPClient pool;
+    pool.XstartClient();
+    int sender = 0;
+    EXPECT_EQ (pool.XsendMessage ("127.0.0.1", peer.port, 0, "one", 3), 1);
+    EXPECT_EQ (peer.receive (1000, &sender), "one");
+    ASSERT_GT (sender, 0);
+    EXPECT_FALSE (NetTestPeer::reusePortBinds (sender));
+    pool.XstopClient();
+}
+
 TEST_F (XUDPClientTest, InterfaceSendsBindTheInterfaceAndAFailedBindIsRetriedAfterTheTick)
 {
     TestUDPPeer peer;

@@ -152,6 +152,36 @@ TEST_F (XUDPServerTest, ControllerServerAndClientExchangeDatagrams)
     client.XstopClient();
 }
 
+TEST_F (XUDPServerTest, APortTheSystemChoseIsTheServersAloneAndAPortGivenIsShared)
+{
+    using namespace XUDPServerTestDetail;
+
+    // A server on port 0 holds its port alone: no other socket that asks for port reuse (of any
+    // program of the user) shares it, so none takes datagrams meant for it. (The system used to
+    // hand such a server a port another reusing socket held: one of its datagrams in a hundred
+    // or so, on a machine running many, went to the other socket.)
+    for (int server = 0; server < 3; ++server)
+    {
+        DatagramListener listener;
+        RunningServer<XUDPControllerServer> running (&listener);
+        ASSERT_TRUE (running.ok);
+        EXPECT_FALSE (NetTestPeer::reusePortBinds (running.server.XgetPort()));
+    }
+
+    // A port given is shared, as the family's ports are between the program's own sockets.
+    int port = 0;
+
+    {
+        TestUDPPeer free;
+        port = free.port;
+    }
+
+    bool ok = false;
+    XUDPControllerServer given (port, ok);
+    ASSERT_TRUE (ok);
+    EXPECT_TRUE (NetTestPeer::reusePortBinds (port));
+}
+
 TEST_F (XUDPServerTest, EveryDatagramReachesTheListenersWholeUpToTheLargestIPv4Carries)
 {
     using namespace XUDPServerTestDetail;

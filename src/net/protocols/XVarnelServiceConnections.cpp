@@ -380,14 +380,34 @@ void XVarnelService::xreplyError (int code, juce::MemoryBlock& reply, unsigned i
 }
 
 void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length, juce::MemoryBlock& reply,
-                                         unsigned int* replyLength, unsigned char*)
+                                         unsigned int* replyLength, unsigned char* result)
 {
+    // A message it cannot read is no request taken, whether it gets an error reply or none
+    // (the server then keeps no place for it).
+    const auto refused = [result]
+    {
+        if (result != nullptr)
+            *result = XServerListener::C_requestRefused;
+    };
+
+    const auto refuse = [&] (int code)
+    {
+        xreplyError (code, reply, replyLength);
+        refused();
+    };
+
     length = (unsigned int) juce::jmin ((size_t) length, request.getSize());
     const auto command = XVarnelMessage::XobtainValidateCommandID (request.getData(), length);
 
     if (command == VARNEL_COMMAND_NONE)
     {
         XLogger::Xlog (XLOG_ERROR, "XVarnelService->XtcpMessageHandler: Invalid command. Skipping message");
+
+        // Skipped: the processor's reply block (an earlier answer) does not go out.
+        if (replyLength != nullptr)
+            *replyLength = 0;
+
+        refused();
         return;
     }
 
@@ -413,7 +433,7 @@ void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& re
             }
 
             XLogger::Xlog (XLOG_ERROR, "XVarnelService->XtcpMessageHandler: Error processing device info request message");
-            xreplyError (0, reply, replyLength);
+            refuse (0);
             return;
 
         case VARNEL_COMMAND_PROJECT_GROUP:
@@ -424,13 +444,13 @@ void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& re
             if (! haveSegment || data == nullptr || row == VARNEL_TARGET_NONE)
             {
                 XLogger::Xlog (XLOG_ERROR, "XVarnelService->XtcpMessageHandler: Error processing project group setup message");
-                xreplyError (-1, reply, replyLength);
+                refuse (-1);
                 return;
             }
 
             if (row != VARNEL_TARGET_GROUP_ID)
             {
-                xreplyError (-1, reply, replyLength);
+                refuse (-1);
                 return;
             }
 
@@ -479,7 +499,7 @@ void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& re
             if (! parsed || ! message->XinterpretNextSegment (target, targetLength, data, dataLength)
                 || (file && ! XVarnelMessage::XinterpretFileTargetInfo (target, targetLength, pathLength, range)))
             {
-                xreplyError (1, reply, replyLength);
+                refuse (1);
                 return;
             }
 
@@ -528,8 +548,11 @@ void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& re
             if (! parsed)
             {
                 if (! update)
-                    xreplyError (1, reply, replyLength);
+                    refuse (1);
+                else if (replyLength != nullptr)
+                    *replyLength = 0;
 
+                refused();
                 return;
             }
 
@@ -557,10 +580,14 @@ void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& re
                     });
             }
 
+            // An update is taken without an answer.
             if (update)
             {
                 if (replyLength != nullptr)
                     *replyLength = 0;
+
+                if (result != nullptr)
+                    *result = XServerListener::C_requestTaken;
 
                 return;
             }
@@ -578,7 +605,7 @@ void XVarnelService::XtcpMessageHandler (int connectionID, juce::MemoryBlock& re
 
         default:
             XLogger::Xlog (XLOG_ERROR, "XVarnelService->XtcpMessageHandler: Unexpected Message Command for TCP:" + juce::String ((int) command));
-            xreplyError (2, reply, replyLength);
+            refuse (2);
             return;
     }
 }

@@ -114,17 +114,15 @@ TEST_F (XPelorandServiceTest, UnitDatagramsReachTheListeners)
         { [&] { unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (0x8037))); }, "udptest " + id },
     };
 
+    // Each datagram again until its effect is heard.
     for (const auto& c : cases)
     {
         devices.events.clear();
-        c.send();
-        EXPECT_TRUE (devices.events.waitFor (c.event)) << c.event;
+        EXPECT_TRUE (sendAgainUntil (c.send, [&] { return devices.events.count (c.event) > 0; })) << c.event;
     }
 
     // The PC answers a unit's UDP test by broadcast, and its own identity on request.
     unit.clearReceived();
-    unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (55)));
-    unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (14)));
     // The identity may come once per interface: wait for both kinds, not for a count.
     std::set<unsigned> answers;
     const auto bothAnswered = [&]
@@ -137,7 +135,11 @@ TEST_F (XPelorandServiceTest, UnitDatagramsReachTheListeners)
         return answers == std::set<unsigned> { 0x8037, 0x800E };
     };
 
-    EXPECT_TRUE (waitUntil (bothAnswered)) << answers.size();
+    EXPECT_TRUE (sendAgainUntil ([&]
+    {
+        unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (55)));
+        unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (14)));
+    }, bothAnswered)) << answers.size();
 }
 
 TEST_F (XPelorandServiceTest, BroadcastsLeaveThroughEveryInterface)

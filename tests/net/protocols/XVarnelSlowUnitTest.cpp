@@ -22,7 +22,21 @@ namespace XVarnelSlowUnitTestDetail
         return read;
     }
 
-    class XVarnelSlowUnitTest : public VarnelServiceFixture {};
+    /** The family's own waits: the simulated network's short budget for a reply (5 s) would
+        cap the read of every value at the late unit's own delay, and whether that read was
+        answered would be a race between the two. */
+    class XVarnelSlowUnitTest : public VarnelServiceFixture
+    {
+    protected:
+        void adjustPlan (SimUnitNetwork& net) override
+        {
+            VarnelServiceFixture::adjustPlan (net);
+            net.varnel.replyBudgetMs = XVarnelNetworkPlan().replyBudgetMs;
+        }
+
+        /** The wait of the read of every value, as the service gives it. */
+        int currentValueWaitMs() const { return juce::jmin (network->varnel.currentValueReplyWaitMs, network->varnel.replyBudgetMs); }
+    };
 }
 
 using namespace XVarnelSlowUnitTestDetail;
@@ -35,7 +49,9 @@ TEST_F (XVarnelSlowUnitTest, AUnitThatStartsItsCurrentValuesLateIsReadAndASilent
     slow.setValue ("/DSP/LEVEL/1/0/1/0/2", "-4");
     ASSERT_TRUE (service->XsendDSPWrite (slowRecord.get(), "/DSP/LEVEL/1/0/1/0/3", 2));
 
-    // Five seconds before the first byte of its values: longer than a value's wait, read all the same.
+    // Five seconds before the first byte of its values: longer than a value's wait, read all the
+    // same (well within the read's own wait).
+    ASSERT_GE (currentValueWaitMs(), 5000 + 5000);
     slow.script ("/Dev/CurrentValue", SimBehaviour::delayedBy (5000));
     juce::uint32 took = 0;
     EXPECT_TRUE (readCurrentValues (*service, *slowRecord, took));

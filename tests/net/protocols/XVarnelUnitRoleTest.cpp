@@ -1,4 +1,5 @@
 #include "net/protocols/VarnelServiceFixture.h"
+#include "net/XTCPProcessor.h"
 #include "net/support/HostilePeer.h"
 #include "net/support/LateSpeakers.h"
 #include "net/support/PlaceChurn.h"
@@ -112,6 +113,44 @@ TEST_F (XVarnelUnitRoleTest, ControlRequestsAreAnswered)
     EXPECT_EQ (identity.word, "Ok");
     EXPECT_TRUE (std::any_of (identity.segments.begin(), identity.segments.end(),
                               [] (const SimVarnelWire::Segment& s) { return s.data.find ("00-1C-2A-00-00-01") != std::string::npos; }));
+}
+
+TEST_F (XVarnelUnitRoleTest, WhatTheRoleTakesIsWhatKeepsAConnectionsPlace)
+{
+    // The service's verdict on each message, as the server reads it: a request taken (answered,
+    // or an update taken without an answer), or refused (one it cannot read, whether it gets an
+    // error or nothing; the reply block the processor presets then goes out no more).
+    struct Case { const char* name; int connectionID; std::string message; bool answered; bool taken; };
+    const Case cases[] = {
+        { "a KeepAlive", -1, encode ("KeepAlive", {}), true, true },
+        { "a get nobody answers", -1, encode ("Get", { { "/Dev/Other", "0" } }), true, true },
+        { "the shortest message", -1, std::string ("\x1b\r"), false, false },
+        { "an unknown word", -1, std::string ("\x1bJunk /a:1\r"), false, false },
+        { "not a TCP command", -1, encode ("HeartBeat", { { "/Int/SrcMac", "00-1C-2A-00-00-09" } }), true, false },
+        { "a get without a value", -1, std::string ("\x1bGet /Dev/Gain\r"), true, true },
+        { "an update", 1, encode ("Update", { { "/Dev/Gain", "7" } }), false, true },
+        { "an update that cannot be read", 1, std::string ("\x1bUpdate <12/Dev/Gain:7\r"), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock request (c.message.data(), c.message.size()), reply (1024, true);
+        auto replyLength = (unsigned int) reply.getSize();
+        unsigned char result = 0;
+        service->XtcpMessageHandler (c.connectionID, request, (unsigned int) c.message.size(), reply, &replyLength, &result);
+        EXPECT_EQ (replyLength > 0, c.answered) << c.name << ": " << replyLength;
+        EXPECT_LT (replyLength, reply.getSize()) << c.name;
+        EXPECT_EQ (XTCPProcessor::XwasTaken (replyLength, reply.getSize(), result), c.taken) << c.name;
+    }
+
+    // On the wire: nothing answers the shortest message, and the next request's answer comes first.
+    const int fd = NetTestPeer::connectTo (controlPort);
+    NetTestPeer::sendAll (fd, "\x1b\r" + encode ("KeepAlive", {}));
+    const auto isReply = [] (const std::string& bytes) { return bytes.find ('\r') != std::string::npos; };
+    SimVarnelWire::Message answer;
+    ASSERT_TRUE (SimVarnelWire::decode (NetTestPeer::receiveUntil (fd, 3000, isReply), answer));
+    EXPECT_EQ (answer.word, "KeepAlive");
+    ::close (fd);
 }
 
 TEST_F (XVarnelUnitRoleTest, UpdateConnectionsCarryPushedValues)

@@ -105,7 +105,7 @@ public:
     static int listenOn (const std::string& address, int& port);
 
     /** Up to how many connections and listeners the peer serves. */
-    static constexpr int C_maximumSockets = 200;
+    static constexpr int C_maximumSockets = 512;
 
 private:
     struct ChildState;

@@ -24,12 +24,13 @@ namespace PlaceChurn
         std::function<void()> tick;
     };
 
-    inline std::vector<std::string> strangerAddresses()
+    /** count loopback addresses from 127.1.0.1 up, 250 of each /24 (at most 64,000). */
+    inline std::vector<std::string> strangerAddresses (int count = addresses)
     {
         std::vector<std::string> pool;
 
-        for (int n = 0; n < addresses; ++n)
-            pool.push_back ("127.1." + std::to_string (n / 250) + "." + std::to_string (n % 250 + 1));
+        for (int n = 0; n < count; ++n)
+            pool.push_back ("127." + std::to_string (1 + n / 64000) + "." + std::to_string ((n % 64000) / 250) + "." + std::to_string (n % 250 + 1));
 
         return pool;
     }
