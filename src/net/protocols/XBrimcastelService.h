@@ -137,8 +137,14 @@ public:
     bool XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status);
 
     /** Drops the unit's request connection (a caller still using it keeps it until done) and
-        ends its event stream. */
+        ends its event stream. Makes no connection and sends nothing: a unit without one has
+        nothing to drop. Whatever a stop waits for, it waits outside the service lock, so
+        no other unit's request or cycle waits with it. */
     void XdisconnectRemoteDevice (XDeviceID* device);
+    /** The first half of it: only the request connection is dropped. */
+    void XdropRequestConnection (XDeviceID* device);
+    /** The second half: only the event stream ends (its connection stays, to stream again). */
+    void XendEventStream (XDeviceID* device);
 
     //==============================================================================
     // Discovery and event streams.
@@ -301,6 +307,8 @@ private:
     bool xlookAtHost (const UnitToTry& unit, juce::Thread& worker);
     /** The unit's stream connection, when it has one (nothing is made). */
     std::shared_ptr<XBrimcastelConnection> xfindSSEConnection (juce::uint64 deviceID);
+    void xdropRequestConnection (juce::uint64 deviceID);
+    void xendEventStream (juce::uint64 deviceID);
 
     /** Starts the unit's work on a worker within the bounds; false when it was not started. */
     bool xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);

@@ -586,6 +586,41 @@ TEST_F (XBrimcastelServiceHungHostsTest, AUnitHeardAfterAddressesAnnouncingHungH
     }
 }
 
+TEST_F (XBrimcastelServiceHungHostsTest, AGoneUnitsDisconnectMakesNoConnectionAndHoldsNoOtherUnitBack)
+{
+    // A unit gone from its address, which now takes the connect and never answers (the family's
+    // own connect limit, 10 s): its proxy goes offline and disconnects it, while the next cycle
+    // reports a unit that streams.
+    auto& streaming = addUnit (0x001C2A0C0081ull);
+    auto& source = useSource();
+    discover (source, { &streaming });
+    devices.events.clear();
+
+    HungUnit gone (*network);
+    ASSERT_TRUE (gone.acceptor.ok);
+    XBrimcastelDeviceID record;
+    record.deviceID = 0x001C2A0C0082ull;
+    record.deviceIPString = gone.address;
+
+    std::atomic<bool> done { false };
+    std::thread offline ([&] { service->XdisconnectRemoteDevice (&record); done = true; });
+
+    // Before, the disconnect made a connection and logged on under the lock every cycle takes.
+    ASSERT_TRUE (waitUntil ([&] { return done.load() || gone.acceptor.accepted.load() > 0; }, 10000));
+    const auto now = XMonotonicClock::XnowMs();
+    source.set ({ TestServiceSource::service (streaming.description(), now) });
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service->XrunDiscoveryCycle (now);
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+    offline.join();
+
+    EXPECT_LT (tookMs, 3000.0) << "the cycle waited for the disconnect";
+    EXPECT_EQ (devices.events.count ("heartbeat " + std::to_string (streaming.deviceID)), 1u);
+    EXPECT_EQ (gone.acceptor.accepted.load(), 0) << "the disconnect connected to the unit";
+    EXPECT_EQ (logCount ("Failed to logon to the device"), 0);
+    EXPECT_EQ (streaming.streamCount(), 1);
+}
+
 /** Hung hosts whose work ends only when the test's manual clock says: the program's own limits
     of a connect and a logon are far beyond what a test waits. */
 class XBrimcastelServiceManualHungTest : public XBrimcastelServiceTest
@@ -924,9 +959,9 @@ TEST_F (XBrimcastelServiceTest, DisconnectDropsTheConnectionAndEndsTheStream)
     auto& source = useSource();
     int status = 0;
 
-    // A unit never talked to: its connections are made (and log on) to be dropped.
+    // A unit never talked to: nothing is made, nothing is sent.
     service->XdisconnectRemoteDevice (record.get());
-    EXPECT_EQ (unit.receivedLines(), (std::vector<std::string> { "POST /auth", "POST /auth" }));
+    EXPECT_TRUE (unit.receivedLines().empty()) << ::testing::PrintToString (unit.receivedLines());
 
     discover (source, { &unit });
     ASSERT_TRUE (service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "1", status));

@@ -198,23 +198,36 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, StatusFlagsFallingFromLoadingReconnectAnd
 {
     useSource();
     ProxyEventRecorder events (*proxy);
+
+    // Bit 0x80 falling only drops the connections: no read follows, and a unit the program
+    // has no connection to is sent nothing (no connection made to be dropped).
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x80));
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
+    XProxyProcessorPool::XdeleteInstance();
+    EXPECT_TRUE (unit->receivedLines().empty()) << ::testing::PrintToString (unit->receivedLines());
+
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x20));
     EXPECT_FALSE (proxy->XsetDeviceIDStatusFlag (0x20));
-    unit->clearReceived();
 
+    // Bit 0x20 falling: a fresh stream and a fresh request connection, one logon each, and the
+    // values read again.
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
     ASSERT_TRUE (unit->waitForStream());
     ASSERT_TRUE (pumpUntil ([&] { return countRequests ("GET /system/device.currentvalue") == 1; }));
+    EXPECT_EQ (countRequests ("POST /auth"), 2) << ::testing::PrintToString (unit->receivedLines());
 
-    // Bit 0x80 falling only drops the connections: no read follows.
+    // Dropped once more: the next read logs on anew.
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x80));
     XProxyProcessorPool::XdeleteInstance();
     unit->clearReceived();
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
     XProxyProcessorPool::XdeleteInstance();
+    EXPECT_TRUE (waitUntil ([&] { return unit->streamCount() == 0; }));
     EXPECT_EQ (countRequests ("GET /system/device.currentvalue"), 0);
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
     pumpMessages();
-    EXPECT_EQ (events.count ("e"), 4);
+    EXPECT_EQ (events.count ("e"), 6);
 }
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, ADesignDownloadSendsFilesAsTheirBytesResourcesAndPanelImages)
