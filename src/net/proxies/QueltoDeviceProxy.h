@@ -203,6 +203,8 @@ public:
 
     /** Marks the proxy retired without giving a use back (the caller's hold gives it). */
     void XmarkRetired() noexcept { retired = true; }
+    /** Whether its manager retired it (the unit is gone, or has another proxy now). */
+    bool XisRetired() const noexcept { return retired.load(); }
 
 protected:
     /** The transition itself; true when the online state changed. */

@@ -327,6 +327,97 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughA
     EXPECT_FALSE (unit->file ("/web/left.png").empty());
 }
 
+/** A design of two panel images, and the download's nine arguments. */
+struct TwoImageDesign
+{
+    TwoImageDesign() { images->XsetNextImage (&first); images->XsetNextImage (&second); }
+
+    juce::Array<juce::var> arguments() const
+    {
+        return { juce::var (netlist.get()), juce::var (schematic.get()), juce::var (presets.get()), juce::var (config.get()),
+                 juce::var (files.get()), juce::var (images.get()), true, "Stage", "/tmp/project" };
+    }
+
+    static constexpr const char* C_firstPath = "/files/images/PanelImage_1.img";
+
+    juce::MemoryBlock first { "first image!", 12 }, second { "second", 6 };
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlist { new XDSPBrimcastelNetlist() };
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematic { new XDSPQueltoSchematic() };
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presets { new XDSPBrimcastelPreset() };
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> config { new XDSPVarnel3rdPartyControlConfig() };
+    XPelorandWebFileListConfig::Ptr files { new XPelorandWebFileListConfig() };
+    XPelorandPanelImageConfig::Ptr images { new XPelorandPanelImageConfig() };
+};
+
+/** Uploads as long as the family's own limits let them last (30 s of silence: a unit writing
+    its flash), so that a unit holding one answers it in the end. */
+class XBrimcastelDSPDeviceProxyPatientTest : public XBrimcastelDSPDeviceProxyTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XBrimcastelDSPDeviceProxyTest::adjustPlan (net);
+        const XBrimcastelNetworkPlan own;
+        net.brimcastel.busySilenceLimitMs = own.busySilenceLimitMs;
+        net.brimcastel.uploadAllowanceMs = own.uploadAllowanceMs;
+    }
+
+    /** The unit's uploads, in order. */
+    std::vector<std::string> uploads()
+    {
+        std::vector<std::string> paths;
+
+        for (auto& r : unit->received())
+            if (r.path.rfind ("/files/", 0) == 0)
+                paths.push_back (r.path);
+
+        return paths;
+    }
+};
+
+TEST_F (XBrimcastelDSPDeviceProxyPatientTest, AUnitOfflineAMomentDuringAnUploadEndsTheLoadByItsAnswer)
+{
+    // The unit streams and takes a load's first upload, and says nothing (it writes its flash):
+    // its announcements stop for as long, and its proxy goes offline.
+    useSource();
+    bool started = false;
+    ASSERT_TRUE (service->xcheckSSEClientConnection (unit->deviceID, unit->address, started));
+    ASSERT_TRUE (unit->waitForStream());
+    unit->script (TwoImageDesign::C_firstPath, SimBehaviour::holdUntilReleased());
+    TwoImageDesign design;
+    std::atomic<int> result { -1 };
+    std::thread load ([&] { result = run (C_proxyCommandForceLoadDesign, design.arguments()) ? 1 : 0; });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+
+    // The stream ends at once; the upload's connection, logged on, is left to the load (until
+    // it has written the upload the unit takes no new session).
+    EXPECT_TRUE (run (C_proxyCommandOfflineAction));
+    EXPECT_TRUE (waitUntil ([&] { return unit->streamCount() == 0; }));
+    EXPECT_EQ (result.load(), -1);
+    unit->script ("/auth", SimBehaviour::status (503, -1));
+
+    // The unit answers: the load goes on and is done whole.
+    unit->release();
+    load.join();
+    unit->script ("/auth", {});
+    EXPECT_EQ (result.load(), 1);
+    EXPECT_EQ (unit->file ("/images/PanelImage_1.img"), "first image!");
+    EXPECT_EQ (unit->file ("/images/PanelImage_2.img"), "second");
+    EXPECT_EQ (uploads(), (std::vector<std::string> { TwoImageDesign::C_firstPath, "/files/images/PanelImage_2.img" }));
+    EXPECT_EQ (logCount ("error loading files to device!"), 0);
+
+    // Its connection ended with the load: the next request logs on anew.
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
+
+    // Offline with no load running: the connection goes at once.
+    EXPECT_TRUE (run (C_proxyCommandOfflineAction));
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
+}
+
 TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)
 {
     std::recursive_mutex lock;
