@@ -488,6 +488,15 @@ bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNet
             return false;
         }
 
+        // The unit came back as another model and has a proxy of that one: nothing more of this
+        // load goes to it.
+        if (XisRetired())
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic: unit " + juce::String (record->deviceID)
+                                           + " was replaced during the load; " + path + " and the rest not sent");
+            return false;
+        }
+
         const bool sent = text ? service->XloadDeviceTextFile (record.get(), path, data, (juce::uint32) size, status)
                                : service->XloadDeviceBinaryFile (record.get(), path, data, (juce::uint32) size, status);
 

@@ -5,6 +5,7 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/protocols/BrimcastelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
@@ -416,6 +417,63 @@ TEST_F (XBrimcastelDSPDeviceProxyPatientTest, AUnitOfflineAMomentDuringAnUploadE
     unit->clearReceived();
     EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
     EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyPatientTest, AUnitBackAsAnotherModelDuringAnUploadGetsNothingMoreOfTheLoad)
+{
+    // The manager's proxy of the unit, of the model it had, runs a load; the unit holds its
+    // first upload, goes offline and is heard again as another model, from the host holding its
+    // pinned certificate: the proxy is replaced and retired while its upload waits.
+    auto& manager = XBrimcastelDeviceProxyManager::XgetInstance();
+    XBrimcastelDeviceProxyManager::XsetModelChangeRule ([] (juce::uint64, const XBrimcastelDeviceID&) { return true; });
+    auto record = recordOf (*unit);
+    record->deviceModelName = "OLD_BRIMCASTEL";
+    record->deviceName = "Rack";
+    auto* old = new XBrimcastelDSPDeviceProxy (record.release());
+    manager.XgetRegistry().XputProxy (unit->deviceID, old);
+
+    {
+        auto hold = manager.XfindDeviceProxy (unit->deviceID);
+        ASSERT_EQ (hold.get(), old);
+        unit->script (TwoImageDesign::C_firstPath, SimBehaviour::holdUntilReleased());
+        TwoImageDesign design;
+        std::atomic<int> result { -1 };
+        std::thread load ([&] { result = old->XperformRemoteCommand (C_proxyCommandForceLoadDesign, design.arguments()) ? 1 : 0; });
+        ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+        EXPECT_TRUE (old->XperformRemoteCommand (C_proxyCommandOfflineAction, {}));
+
+        auto report = recordOf (*unit);
+        report->deviceModelName = "GENERIC_BRIMCASTEL_DSP";
+        report->deviceName = "Rack";
+        manager.XDeviceInfoReceived (unit->deviceID, report.get(), true);
+        auto successor = manager.XfindDeviceProxy (unit->deviceID);
+        ASSERT_TRUE (successor);
+        EXPECT_NE (successor.get(), old);
+        EXPECT_TRUE (old->XisRetired());
+
+        // The held upload ends by the unit's answer; nothing after it is sent, and the load
+        // fails, named in the log.
+        unit->release();
+        load.join();
+        EXPECT_EQ (result.load(), 0);
+        EXPECT_EQ (uploads(), std::vector<std::string> { TwoImageDesign::C_firstPath });
+        EXPECT_TRUE (unit->file ("/images/PanelImage_2.img").empty());
+        EXPECT_EQ (logCount ("was replaced during the load; /images/PanelImage_2.img and the rest not sent"), 1);
+        EXPECT_EQ (old->XgetDeviceIDSnapshot()->localStatusFlags & (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED,
+                   (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
+
+        // The successor's requests go on on the unit's connection.
+        unit->clearReceived();
+        auto* current = dynamic_cast<XBrimcastelDSPDeviceProxy*> (successor.get());
+        ASSERT_NE (current, nullptr);
+        EXPECT_TRUE (current->XupdateAllDSPValueFromNetwork());
+        EXPECT_EQ (countRequests ("POST /auth"), 0) << ::testing::PrintToString (unit->receivedLines());
+    }
+
+    XBrimcastelDeviceProxyManager::XsetModelChangeRule ({});
+    XProxyProcessorPool::XdeleteInstance();
+    XBrimcastelDeviceProxyManager::XdeleteInstance();
+    pumpMessages();
 }
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)
