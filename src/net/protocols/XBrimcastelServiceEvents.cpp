@@ -704,6 +704,19 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
     }
 
     const auto& host = route.host;
+
+    if (const auto running = xfindSSEConnection (deviceID); running != nullptr && running->isThreadRunning())
+        return true;
+
+    // The connect is tested first, within its own short limit: a connection is made, and the
+    // logon sent, only to a host that took it (an address no host holds answers nothing, and
+    // the handshake's limit is far longer).
+    if (! streamGate || ! XTCPClient::XtestTCPConnection (host, plan.unitPort))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error connecting to " + host + " http service!");
+        return false;
+    }
+
     bool created = false;
     const auto connection = xgetSSEClientConnection (deviceID, host, &created);
 
@@ -718,46 +731,40 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
     if (connection->isThreadRunning())
         return true;
 
-    if (streamGate && XTCPClient::XtestTCPConnection (host, plan.unitPort))
+    xapplyRoute (*connection, route);
+
+    // A unit that restarted no longer knows the session: its stream was refused, and it
+    // would be at every start without a new logon. A logon at the unit's other host is
+    // none at this one.
+    if (connection->XgetStreamStatus() == 401 || connection->XgetLogonHost() != host)
     {
-        xapplyRoute (*connection, route);
+        connection->loggedOn = false;
 
-        // A unit that restarted no longer knows the session: its stream was refused, and it
-        // would be at every start without a new logon. A logon at the unit's other host is
-        // none at this one.
-        if (connection->XgetStreamStatus() == 401 || connection->XgetLogonHost() != host)
-        {
-            connection->loggedOn = false;
-
-            if (connection->XgetLogonHost() != host)
-                connection->logonUnanswered = false;
-        }
-
-        // A logon that got no answer as the connection was made is not tried again at once.
-        if (! connection->loggedOn && ! (created && connection->logonUnanswered))
-            xlogonClientConnection (connection.get(), host);
-
-        // Nothing answered the logon (a handshake that never ends): no stream and no identity
-        // request, which would each wait as long again.
-        if (! connection->loggedOn && connection->logonUnanswered)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: No answer from " + host + " to its logon");
-            return false;
-        }
-
-        {
-            // A new stream starts with nothing left of the previous one.
-            const juce::ScopedLock streams (streamLock);
-            eventStreams.erase (deviceID);
-        }
-
-        connection->XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
-        started = true;
-        return true;
+        if (connection->XgetLogonHost() != host)
+            connection->logonUnanswered = false;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error connecting to " + host + " http service!");
-    return false;
+    // A logon that got no answer as the connection was made is not tried again at once.
+    if (! connection->loggedOn && ! (created && connection->logonUnanswered))
+        xlogonClientConnection (connection.get(), host);
+
+    // Nothing answered the logon (a handshake that never ends): no stream and no identity
+    // request, which would each wait as long again.
+    if (! connection->loggedOn && connection->logonUnanswered)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: No answer from " + host + " to its logon");
+        return false;
+    }
+
+    {
+        // A new stream starts with nothing left of the previous one.
+        const juce::ScopedLock streams (streamLock);
+        eventStreams.erase (deviceID);
+    }
+
+    connection->XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
+    started = true;
+    return true;
 }
 
 void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host)

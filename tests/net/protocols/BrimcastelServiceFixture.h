@@ -7,6 +7,12 @@
 #include "support/TestStreamAcceptor.h"
 #include "support/units/SimBrimcastelUnit.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -79,6 +85,48 @@ struct ManualHungHost
     std::atomic<juce::int64> firstMs { 0 };
     std::atomic<int> holding { 0 };
     TestStreamAcceptor acceptor;
+};
+
+/** An address that takes no connect and sends no refusal, as one no host holds on a site: a
+    listener on the port that never accepts, its queue filled at once, so that the system drops
+    every later connect's first packet (and each one sent again). */
+struct SilentHost
+{
+    SilentHost (const std::string& at, int port) : address (at)
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        const int reuse = 1;
+        ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in where {};
+        where.sin_family = AF_INET;
+        where.sin_port = htons ((uint16_t) port);
+        ::inet_pton (AF_INET, address.c_str(), &where.sin_addr);
+        ok = ::bind (listener, reinterpret_cast<sockaddr*> (&where), sizeof where) == 0 && ::listen (listener, 0) == 0;
+
+        // The one place of its queue, taken by a connect never accepted.
+        for (auto& fd : filling)
+        {
+            fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            ::fcntl (fd, F_SETFL, O_NONBLOCK);
+            ::connect (fd, reinterpret_cast<sockaddr*> (&where), sizeof where);
+        }
+    }
+
+    ~SilentHost()
+    {
+        for (auto fd : filling)
+            ::close (fd);
+
+        ::close (listener);
+    }
+
+    SilentHost (const SilentHost&) = delete;
+    SilentHost& operator= (const SilentHost&) = delete;
+
+    const std::string address;
+    int listener = -1;
+    int filling[2] = { -1, -1 };
+    bool ok = false;
 };
 
 /** A Brimcastel service on a simulated network (see FamilyServiceFixture). Requests give up

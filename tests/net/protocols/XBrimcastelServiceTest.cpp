@@ -621,6 +621,36 @@ TEST_F (XBrimcastelServiceHungHostsTest, AGoneUnitsDisconnectMakesNoConnectionAn
     EXPECT_EQ (streaming.streamCount(), 1);
 }
 
+TEST_F (XBrimcastelServiceHungHostsTest, TheConnectIsTestedFirstAndOnlyAHostThatTookItGetsAConnectionAndALogon)
+{
+    // Made-up units at an address nothing listens on (the connect refused) and at one that takes
+    // no connect and refuses nothing, beside a genuine unit, with the family's own limits (a
+    // connect with its handshake: 10 s). Their tries end within the connect test's 3 s, and
+    // nothing is made or sent for them; the genuine unit is asked what it always was.
+    SilentHost silent ("127.8.0.2", network->brimcastel.unitPort);
+    ASSERT_TRUE (silent.ok);
+    auto& unit = addUnit (0x001C2A0C0083ull);
+    auto& source = useSource();
+    const auto now = XMonotonicClock::XnowMs();
+    source.set ({ TestServiceSource::service ("AMP-00:1C:2A:0C:0F:01-127.8.0.1", now),
+                  TestServiceSource::service ("AMP-00:1C:2A:0C:0F:02-" + silent.address, now),
+                  TestServiceSource::service (unit.description(), now) });
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service->XrunDiscoveryCycle (now);
+    ASSERT_TRUE (unit.waitForStream());
+    ASSERT_TRUE (waitForUnitWork (30000));
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_LT (tookMs, 6000.0) << "a try waited for a connection's connect limit";
+    EXPECT_EQ (logCount ("Failed to logon to the device"), 0);
+    EXPECT_EQ (logCount ("Error connecting to 127.8.0.1 http service!"), 1);
+    EXPECT_EQ (logCount ("Error connecting to " + juce::String (silent.address) + " http service!"), 1);
+
+    auto lines = unit.receivedLines();
+    std::sort (lines.begin(), lines.end());
+    EXPECT_EQ (lines, (std::vector<std::string> { "GET /sse", "GET /system/device.info", "POST /auth", "POST /auth" }));
+}
+
 /** Hung hosts whose work ends only when the test's manual clock says: the program's own limits
     of a connect and a logon are far beyond what a test waits. */
 class XBrimcastelServiceManualHungTest : public XBrimcastelServiceTest
