@@ -159,8 +159,11 @@ public:
         connect test, logon and start, then its identity when the stream started) runs beside
         the cycle, on a worker of its own, at most C_maximumUnitWork at once and
         C_unitWorkPerAddress per address, announced and announcing. A unit whose stream runs has
-        no work; one whose work still runs, or whose addresses are busy, is skipped until it
-        ends. Units never tried go before units tried already (a host that hung or failed).
+        no work; one whose work still runs is skipped until it ends. The cycle keeps its order:
+        the units it could not start (every place taken, their address busy) take the places
+        that fall free until the next cycle, one of the service thread's steps after a try
+        ended (XhandOutFreedPlaces). Units never tried go before units tried already (a host
+        that hung or failed).
         Then the places go in turn by announcing address: first to the addresses whose last
         work began longest ago (those never served first, the ones announcing fewer units
         first), and within an address to its units tried longest ago, so that an address
@@ -183,6 +186,12 @@ public:
         taken, nothing goes to any host of the unit but those looks (no logon, request or
         stream), and no event of a stream is taken. */
     void XrunDiscoveryCycle (juce::int64 nowMs);
+
+    /** One of the service thread's 50 ms steps between cycles, at the given time: a place that
+        fell free since goes to the next unit of the last cycle's order that still waits (its
+        stream down, no work of it running, not in its pause), and the workers whose work ended
+        are deleted. A try ends on its own thread, starting nothing. */
+    void XhandOutFreedPlaces (juce::int64 nowMs);
 
     static constexpr int C_maximumUnitWork = 8;
     static constexpr int C_unitWorkPerAddress = 1;
@@ -310,8 +319,22 @@ private:
     void xdropRequestConnection (juce::uint64 deviceID);
     void xendEventStream (juce::uint64 deviceID);
 
-    /** Starts the unit's work on a worker within the bounds; false when it was not started. */
-    bool xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);
+    enum class WorkStart
+    {
+        started,
+        /** Not now: its work runs already, it waits out its pause, or work has stopped. */
+        notNow,
+        allPlacesTaken,
+        addressBusy
+    };
+
+    /** Starts the unit's work on a worker within the bounds. */
+    WorkStart xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);
+    /** Starts the work of the units of the last cycle's order that still wait, in that order,
+        while places are free (cycleLock held). */
+    void xhandOutPlaces (juce::int64 nowMs);
+    /** Deletes the workers whose work has ended. */
+    void xreapFinishedWork();
     /** The work itself, on the worker; counts itself out at its end. */
     void xdoUnitWork (const UnitToTry& unit, juce::Thread& worker);
     /** Counts a unit's work out of what runs (workLock held). */
@@ -382,6 +405,16 @@ private:
     };
 
     std::map<juce::String, Tries> tries;
+
+    /** The last cycle's order of the units it could not start yet (cycleLock). */
+    struct Waiting
+    {
+        UnitToTry unit;
+        /** Taken as the one heard last among those never tried. */
+        bool newest;
+    };
+
+    std::vector<Waiting> waitingOrder;
     /** Which end of the units never tried gets the next place: the one heard last (workLock). */
     bool newestNext = true;
     /** The records (unit, instance, address) whose unit's stream started, for the source. */

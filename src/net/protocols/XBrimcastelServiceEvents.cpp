@@ -43,11 +43,15 @@ void XBrimcastelService::run()
         {
             juce::Thread::sleep (50);
 
+            // The list's stamps, the pauses and the turns read the same clock.
             if (++sleeps == 21)
             {
                 sleeps = 0;
-                // The list's stamps, the pauses and the turns read the same clock.
                 XrunDiscoveryCycle (XMonotonicClock::XnowMs());
+            }
+            else
+            {
+                XhandOutFreedPlaces (XMonotonicClock::XnowMs());
             }
         }
     }
@@ -62,14 +66,7 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     // Not the service lock: the listeners take their proxies' locks, and a proxy's worker that
     // holds one asks the service for a connection under the service lock.
     const juce::ScopedLock lock (cycleLock);
-
-    {
-        const juce::ScopedLock workerGuard (workerLock);
-
-        for (int i = workers.size(); --i >= 0;)
-            if (! workers.getUnchecked (i)->isThreadRunning())
-                workers.remove (i);
-    }
+    xreapFinishedWork();
 
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
@@ -164,13 +161,7 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     // ago. Among units never tried at addresses alike, the one heard last and the one heard
     // first take turns: any number of hung hosts heard before a unit keeps it from no more
     // than two places, and hosts heard after it keep it from no more than every other place.
-    struct Place
-    {
-        size_t unit;
-        bool newest;
-    };
-
-    std::vector<Place> order;
+    waitingOrder.clear();
 
     {
         const juce::ScopedLock guard (workLock);
@@ -208,13 +199,13 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             auto& units = entry.second;
 
             for (size_t first = 0, last = units.size(); first < last; newest = ! newest)
-                order.push_back ({ newest ? units[--last] : units[first++], newest });
+                waitingOrder.push_back ({ toTry[newest ? units[--last] : units[first++]], newest });
         }
 
         std::stable_sort (triedBefore.begin(), triedBefore.end());
 
         for (const auto& entry : triedBefore)
-            order.push_back ({ std::get<2> (entry), false });
+            waitingOrder.push_back ({ toTry[std::get<2> (entry)], false });
 
         // The tries of units no longer listed are forgotten once their pause is over, and the
         // turns of addresses that announce nothing to try.
@@ -225,12 +216,39 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             entry = senders.count (entry->first) == 0 && workingAddresses.count (entry->first) == 0 ? senderTurns.erase (entry) : std::next (entry);
     }
 
-    for (const auto& place : order)
-    {
-        if (threadShouldExit())
-            break;
+    xhandOutPlaces (nowMs);
+    refusedDescriptions = std::move (refused);
+}
 
-        const auto& unit = toTry[place.unit];
+void XBrimcastelService::XhandOutFreedPlaces (juce::int64 nowMs)
+{
+    const juce::ScopedLock lock (cycleLock);
+    xreapFinishedWork();
+
+    {
+        // Mostly every place is taken, or nobody waits: nothing to walk.
+        const juce::ScopedLock guard (workLock);
+
+        if (working >= C_maximumUnitWork)
+            return;
+    }
+
+    xhandOutPlaces (nowMs);
+}
+
+void XBrimcastelService::xhandOutPlaces (juce::int64 nowMs)
+{
+    for (auto waiting = waitingOrder.begin(); waiting != waitingOrder.end() && ! threadShouldExit();)
+    {
+        const auto& unit = waiting->unit;
+
+        // Its stream started meanwhile (a proxy's resync): it has nothing to try.
+        if (! unit.lookOnly && xstreamRuns (unit.deviceID))
+        {
+            waiting = waitingOrder.erase (waiting);
+            continue;
+        }
+
         const bool neverTried = [&]
         {
             const juce::ScopedLock guard (workLock);
@@ -238,14 +256,30 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             return tried == tries.end() || ! tried->second.started;
         }();
 
-        if (xstartUnitWork (unit, nowMs) && neverTried)
+        const auto start = xstartUnitWork (unit, nowMs);
+
+        if (start == WorkStart::started && neverTried)
         {
             const juce::ScopedLock guard (workLock);
-            newestNext = ! place.newest;
+            newestNext = ! waiting->newest;
         }
-    }
 
-    refusedDescriptions = std::move (refused);
+        // Every place taken: the rest wait for one to fall free. One whose address is busy
+        // waits in its turn; the others have their work, or none to do before the next cycle.
+        if (start == WorkStart::allPlacesTaken)
+            break;
+
+        waiting = start == WorkStart::addressBusy ? std::next (waiting) : waitingOrder.erase (waiting);
+    }
+}
+
+void XBrimcastelService::xreapFinishedWork()
+{
+    const juce::ScopedLock workerGuard (workerLock);
+
+    for (int i = workers.size(); --i >= 0;)
+        if (! workers.getUnchecked (i)->isThreadRunning())
+            workers.remove (i);
 }
 
 void XBrimcastelService::xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh)
@@ -555,7 +589,7 @@ void XBrimcastelService::xcountOut (const UnitToTry& unit)
             workingAddresses.erase (address);
 }
 
-bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs)
+XBrimcastelService::WorkStart XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs)
 {
     const auto addresses = unit.addresses();
     const auto key = xtryKey (unit.deviceID, unit.host);
@@ -565,12 +599,12 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
 
         // Still at it: the next cycle looks again.
         if (unit.lookOnly ? workingLooks.count (key) != 0 : workingUnits.count (unit.deviceID) != 0)
-            return false;
+            return WorkStart::notNow;
 
         auto& tried = tries[key];
 
         if (tried.notBeforeMs > nowMs)
-            return false;   // its last work failed: it waits
+            return WorkStart::notNow;   // its last work failed: it waits
 
         int atAddress = 0;
 
@@ -587,7 +621,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
                                                  + juce::String (atAddress) + " of them at that address");
 
             workRefusalLogged = true;
-            return false;
+            return working >= C_maximumUnitWork ? WorkStart::allPlacesTaken : WorkStart::addressBusy;
         }
 
         ++working;
@@ -621,7 +655,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
         xcountOut (unit);
     }
 
-    return started;
+    return started ? WorkStart::started : WorkStart::notNow;
 }
 
 void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worker)

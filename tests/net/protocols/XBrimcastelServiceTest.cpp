@@ -744,6 +744,59 @@ TEST_F (XBrimcastelServiceManualHungTest, AUnitHeardAfterAnyNumberOfHungHostsOfO
     }
 }
 
+TEST_F (XBrimcastelServiceManualHungTest, APlaceFreedBetweenCyclesGoesAtTheNextStepToTheNextUnitOfTheCyclesOrder)
+{
+    // Eight hung hosts and a genuine unit, each announcing itself: the cycle's order gives the
+    // eight places to the hosts (the one heard last and the one heard first by turns: the unit,
+    // fifth of nine, comes last). The first host's hold ends long before the others'.
+    auto& clock = useManualClock();
+    std::vector<std::unique_ptr<ManualHungHost>> hung;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        hung.push_back (std::make_unique<ManualHungHost> (*network, "127.6.1." + std::to_string (i + 1), i == 0 ? 1000 : 600000));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+    }
+
+    auto& unit = addUnit (0x001C2A0C0084ull);
+    auto& source = useSource();
+    const auto now = XMonotonicClock::XnowMs();
+    std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i == 4)
+        {
+            list.push_back (TestServiceSource::service (unit.description(), now));
+            list.back().address = juce::IPAddress (unit.address);
+        }
+
+        list.push_back (TestServiceSource::service (hung[(size_t) i]->description (0x001C2A0CB000ull + (juce::uint64) i), now));
+        list.back().address = juce::IPAddress (hung[(size_t) i]->address);
+    }
+
+    source.set (list);
+    service->XrunDiscoveryCycle (now);
+    ASSERT_TRUE (waitUntil ([&] { return std::all_of (hung.begin(), hung.end(), [] (auto& h) { return h->holds(); }); }));
+    EXPECT_EQ (service->XgetUnitWorkCount(), XBrimcastelService::C_maximumUnitWork);
+
+    // A step while every place is taken starts nothing.
+    service->XhandOutFreedPlaces (now + 50);
+    EXPECT_TRUE (unit.receivedLines().empty());
+
+    // The first host's hold ends, its try with it: the next step, not the next cycle, gives its
+    // place to the unit.
+    clock.XadvanceMs (1000);
+    ASSERT_TRUE (waitForHeldWork (hung));
+    service->XhandOutFreedPlaces (XMonotonicClock::XnowMs());
+    EXPECT_TRUE (unit.waitForStream());
+    EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+
+    source.set ({});
+    clock.XadvanceMs (600000);
+    EXPECT_TRUE (waitForUnitWork (20000));
+}
+
 TEST_F (XBrimcastelServiceTest, AHostAnnouncingTheUnitsInstanceAsItselfTakesNeitherItsStreamNorItsPin)
 {
     // A host answers each of the unit's announcements with the unit's instance naming itself
