@@ -36,6 +36,13 @@ public:
     {
         juce::ignoreUnused (unit, instanceID, address);
     }
+
+    /** The unit announced at this host was tried there and did not answer (no connect, no
+        answer to its logon); it is not tried again before notBeforeMs (the monotonic clock). */
+    virtual void XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64 notBeforeMs)
+    {
+        juce::ignoreUnused (unit, host, notBeforeMs);
+    }
 };
 
 /** One HTTPS connection to a Brimcastel unit, with its logon state. Shared: a connection
@@ -197,6 +204,8 @@ public:
     static constexpr int C_unitWorkPerAddress = 1;
     static constexpr int C_firstRetryMs = 4000;
     static constexpr int C_longestRetryMs = 60000;
+    /** Failed tries of units no longer listed that are remembered (beside those listed). */
+    static constexpr int C_maximumFailedTries = 4096;
 
     /** The units' work of cycles that runs now. */
     int XgetUnitWorkCount() const;
@@ -341,8 +350,11 @@ private:
     void xcountOut (const UnitToTry& unit);
     /** The key of a unit's tries: its device ID and announced host. */
     static juce::String xtryKey (juce::uint64 deviceID, const juce::String& host);
-    /** Tells the source of the records the units were reached through (cycleLock held). */
+    /** Tells the source of the records the units were reached through, and of the units
+        whose tries failed (cycleLock held, workLock not). */
     void xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh);
+    /** Forgets the failed tries of units no longer listed beyond C_maximumFailedTries (workLock held). */
+    void xboundFailedTries (const std::set<juce::String>& listed);
     /** No work starts from now on and the running work is asked to end; with wait, waits for it. */
     void xstopUnitWork (bool wait);
     /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
@@ -398,6 +410,7 @@ private:
         in a row and the time before which it is not tried again (cycle time too). */
     struct Tries
     {
+        juce::uint64 deviceID = 0;
         bool started = false;
         juce::int64 lastStartedMs = 0;
         int failures = 0;
@@ -426,6 +439,16 @@ private:
     };
 
     std::vector<Reached> reachedRecords;
+
+    /** The units whose tries failed since the source was last told (workLock). */
+    struct Failed
+    {
+        juce::uint64 unit;
+        juce::String host;
+        juce::int64 notBeforeMs;
+    };
+
+    std::vector<Failed> failedRecords;
 
     /** The contests (a leaf lock: nothing else is taken under it but the pin store's). */
     mutable juce::CriticalSection contestLock;

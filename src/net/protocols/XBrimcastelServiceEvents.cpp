@@ -207,10 +207,15 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         for (const auto& entry : triedBefore)
             waitingOrder.push_back ({ toTry[std::get<2> (entry)], false });
 
-        // The tries of units no longer listed are forgotten once their pause is over, and the
-        // turns of addresses that announce nothing to try.
+        // The tries of units no longer listed that did not fail are forgotten once their pause
+        // is over (a unit reached among them), and the turns of addresses that announce nothing
+        // to try. A failed try is remembered past its record, so that a made-up unit coming
+        // back counts as tried: at most C_maximumFailedTries of those.
         for (auto entry = tries.begin(); entry != tries.end();)
-            entry = listed.count (entry->first) == 0 && entry->second.notBeforeMs <= nowMs ? tries.erase (entry) : std::next (entry);
+            entry = listed.count (entry->first) == 0 && entry->second.failures == 0 && entry->second.notBeforeMs <= nowMs ? tries.erase (entry)
+                                                                                                                         : std::next (entry);
+
+        xboundFailedTries (listed);
 
         for (auto entry = senderTurns.begin(); entry != senderTurns.end();)
             entry = senders.count (entry->first) == 0 && workingAddresses.count (entry->first) == 0 ? senderTurns.erase (entry) : std::next (entry);
@@ -282,17 +287,52 @@ void XBrimcastelService::xreapFinishedWork()
             workers.remove (i);
 }
 
+void XBrimcastelService::xboundFailedTries (const std::set<juce::String>& listed)
+{
+    // The unlisted ones beyond the bound go, the one longest out of its pause first; none whose
+    // work runs (its end writes to its entry).
+    std::vector<std::pair<juce::int64, juce::String>> unlisted;
+
+    for (const auto& entry : tries)
+        if (listed.count (entry.first) == 0)
+            unlisted.emplace_back (entry.second.notBeforeMs, entry.first);
+
+    if (unlisted.size() <= (size_t) C_maximumFailedTries)
+        return;
+
+    std::sort (unlisted.begin(), unlisted.end());
+    auto excess = unlisted.size() - (size_t) C_maximumFailedTries;
+
+    for (const auto& entry : unlisted)
+    {
+        if (excess == 0)
+            break;
+
+        if (workingUnits.count (tries[entry.second].deviceID) != 0 || workingLooks.count (entry.second) != 0)
+            continue;
+
+        tries.erase (entry.second);
+        --excess;
+    }
+}
+
 void XBrimcastelService::xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh)
 {
     std::vector<Reached> reached;
+    std::vector<Failed> failed;
 
     {
         const juce::ScopedLock guard (workLock);
         reached.swap (reachedRecords);
+        failed.swap (failedRecords);
     }
 
     if (serviceDiscovery == nullptr)
         return;
+
+    // Outside workLock, as the source takes its own lock.
+    for (const auto& unit : failed)
+        serviceDiscovery->XnoteUnitFailed (unit.unit, unit.host, unit.notBeforeMs);
 
     // A unit whose stream runs is reached still through the fresh records of the host it streams
     // from (the one taken, while it is contested): so they keep their places while it does.
@@ -634,6 +674,7 @@ XBrimcastelService::WorkStart XBrimcastelService::xstartUnitWork (const UnitToTr
         else
             workingUnits.insert (unit.deviceID);
 
+        tried.deviceID = unit.deviceID;
         tried.started = true;
         tried.lastStartedMs = nowMs;
         senderTurns[unit.sender] = nowMs;
@@ -697,6 +738,9 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
         // In cycle time, as the cycles compare it: the pause counts from the work's end.
         const auto workMs = XMonotonicClock::XnowMs() - workStartMs;
         tried.notBeforeMs = tried.lastStartedMs + workMs + pause;
+
+        if (! unit.lookOnly)
+            failedRecords.push_back ({ unit.deviceID, unit.host, tried.notBeforeMs });
     }
 }
 

@@ -40,9 +40,23 @@ public:
         return { "id-" + juce::String (description), juce::String (description), {}, 0, juce::Time (lastSeenMs) };
     }
 
+    void XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        failedUnits.push_back (juce::String (unit) + "@" + host);
+    }
+
+    /** "<unit>@<host>" of each failure the service told, in order. */
+    std::vector<juce::String> failures()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return failedUnits;
+    }
+
 private:
     std::mutex lock;
     std::vector<juce::NetworkServiceDiscovery::Service> services;
+    std::vector<juce::String> failedUnits;
 };
 
 /** A host that takes TCP connections on the unit port and answers nothing for a while of the

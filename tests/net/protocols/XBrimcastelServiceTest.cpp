@@ -797,6 +797,65 @@ TEST_F (XBrimcastelServiceManualHungTest, APlaceFreedBetweenCyclesGoesAtTheNextS
     EXPECT_TRUE (waitForUnitWork (20000));
 }
 
+TEST_F (XBrimcastelServiceManualHungTest, AMadeUpUnitThatLeftTheListAndCameBackCountsAsTried)
+{
+    // A made-up unit whose address refuses the connect is tried once, leaves the list for long
+    // after its pause, and comes back heard first beside eight hung hosts never tried: those
+    // go before it, and it waits (before, it came back as never tried and took a place).
+    auto& clock = useManualClock();
+    auto& source = useSource();
+    const std::string madeUp ("AMP-00:1C:2A:0C:0F:10-127.8.1.1");
+    const juce::String failed ("Error connecting to 127.8.1.1 http service!");
+    const auto cycleWith = [&] (bool withMadeUp, const std::vector<std::unique_ptr<ManualHungHost>>& hosts)
+    {
+        const auto now = XMonotonicClock::XnowMs();
+        std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+        if (withMadeUp)
+            list.push_back (TestServiceSource::service (madeUp, now));
+
+        for (size_t i = 0; i < hosts.size(); ++i)
+        {
+            list.push_back (TestServiceSource::service (hosts[i]->description (0x001C2A0CC000ull + i), now));
+            list.back().address = juce::IPAddress (hosts[i]->address);
+        }
+
+        source.set (list);
+        service->XrunDiscoveryCycle (now);
+    };
+
+    const std::vector<std::unique_ptr<ManualHungHost>> none;
+    cycleWith (true, none);
+    ASSERT_TRUE (waitForUnitWork());
+    ASSERT_EQ (logCount (failed), 1);
+
+    // The list is told (at the next cycle), to give that unit's records' places first.
+    clock.XadvanceMs (XBrimcastelService::C_firstRetryMs + 10000);
+    cycleWith (false, none);
+    EXPECT_EQ (source.failures(), std::vector<juce::String> { juce::String (0x001C2A0C0F10ull) + "@127.8.1.1" });
+
+    std::vector<std::unique_ptr<ManualHungHost>> hung;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        hung.push_back (std::make_unique<ManualHungHost> (*network, "127.6.2." + std::to_string (i + 1), 600000));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+    }
+
+    clock.XadvanceMs (1050);
+    cycleWith (true, hung);
+    ASSERT_TRUE (waitForHeldWork (hung));
+    EXPECT_EQ (service->XgetUnitWorkCount(), XBrimcastelService::C_maximumUnitWork);
+    EXPECT_EQ (logCount (failed), 1) << "tried before units never tried";
+
+    // A place falls free: it is its turn.
+    clock.XadvanceMs (600000);
+    ASSERT_TRUE (waitForHeldWork (hung));
+    service->XhandOutFreedPlaces (XMonotonicClock::XnowMs());
+    EXPECT_TRUE (waitForUnitWork (20000));
+    EXPECT_EQ (logCount (failed), 2);
+}
+
 TEST_F (XBrimcastelServiceTest, AHostAnnouncingTheUnitsInstanceAsItselfTakesNeitherItsStreamNorItsPin)
 {
     // A host answers each of the unit's announcements with the unit's instance naming itself
