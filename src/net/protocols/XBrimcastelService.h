@@ -116,7 +116,8 @@ public:
         request. */
     std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address);
     /** The same for the unit's event-stream connection. created, when given, tells whether this
-        call made the connection (and tried its logon). */
+        call made the connection (and tried its logon). A discovery try that does not reach the
+        unit takes it out of the table again, unless it streams (a holder keeps its copy). */
     std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
                                                                     bool* created = nullptr);
     /** POST of the logon form to the unit's "/auth"; true on 200. Never to a host of a
@@ -210,6 +211,15 @@ public:
     /** The units' work of cycles that runs now. */
     int XgetUnitWorkCount() const;
 
+    /** What the discovery holds now: the connections in the tables (request and stream), the
+        tries remembered, and the workers not deleted yet. */
+    struct XDiscoveryCounts
+    {
+        int connections = 0, tries = 0, workers = 0;
+    };
+
+    XDiscoveryCounts XgetDiscoveryCounts();
+
     /** Makes sure the unit's event stream runs; started tells whether it was started now. A
         contested unit's stream runs at the host taken for it only (false when none is), with
         the certificate it was taken with, pinned by none of this. */
@@ -276,6 +286,8 @@ private:
     };
 
     Route xrouteOf (juce::uint64 deviceID, const juce::String& host) const;
+    /** The start of the unit's stream on its connection, whose streamStartLock is held. */
+    bool xstartStream (juce::uint64 deviceID, XBrimcastelConnection& connection, bool created, const Route& route, bool& started);
     /** Sets the connection's certificate rules by the route (at every use: a connection made
         while the unit was contested pins again once it no longer is). */
     static void xapplyRoute (XBrimcastelConnection& connection, const Route& route);
@@ -326,6 +338,9 @@ private:
     /** The unit's stream connection, when it has one (nothing is made). */
     std::shared_ptr<XBrimcastelConnection> xfindSSEConnection (juce::uint64 deviceID);
     void xdropRequestConnection (juce::uint64 deviceID);
+    /** Takes the unit's stream connection out of its table unless it streams, after a try
+        that did not reach the unit. */
+    void xgiveBackStreamConnection (juce::uint64 deviceID);
     void xendEventStream (juce::uint64 deviceID);
 
     enum class WorkStart

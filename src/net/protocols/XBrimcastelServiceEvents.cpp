@@ -715,6 +715,10 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
 
         if (reached && started && ! worker.threadShouldExit())
             xrequestDeviceInfo (unit.deviceID, unit.host);
+
+        // A made-up unit tried once keeps nothing: the next try makes its connection anew.
+        if (! reached)
+            xgiveBackStreamConnection (unit.deviceID);
     }
 
     const juce::ScopedLock lock (workLock);
@@ -742,6 +746,57 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
         if (! unit.lookOnly)
             failedRecords.push_back ({ unit.deviceID, unit.host, tried.notBeforeMs });
     }
+}
+
+void XBrimcastelService::xgiveBackStreamConnection (juce::uint64 deviceID)
+{
+    const auto connection = xfindSSEConnection (deviceID);
+
+    // Not one that streams or is being started (a proxy's resync).
+    if (connection == nullptr || ! connection->streamStartLock.tryEnter())
+        return;
+
+    bool taken = false;
+
+    {
+        const juce::ScopedLock lock (serviceLock);
+        const auto found = sseConnections.find (deviceID);
+
+        if (found != sseConnections.end() && found->second == connection && ! connection->isThreadRunning())
+        {
+            sseConnections.erase (found);
+            taken = true;
+        }
+    }
+
+    connection->streamStartLock.exit();
+
+    if (! taken)
+        return;
+
+    // A holder keeps its copy, and reports to nobody from now on.
+    connection->XremoveListener (this);
+    connection->XstopAsyncRequest();
+    XNetworkUtility::XstopThread (*connection, 10000);
+}
+
+XBrimcastelService::XDiscoveryCounts XBrimcastelService::XgetDiscoveryCounts()
+{
+    XDiscoveryCounts counts;
+
+    {
+        const juce::ScopedLock lock (serviceLock);
+        counts.connections = (int) (httpConnections.size() + sseConnections.size());
+    }
+
+    {
+        const juce::ScopedLock lock (workLock);
+        counts.tries = (int) tries.size();
+    }
+
+    const juce::ScopedLock lock (workerLock);
+    counts.workers = workers.size();
+    return counts;
 }
 
 void XBrimcastelService::xstopUnitWork (bool wait)
@@ -795,40 +850,56 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
         return false;
     }
 
-    bool created = false;
-    const auto connection = xgetSSEClientConnection (deviceID, host, &created);
-
-    if (connection == nullptr)
+    for (int look = 0;; ++look)
     {
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error getting sse connection client.");
-        return false;
+        bool created = false;
+        const auto connection = xgetSSEClientConnection (deviceID, host, &created);
+
+        if (connection == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error getting sse connection client.");
+            return false;
+        }
+
+        const juce::ScopedLock starting (connection->streamStartLock);
+
+        // A failed try gave it back while this one waited for it: the table's own is the one
+        // to start (the one given back reports to nobody). Held, the lock keeps it there.
+        if (look < 2 && xfindSSEConnection (deviceID) != connection)
+            continue;
+
+        return xstartStream (deviceID, *connection, created, route, started);
     }
+}
 
-    const juce::ScopedLock starting (connection->streamStartLock);
+bool XBrimcastelService::xstartStream (juce::uint64 deviceID, XBrimcastelConnection& connection, bool created, const Route& route,
+                                       bool& started)
+{
+    const auto& host = route.host;
 
-    if (connection->isThreadRunning())
+    if (connection.isThreadRunning())
         return true;
 
-    xapplyRoute (*connection, route);
+    xapplyRoute (connection, route);
 
     // A unit that restarted no longer knows the session: its stream was refused, and it
     // would be at every start without a new logon. A logon at the unit's other host is
     // none at this one.
-    if (connection->XgetStreamStatus() == 401 || connection->XgetLogonHost() != host)
+    if (connection.XgetStreamStatus() == 401 || connection.XgetLogonHost() != host)
     {
-        connection->loggedOn = false;
+        connection.loggedOn = false;
 
-        if (connection->XgetLogonHost() != host)
-            connection->logonUnanswered = false;
+        if (connection.XgetLogonHost() != host)
+            connection.logonUnanswered = false;
     }
 
     // A logon that got no answer as the connection was made is not tried again at once.
-    if (! connection->loggedOn && ! (created && connection->logonUnanswered))
-        xlogonClientConnection (connection.get(), host);
+    if (! connection.loggedOn && ! (created && connection.logonUnanswered))
+        xlogonClientConnection (&connection, host);
 
     // Nothing answered the logon (a handshake that never ends): no stream and no identity
     // request, which would each wait as long again.
-    if (! connection->loggedOn && connection->logonUnanswered)
+    if (! connection.loggedOn && connection.logonUnanswered)
     {
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: No answer from " + host + " to its logon");
         return false;
@@ -840,7 +911,7 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
         eventStreams.erase (deviceID);
     }
 
-    connection->XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
+    connection.XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
     started = true;
     return true;
 }

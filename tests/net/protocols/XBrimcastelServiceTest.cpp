@@ -414,6 +414,45 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 
+TEST_F (XBrimcastelServiceTest, AFailedTryGivesItsConnectionBackAndItsWorkerGoesAtTheNextStep)
+{
+    // Eight made-up units at hosts that take the connect and never answer the handshake (the
+    // logon gives up after 2 s here), and a genuine unit. The hosts' tries fail; they keep no
+    // connection, and the genuine unit keeps its two.
+    std::vector<std::unique_ptr<HungUnit>> hung;
+    std::vector<juce::NetworkServiceDiscovery::Service> list;
+    const auto now = XMonotonicClock::XnowMs();
+
+    for (int i = 0; i < 8; ++i)
+    {
+        hung.push_back (std::make_unique<HungUnit> (*network));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+        list.push_back (TestServiceSource::service (hung.back()->description (0x40 + i), now));
+    }
+
+    auto& unit = addUnit (0x001C2A0C0085ull);
+    list.push_back (TestServiceSource::service (unit.description(), now));
+    auto& source = useSource();
+    source.set (list);
+    service->XrunDiscoveryCycle (now);
+
+    // Steps as the service thread takes them, until every try has ended (the ninth waits for
+    // a place).
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        service->XhandOutFreedPlaces (now + 50);
+        return service->XgetUnitWorkCount() == 0 && logCount ("to its logon") == 8;
+    }, 20000));
+    ASSERT_TRUE (unit.waitForStream());
+    ASSERT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+
+    service->XhandOutFreedPlaces (now + 100);
+    const auto counts = service->XgetDiscoveryCounts();
+    EXPECT_EQ (counts.connections, 2) << "the stream and request connections of the genuine unit only";
+    EXPECT_EQ (counts.workers, 0);
+    EXPECT_EQ (counts.tries, 9);
+}
+
 /** The family's own limits of a connect (10 s, the TLS handshake included) and of the logon
     (5 s of silence, 30 s in all): a hung host's work takes as long as on a site. */
 class XBrimcastelServiceHungHostsTest : public XBrimcastelServiceTest
