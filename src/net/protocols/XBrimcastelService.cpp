@@ -239,7 +239,9 @@ bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connecti
     connection->XsendURLRequest (XgetBaseURL (address) + XBrimcastelMessage::C_logonPrefix, C_httpPostCmd, C_httpLogonHeader,
                                  form.toRawUTF8(), form.getNumBytesAsUTF8(), status, xvalueLimits());
     connection->loggedOn = status == 200;
-    connection->logonUnanswered = connection->XlastRequestTimedOut();
+    // A host that refused, cut off or never answered the logon (no response of any status)
+    // is no unit answering.
+    connection->logonUnanswered = ! connection->XlastRequestAnswered();
     connection->XsetLogonHost (address);
     return status == 200;
 }

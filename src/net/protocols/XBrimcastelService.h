@@ -53,7 +53,8 @@ public:
     /** Set once a logon was answered with 200; cleared when a request or a stream is refused
         with 401. */
     std::atomic<bool> loggedOn { false };
-    /** Set when the last logon got no answer within its limits (XlastRequestTimedOut). */
+    /** Set when the last logon got no response at all (XlastRequestAnswered): not within its
+        limits, or the host refused or cut off the connection. */
     std::atomic<bool> logonUnanswered { false };
     /** Held while the unit's stream is checked and started (a cycle's unit work and a proxy may
         both do it). */

@@ -453,6 +453,34 @@ TEST_F (XBrimcastelServiceTest, AFailedTryGivesItsConnectionBackAndItsWorkerGoes
     EXPECT_EQ (counts.tries, 9);
 }
 
+TEST_F (XBrimcastelServiceTest, AHostThatCutsOffTheLogonFailsItsTryAsOneThatNeverAnswers)
+{
+    // A host that takes the connect and closes every connection at once: no unit answering.
+    // Its try fails (before, it went on to start a stream and counted as reached): it waits out
+    // its pause, and the source is told.
+    const auto host = network->allocateAddress();
+    TestStreamAcceptor closing ({ host, network->brimcastel.unitPort }, [] (TestStream&) {});
+    ASSERT_TRUE (closing.ok);
+    auto& source = useSource();
+    const auto description = "AMP-00:1C:2A:0C:0F:20-" + host;
+    const auto cycleAt = [&] (juce::int64 now)
+    {
+        source.set ({ TestServiceSource::service (description, now) });
+        service->XrunDiscoveryCycle (now);
+        return waitForUnitWork();
+    };
+
+    const auto now = XMonotonicClock::XnowMs();
+    ASSERT_TRUE (cycleAt (now));
+    const auto accepted = closing.accepted.load();
+    EXPECT_GT (accepted, 0);
+    EXPECT_EQ (logCount ("No answer from " + juce::String (host) + " to its logon"), 1);
+
+    ASSERT_TRUE (cycleAt (now + 1050));
+    EXPECT_EQ (closing.accepted.load(), accepted) << "tried again within its pause";
+    EXPECT_EQ (source.failures(), std::vector<juce::String> { juce::String (0x001C2A0C0F20ull) + "@" + juce::String (host) });
+}
+
 /** The family's own limits of a connect (10 s, the TLS handshake included) and of the logon
     (5 s of silence, 30 s in all): a hung host's work takes as long as on a site. */
 class XBrimcastelServiceHungHostsTest : public XBrimcastelServiceTest
