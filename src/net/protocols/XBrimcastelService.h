@@ -177,10 +177,12 @@ public:
         work began longest ago (those never served first, the ones announcing fewer units
         first), and within an address to its units tried longest ago, so that an address
         announcing many hung hosts takes one place at a time. Among units never tried at
-        addresses alike, the places go by turns to the one heard last and to the one heard
-        first: a unit heard after any number of hung hosts is tried at the first or second
-        place that falls free, and one that newer ones keep passing is still reached in the
-        order heard. A unit whose work failed (no connection, no answer to its logon) is not
+        addresses alike, the places go by turns to the one first seen last and to the one first
+        seen first (when a cycle first found it, remembered while its record is out of the
+        list): a unit heard after any number of hung hosts is tried at the first or second
+        place that falls free, however their records rotate through the list, and one that
+        newer ones keep passing is still reached in the order seen. A made-up unit whose try
+        failed counts as tried when it comes back (see C_maximumRememberedTries). A unit whose work failed (no connection, no answer to its logon) is not
         tried again before C_firstRetryMs, doubling at each failure up to C_longestRetryMs.
 
         A unit named at two hosts by records of the list's time-out (a contest, which lasts
@@ -206,8 +208,9 @@ public:
     static constexpr int C_unitWorkPerAddress = 1;
     static constexpr int C_firstRetryMs = 4000;
     static constexpr int C_longestRetryMs = 60000;
-    /** Failed tries of units no longer listed that are remembered (beside those listed). */
-    static constexpr int C_maximumFailedTries = 4096;
+    /** Tries of units no longer listed that are remembered (beside those listed): failed
+        ones, and when units never tried were first seen. */
+    static constexpr int C_maximumRememberedTries = 4096;
 
     /** The units' work of cycles that runs now. */
     int XgetUnitWorkCount() const;
@@ -369,8 +372,9 @@ private:
     /** Tells the source of the records the units were reached through, and of the units
         whose tries failed (cycleLock held, workLock not). */
     void xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh);
-    /** Forgets the failed tries of units no longer listed beyond C_maximumFailedTries (workLock held). */
-    void xboundFailedTries (const std::set<juce::String>& listed);
+    /** Forgets the tries of units no longer listed beyond C_maximumRememberedTries, the one
+        longest out of its pause first (workLock held). */
+    void xboundRememberedTries (const std::set<juce::String>& listed);
     /** No work starts from now on and the running work is asked to end; with wait, waits for it. */
     void xstopUnitWork (bool wait);
     /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
@@ -427,6 +431,8 @@ private:
     struct Tries
     {
         juce::uint64 deviceID = 0;
+        /** When a cycle first found it to try (cycle time). */
+        juce::int64 firstSeenMs = 0;
         bool started = false;
         juce::int64 lastStartedMs = 0;
         int failures = 0;

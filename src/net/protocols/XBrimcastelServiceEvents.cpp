@@ -178,18 +178,25 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             if ((unit.lookOnly ? workingLooks.count (key) : workingUnits.count (unit.deviceID)) != 0)
                 continue;
 
-            const auto tried = tries.find (key);
+            // First seen now, unless seen before (also while it was out of the list).
+            auto& tried = tries[key];
 
-            if (tried != tries.end() && tried->second.notBeforeMs > nowMs)
+            if (tried.firstSeenMs == 0)
+            {
+                tried.deviceID = unit.deviceID;
+                tried.firstSeenMs = nowMs;
+            }
+
+            if (tried.notBeforeMs > nowMs)
                 continue;
 
             const auto turn = senderTurns.find (unit.sender);
             const Key group { turn != senderTurns.end() ? turn->second : 0, senders[unit.sender] };
 
-            if (tried == tries.end() || ! tried->second.started)
+            if (! tried.started)
                 neverTried[group].push_back (i);
             else
-                triedBefore.emplace_back (group, tried->second.lastStartedMs, i);
+                triedBefore.emplace_back (group, tried.lastStartedMs, i);
         }
 
         auto newest = newestNext;
@@ -197,6 +204,13 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         for (auto& entry : neverTried)
         {
             auto& units = entry.second;
+
+            // Heard last and first by when the service first saw each unit, not by where its
+            // record stands: a flood's records rotating through the list come back at its end.
+            std::stable_sort (units.begin(), units.end(), [&] (size_t a, size_t b)
+            {
+                return tries[xtryKey (toTry[a].deviceID, toTry[a].host)].firstSeenMs < tries[xtryKey (toTry[b].deviceID, toTry[b].host)].firstSeenMs;
+            });
 
             for (size_t first = 0, last = units.size(); first < last; newest = ! newest)
                 waitingOrder.push_back ({ toTry[newest ? units[--last] : units[first++]], newest });
@@ -207,15 +221,17 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         for (const auto& entry : triedBefore)
             waitingOrder.push_back ({ toTry[std::get<2> (entry)], false });
 
-        // The tries of units no longer listed that did not fail are forgotten once their pause
-        // is over (a unit reached among them), and the turns of addresses that announce nothing
-        // to try. A failed try is remembered past its record, so that a made-up unit coming
-        // back counts as tried: at most C_maximumFailedTries of those.
+        // The tries of units no longer listed that were reached are forgotten once their pause
+        // is over, and the turns of addresses that announce nothing to try. A failed try, and
+        // when a unit never tried was first seen, are remembered past its record, so that a
+        // made-up unit coming back counts as tried, or as seen when it was: at most
+        // C_maximumRememberedTries of those.
         for (auto entry = tries.begin(); entry != tries.end();)
-            entry = listed.count (entry->first) == 0 && entry->second.failures == 0 && entry->second.notBeforeMs <= nowMs ? tries.erase (entry)
-                                                                                                                         : std::next (entry);
+            entry = listed.count (entry->first) == 0 && entry->second.started && entry->second.failures == 0 && entry->second.notBeforeMs <= nowMs
+                        ? tries.erase (entry)
+                        : std::next (entry);
 
-        xboundFailedTries (listed);
+        xboundRememberedTries (listed);
 
         for (auto entry = senderTurns.begin(); entry != senderTurns.end();)
             entry = senders.count (entry->first) == 0 && workingAddresses.count (entry->first) == 0 ? senderTurns.erase (entry) : std::next (entry);
@@ -287,7 +303,7 @@ void XBrimcastelService::xreapFinishedWork()
             workers.remove (i);
 }
 
-void XBrimcastelService::xboundFailedTries (const std::set<juce::String>& listed)
+void XBrimcastelService::xboundRememberedTries (const std::set<juce::String>& listed)
 {
     // The unlisted ones beyond the bound go, the one longest out of its pause first; none whose
     // work runs (its end writes to its entry).
@@ -297,11 +313,11 @@ void XBrimcastelService::xboundFailedTries (const std::set<juce::String>& listed
         if (listed.count (entry.first) == 0)
             unlisted.emplace_back (entry.second.notBeforeMs, entry.first);
 
-    if (unlisted.size() <= (size_t) C_maximumFailedTries)
+    if (unlisted.size() <= (size_t) C_maximumRememberedTries)
         return;
 
     std::sort (unlisted.begin(), unlisted.end());
-    auto excess = unlisted.size() - (size_t) C_maximumFailedTries;
+    auto excess = unlisted.size() - (size_t) C_maximumRememberedTries;
 
     for (const auto& entry : unlisted)
     {
@@ -687,7 +703,12 @@ XBrimcastelService::WorkStart XBrimcastelService::xstartUnitWork (const UnitToTr
         const juce::ScopedLock lock (workerLock);
 
         if (! workStopped)
+        {
+            // Tries that fail at once end faster than a cycle starts the next: reaped here too.
+            xreapFinishedWork();
+
             started = workers.add (new XUnitWork (*this, unit))->startThread();
+        }
     }
 
     if (! started)
