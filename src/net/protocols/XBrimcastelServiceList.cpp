@@ -59,6 +59,10 @@ void XBrimcastelServiceList::XnoteUnitReached (juce::uint64 unit, const juce::St
 
     // It answered: none of its hosts counts as failed any more.
     failed.erase (failed.lower_bound ({ unit, juce::String() }), failed.lower_bound ({ unit + 1, juce::String() }));
+
+    for (auto& e : entries)
+        if (e.unit == unit)
+            e.failedUntil.reset();
 }
 
 void XBrimcastelServiceList::XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64 notBeforeMs)
@@ -68,6 +72,7 @@ void XBrimcastelServiceList::XnoteUnitFailed (juce::uint64 unit, const juce::Str
 
     const juce::ScopedLock lock (listLock);
     failed[{ unit, host }] = notBeforeMs;
+    xmarkEntries (unit, host, notBeforeMs);
 
     if (failed.size() <= C_maximumFailedUnits)
         return;
@@ -79,7 +84,17 @@ void XBrimcastelServiceList::XnoteUnitFailed (juce::uint64 unit, const juce::Str
         if (mark->second < oldest->second)
             oldest = mark;
 
+    const auto forgotten = oldest->first;
     failed.erase (oldest);
+    xmarkEntries (forgotten.first, forgotten.second, std::nullopt);
+}
+
+void XBrimcastelServiceList::xmarkEntries (juce::uint64 unit, const juce::String& host, std::optional<juce::int64> until)
+{
+    // Kept on the records, so that a full list's choice, made for every newcomer, looks nothing up.
+    for (auto& e : entries)
+        if (e.unit == unit && e.host == host)
+            e.failedUntil = until;
 }
 
 std::optional<juce::int64> XBrimcastelServiceList::xfailedUntil (juce::uint64 unit, const juce::String& host) const
@@ -134,7 +149,7 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     const juce::ScopedLock lock (listLock);
     const juce::IPAddress from (sender);
     auto at = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e)
-                            { return e.service.instanceID == announcement.instanceID && e.service.address == from; });
+                            { return e.service.address == from && e.service.instanceID == announcement.instanceID; });
     juce::String host;
     const auto unit = XBrimcastelMessage::XunitOfDescription (announcement.description, host);
 
@@ -192,6 +207,7 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     at->service.lastSeen = now;
     at->unit = unit;
     at->host = host;
+    at->failedUntil = unit != 0 ? xfailedUntil (unit, host) : std::nullopt;
     ++taken;
 }
 
@@ -221,10 +237,10 @@ XBrimcastelServiceList::Entries::iterator XBrimcastelServiceList::xplaceFor (boo
 
     for (auto e = entries.begin(); e != entries.end(); ++e)
     {
-        const auto until = xreachedThrough (*e) ? std::nullopt : xfailedUntil (e->unit, e->host);
-
-        if (! until.has_value())
+        if (! e->failedUntil.has_value() || xreachedThrough (*e))
             continue;
+
+        const auto until = e->failedUntil;
 
         const bool paused = *until > nowMs;
 

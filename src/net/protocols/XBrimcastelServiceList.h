@@ -100,6 +100,8 @@ private:
         /** The unit its description names (0: none), and the host it names. */
         juce::uint64 unit = 0;
         juce::String host;
+        /** When that unit's pause ends, if it did not answer there (what failed holds for it). */
+        std::optional<juce::int64> failedUntil;
         /** The discovery has read the list since the record came. */
         bool read = false;
     };
@@ -111,6 +113,8 @@ private:
     Entries::iterator xplaceFor (bool newcomerNamesUnit, bool newcomerPaused, juce::int64 nowMs);
     /** When the pause of the unit at the host ends, if it did not answer; none otherwise. */
     std::optional<juce::int64> xfailedUntil (juce::uint64 unit, const juce::String& host) const;
+    /** Sets what the records naming the unit at the host keep of its failure. */
+    void xmarkEntries (juce::uint64 unit, const juce::String& host, std::optional<juce::int64> until);
     /** Whether the service last reached the record's unit through it. */
     bool xreachedThrough (const Entry& entry) const;
 
