@@ -19,6 +19,23 @@
 #include <mutex>
 #include <vector>
 
+/** Announcements as a flood's senders word them, under the discovery's default service type. */
+namespace BrimcastelFlood
+{
+    inline const juce::String C_type ("QueltoBrimcastelUnit");
+
+    inline std::string announcement (const std::string& id, const std::string& description)
+    {
+        return "<" + C_type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"127.0.0.1\" port=\"443\"/>";
+    }
+
+    /** The k-th sender of a flood: an address of its own. */
+    inline std::string sender (int k)
+    {
+        return "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250);
+    }
+}
+
 /** Detected services as the tests set them. */
 class TestServiceSource : public XBrimcastelServiceSource
 {

@@ -11,18 +11,9 @@
 
 namespace XBrimcastelFloodTestDetail
 {
-const juce::String type ("QueltoBrimcastelUnit");
-
-std::string announcement (const std::string& id, const std::string& description)
-{
-    return "<" + type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"127.0.0.1\" port=\"443\"/>";
-}
-
-/** The k-th sender of a flood: an address of its own. */
-std::string floodSender (int k)
-{
-    return "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250);
-}
+using BrimcastelFlood::announcement;
+const auto& type = BrimcastelFlood::C_type;
+const auto floodSender = BrimcastelFlood::sender;
 
 /** What the k-th sender announces: nothing a unit, or a made-up unit at the sender's own
     address, where nothing answers. */
