@@ -404,7 +404,7 @@ TEST_F (XBrimcastelDiscoveryRealTimeTest, StreamTimesBesideEveryKindOfStranger)
         { { "made-up units, taking no connect", 1024, 1, Hosts::silent }, false, 60000 },
         { { "made-up units, taking no connect", 1024, 16, Hosts::silent }, false, 20000 },
         { { "made-up units, hung", 300, 1, Hosts::hung }, true, 30000 },
-        { { "made-up units, hung", 1000, 1, Hosts::hung }, true, 60000 },
+        { { "made-up units, hung", 1000, 1, Hosts::hung }, false, 60000 },
         { { "made-up units of a new ID at every announcement, refusing", 300, 1, Hosts::refusing, true }, true, 20000 },
         { { "made-up units of a new ID at every announcement, refusing", 1024, 16, Hosts::refusing, true }, false, 20000 },
     };
