@@ -158,9 +158,9 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     // other unit's stream back, nor the heartbeats. Units never tried go first; then the places
     // go in turn by announcing address (the one served longest ago first; among those never
     // served, the ones announcing fewer units first), then to the address's units tried longest
-    // ago. Among units never tried at addresses alike, the one heard last and the one heard
-    // first take turns: any number of hung hosts heard before a unit keeps it from no more
-    // than two places, and hosts heard after it keep it from no more than every other place.
+    // ago. Among units never tried at addresses alike, the one first seen last and the one
+    // first seen first take turns: any number of hung hosts seen before a unit keeps it from no
+    // more than two places, and hosts seen after it keep it from no more than every other place.
     waitingOrder.clear();
 
     {

@@ -7,6 +7,7 @@
 
 #include "net/protocols/BrimcastelServiceFixture.h"
 #include "net/protocols/XBrimcastelServiceList.h"
+#include "support/ProcessFootprint.h"
 
 #include <poll.h>
 
@@ -16,6 +17,20 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+
+// Under ThreadSanitizer the list takes a fraction of the announcements the other builds take:
+// the times it is held to are so many times longer there.
+#if defined(__SANITIZE_THREAD__)
+ #define XBRIMCASTEL_REALTIME_SLOWER 3
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define XBRIMCASTEL_REALTIME_SLOWER 3
+ #endif
+#endif
+
+#ifndef XBRIMCASTEL_REALTIME_SLOWER
+ #define XBRIMCASTEL_REALTIME_SLOWER 1
+#endif
 
 namespace XBrimcastelDiscoveryRealTimeTestDetail
 {
@@ -112,6 +127,8 @@ struct Measured
     int streamMs = -1, afterFirstHeardMs = -1;
     int threads = 0;
     double rssMB = 0;
+    /** What the program holds on its heap (the sanitizer's count; 0 without one). */
+    double heapMB = 0;
     int connections = 0, tries = 0, workers = 0;
 };
 
@@ -229,6 +246,8 @@ protected:
 
         const auto threadsBefore = threadCount();
         const auto rssBefore = rssMB();
+        const auto heap = [] { return (double) ProcessFootprint::allocatedBytes().value_or (0) / (1024.0 * 1024.0); };
+        const auto heapBefore = heap();
         std::atomic<bool> stop { false };
         std::atomic<juce::int64> startedMs { 0 };
 
@@ -297,6 +316,7 @@ protected:
 
             measured.threads = juce::jmax (measured.threads, threadCount() - threadsBefore);
             measured.rssMB = juce::jmax (measured.rssMB, rssMB() - rssBefore);
+            measured.heapMB = juce::jmax (measured.heapMB, heap() - heapBefore);
             const auto counts = service->XgetDiscoveryCounts();
             measured.connections = juce::jmax (measured.connections, counts.connections);
             measured.tries = juce::jmax (measured.tries, counts.tries);
@@ -310,10 +330,10 @@ protected:
         const auto outcome = measured.streamMs >= 0 ? "stream after " + std::to_string (measured.streamMs) + " ms ("
                                                           + std::to_string (measured.afterFirstHeardMs) + " ms after its first announcement)"
                                                     : "no stream in " + std::to_string (limitMs / 1000) + " s";
-        std::printf ("[ strangers ] %s: %d, %d a second, unit first heard at +%d ms: %s, threads +%d, RSS +%.1f MB, connections %d, "
-                     "tries %d, workers %d\n",
+        std::printf ("[ strangers ] %s: %d, %d a second, unit first heard at +%d ms: %s, threads +%d, heap +%.1f MB (RSS +%.1f MB), "
+                     "connections %d, tries %d, workers %d\n",
                      flood.name, flood.strangers, flood.perSecond, phaseMs, outcome.c_str(),
-                     measured.threads, measured.rssMB, measured.connections, measured.tries, measured.workers);
+                     measured.threads, measured.heapMB, measured.rssMB, measured.connections, measured.tries, measured.workers);
         std::fflush (stdout);
         return measured;
     }
@@ -331,6 +351,7 @@ protected:
         EXPECT_LE (measured.connections, places + 2);
         EXPECT_LE (measured.tries, XBrimcastelService::C_maximumRememberedTries + (int) XBrimcastelServiceList::C_maximumServices + 200);
         EXPECT_LE (measured.threads, 2 * places + 6);
+        EXPECT_LE (measured.heapMB, 16.0);
     }
 
     /** Set, every case runs at the four phases and for up to two minutes, as the README's
@@ -362,9 +383,9 @@ TEST_F (XBrimcastelDiscoveryRealTimeTest, AUnitStreamsWithinFiveSecondsBesideThr
         for (const auto phase : C_phasesMs)
         {
             SCOPED_TRACE (std::to_string (c.flood.strangers) + " at " + std::to_string (c.flood.perSecond) + ", phase " + std::to_string (phase));
-            const auto measured = run (c.flood, phase, 60000);
+            const auto measured = run (c.flood, phase, 2 * c.withinMs * XBRIMCASTEL_REALTIME_SLOWER);
             EXPECT_GE (measured.streamMs, 0);
-            EXPECT_LE (measured.streamMs, c.withinMs);
+            EXPECT_LE (measured.streamMs, c.withinMs * XBRIMCASTEL_REALTIME_SLOWER);
             expectWithinCeilings (measured);
         }
     }
@@ -383,7 +404,7 @@ TEST_F (XBrimcastelDiscoveryRealTimeTest, RecordsNamingNoUnitAndHungHostsHoldThe
         SCOPED_TRACE (c.flood.name);
         const auto measured = run (c.flood, C_firstHeardMs, C_firstHeardMs + 30000);
         EXPECT_GE (measured.afterFirstHeardMs, 0);
-        EXPECT_LE (measured.afterFirstHeardMs, c.withinMs);
+        EXPECT_LE (measured.afterFirstHeardMs, c.withinMs * XBRIMCASTEL_REALTIME_SLOWER);
         expectWithinCeilings (measured);
     }
 }
