@@ -354,6 +354,7 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     status = 400;
     reply.reset();
     lastRequestTimedOut = false;
+    lastRequestAnswered = false;
 
     if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
@@ -361,6 +362,7 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     xprepareTransfer (URL, method, header, body, bodyLength, false, limits);
     const auto outcome = curl_easy_perform (easy (easyHandle));
     lastRequestTimedOut = outcome == CURLE_OPERATION_TIMEDOUT || (outcome == CURLE_ABORTED_BY_CALLBACK && silenceEnded);
+    lastRequestAnswered = outcome == CURLE_OK || outcome == CURLE_PEER_FAILED_VERIFICATION;
 
     if (outcome == CURLE_ABORTED_BY_CALLBACK && silenceEnded)
     {

@@ -113,6 +113,11 @@ public:
         opposed to one that answered or refused. */
     bool XlastRequestTimedOut() const noexcept { return lastRequestTimedOut.load(); }
 
+    /** Whether the server of the last request (not a stream) answered at all: a response of
+        any status, or a certificate that was refused. False when the connect was refused, the
+        connection cut off or nothing came within the limits. */
+    bool XlastRequestAnswered() const noexcept { return lastRequestAnswered.load(); }
+
     void run() override;
 
     /** The text of received bytes: up to the first zero byte, each byte one character. */
@@ -177,6 +182,7 @@ private:
     std::atomic<int> streamAnswerLimitMs { 0 };
     std::atomic<int> streamStatus { 0 };
     std::atomic<bool> lastRequestTimedOut { false };
+    std::atomic<bool> lastRequestAnswered { false };
 
     /** The silence of the synchronous transfer in progress (set under transferLock before it,
         read by its own progress callbacks). */

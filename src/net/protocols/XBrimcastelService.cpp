@@ -239,7 +239,9 @@ bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connecti
     connection->XsendURLRequest (XgetBaseURL (address) + XBrimcastelMessage::C_logonPrefix, C_httpPostCmd, C_httpLogonHeader,
                                  form.toRawUTF8(), form.getNumBytesAsUTF8(), status, xvalueLimits());
     connection->loggedOn = status == 200;
-    connection->logonUnanswered = connection->XlastRequestTimedOut();
+    // A host that refused, cut off or never answered the logon (no response of any status)
+    // is no unit answering.
+    connection->logonUnanswered = ! connection->XlastRequestAnswered();
     connection->XsetLogonHost (address);
     return status == 200;
 }
@@ -395,20 +397,53 @@ bool XBrimcastelService::xloadDeviceFile (XDeviceID* device, const juce::String&
 
 void XBrimcastelService::XdisconnectRemoteDevice (XDeviceID* device)
 {
-    auto* unit = xunit (device, "XdisconnectRemoteDevice");
+    if (auto* unit = xunit (device, "XdisconnectRemoteDevice"))
+    {
+        xdropRequestConnection (unit->deviceID);
+        xendEventStream (unit->deviceID);
+    }
+}
 
-    if (unit == nullptr)
-        return;
+void XBrimcastelService::XdropRequestConnection (XDeviceID* device)
+{
+    if (auto* unit = xunit (device, "XdropRequestConnection"))
+        xdropRequestConnection (unit->deviceID);
+}
 
-    const juce::ScopedLock lock (serviceLock);
-    auto request = xgetHTTPClientConnection (unit->deviceID, unit->deviceIPString);
-    httpConnections.erase (unit->deviceID);
-    request->XremoveListener (this);
-    request->XstopAsyncRequest();
-    XNetworkUtility::XstopThread (*request, 10000);
+void XBrimcastelService::XendEventStream (XDeviceID* device)
+{
+    if (auto* unit = xunit (device, "XendEventStream"))
+        xendEventStream (unit->deviceID);
+}
 
+void XBrimcastelService::xdropRequestConnection (juce::uint64 deviceID)
+{
+    std::shared_ptr<XBrimcastelConnection> request;
+
+    {
+        const juce::ScopedLock lock (serviceLock);
+
+        if (const auto found = httpConnections.find (deviceID); found != httpConnections.end())
+        {
+            request = found->second;
+            httpConnections.erase (found);
+        }
+    }
+
+    // Stopped outside the lock, as at shut-down: every cycle and every unit's request takes it.
+    if (request != nullptr)
+    {
+        request->XremoveListener (this);
+        request->XstopAsyncRequest();
+        XNetworkUtility::XstopThread (*request, 10000);
+    }
+}
+
+void XBrimcastelService::xendEventStream (juce::uint64 deviceID)
+{
     // The stream connection stays: the next cycle that finds the unit starts it again.
-    xgetSSEClientConnection (unit->deviceID, unit->deviceIPString)->XstopAsyncRequest();
+    if (const auto stream = xfindSSEConnection (deviceID))
+        stream->XstopAsyncRequest();
 }
 
 void XBrimcastelService::xabortConnections()

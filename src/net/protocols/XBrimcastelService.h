@@ -36,6 +36,13 @@ public:
     {
         juce::ignoreUnused (unit, instanceID, address);
     }
+
+    /** The unit announced at this host was tried there and did not answer (no connect, no
+        answer to its logon); it is not tried again before notBeforeMs (the monotonic clock). */
+    virtual void XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64 notBeforeMs)
+    {
+        juce::ignoreUnused (unit, host, notBeforeMs);
+    }
 };
 
 /** One HTTPS connection to a Brimcastel unit, with its logon state. Shared: a connection
@@ -46,7 +53,8 @@ public:
     /** Set once a logon was answered with 200; cleared when a request or a stream is refused
         with 401. */
     std::atomic<bool> loggedOn { false };
-    /** Set when the last logon got no answer within its limits (XlastRequestTimedOut). */
+    /** Set when the last logon got no response at all (XlastRequestAnswered): not within its
+        limits, or the host refused or cut off the connection. */
     std::atomic<bool> logonUnanswered { false };
     /** Held while the unit's stream is checked and started (a cycle's unit work and a proxy may
         both do it). */
@@ -109,7 +117,8 @@ public:
         request. */
     std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address);
     /** The same for the unit's event-stream connection. created, when given, tells whether this
-        call made the connection (and tried its logon). */
+        call made the connection (and tried its logon). A discovery try that does not reach the
+        unit takes it out of the table again, unless it streams (a holder keeps its copy). */
     std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
                                                                     bool* created = nullptr);
     /** POST of the logon form to the unit's "/auth"; true on 200. Never to a host of a
@@ -137,8 +146,14 @@ public:
     bool XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status);
 
     /** Drops the unit's request connection (a caller still using it keeps it until done) and
-        ends its event stream. */
+        ends its event stream. Makes no connection and sends nothing: a unit without one has
+        nothing to drop. Whatever a stop waits for, it waits outside the service lock, so
+        no other unit's request or cycle waits with it. */
     void XdisconnectRemoteDevice (XDeviceID* device);
+    /** The first half of it: only the request connection is dropped. */
+    void XdropRequestConnection (XDeviceID* device);
+    /** The second half: only the event stream ends (its connection stays, to stream again). */
+    void XendEventStream (XDeviceID* device);
 
     //==============================================================================
     // Discovery and event streams.
@@ -153,16 +168,21 @@ public:
         connect test, logon and start, then its identity when the stream started) runs beside
         the cycle, on a worker of its own, at most C_maximumUnitWork at once and
         C_unitWorkPerAddress per address, announced and announcing. A unit whose stream runs has
-        no work; one whose work still runs, or whose addresses are busy, is skipped until it
-        ends. Units never tried go before units tried already (a host that hung or failed).
+        no work; one whose work still runs is skipped until it ends. The cycle keeps its order:
+        the units it could not start (every place taken, their address busy) take the places
+        that fall free until the next cycle, one of the service thread's steps after a try
+        ended (XhandOutFreedPlaces). Units never tried go before units tried already (a host
+        that hung or failed).
         Then the places go in turn by announcing address: first to the addresses whose last
         work began longest ago (those never served first, the ones announcing fewer units
         first), and within an address to its units tried longest ago, so that an address
         announcing many hung hosts takes one place at a time. Among units never tried at
-        addresses alike, the places go by turns to the one heard last and to the one heard
-        first: a unit heard after any number of hung hosts is tried at the first or second
-        place that falls free, and one that newer ones keep passing is still reached in the
-        order heard. A unit whose work failed (no connection, no answer to its logon) is not
+        addresses alike, the places go by turns to the one first seen last and to the one first
+        seen first (when a cycle first found it, remembered while its record is out of the
+        list): a unit heard after any number of hung hosts is tried at the first or second
+        place that falls free, however their records rotate through the list, and one that
+        newer ones keep passing is still reached in the order seen. A made-up unit whose try
+        failed counts as tried when it comes back (see C_maximumRememberedTries). A unit whose work failed (no connection, no answer to its logon) is not
         tried again before C_firstRetryMs, doubling at each failure up to C_longestRetryMs.
 
         A unit named at two hosts by records of the list's time-out (a contest, which lasts
@@ -178,13 +198,31 @@ public:
         stream), and no event of a stream is taken. */
     void XrunDiscoveryCycle (juce::int64 nowMs);
 
+    /** One of the service thread's 50 ms steps between cycles, at the given time: a place that
+        fell free since goes to the next unit of the last cycle's order that still waits (its
+        stream down, no work of it running, not in its pause), and the workers whose work ended
+        are deleted. A try ends on its own thread, starting nothing. */
+    void XhandOutFreedPlaces (juce::int64 nowMs);
+
     static constexpr int C_maximumUnitWork = 8;
     static constexpr int C_unitWorkPerAddress = 1;
     static constexpr int C_firstRetryMs = 4000;
     static constexpr int C_longestRetryMs = 60000;
+    /** Tries of units no longer listed that are remembered (beside those listed): failed
+        ones, and when units never tried were first seen. */
+    static constexpr int C_maximumRememberedTries = 4096;
 
     /** The units' work of cycles that runs now. */
     int XgetUnitWorkCount() const;
+
+    /** What the discovery holds now: the connections in the tables (request and stream), the
+        tries remembered, and the workers not deleted yet. */
+    struct XDiscoveryCounts
+    {
+        int connections = 0, tries = 0, workers = 0;
+    };
+
+    XDiscoveryCounts XgetDiscoveryCounts();
 
     /** Makes sure the unit's event stream runs; started tells whether it was started now. A
         contested unit's stream runs at the host taken for it only (false when none is), with
@@ -252,6 +290,8 @@ private:
     };
 
     Route xrouteOf (juce::uint64 deviceID, const juce::String& host) const;
+    /** The start of the unit's stream on its connection, whose streamStartLock is held. */
+    bool xstartStream (juce::uint64 deviceID, XBrimcastelConnection& connection, bool created, const Route& route, bool& started);
     /** Sets the connection's certificate rules by the route (at every use: a connection made
         while the unit was contested pins again once it no longer is). */
     static void xapplyRoute (XBrimcastelConnection& connection, const Route& route);
@@ -301,17 +341,40 @@ private:
     bool xlookAtHost (const UnitToTry& unit, juce::Thread& worker);
     /** The unit's stream connection, when it has one (nothing is made). */
     std::shared_ptr<XBrimcastelConnection> xfindSSEConnection (juce::uint64 deviceID);
+    void xdropRequestConnection (juce::uint64 deviceID);
+    /** Takes the unit's stream connection out of its table unless it streams, after a try
+        that did not reach the unit. */
+    void xgiveBackStreamConnection (juce::uint64 deviceID);
+    void xendEventStream (juce::uint64 deviceID);
 
-    /** Starts the unit's work on a worker within the bounds; false when it was not started. */
-    bool xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);
+    enum class WorkStart
+    {
+        started,
+        /** Not now: its work runs already, it waits out its pause, or work has stopped. */
+        notNow,
+        allPlacesTaken,
+        addressBusy
+    };
+
+    /** Starts the unit's work on a worker within the bounds. */
+    WorkStart xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);
+    /** Starts the work of the units of the last cycle's order that still wait, in that order,
+        while places are free (cycleLock held). */
+    void xhandOutPlaces (juce::int64 nowMs);
+    /** Deletes the workers whose work has ended. */
+    void xreapFinishedWork();
     /** The work itself, on the worker; counts itself out at its end. */
     void xdoUnitWork (const UnitToTry& unit, juce::Thread& worker);
     /** Counts a unit's work out of what runs (workLock held). */
     void xcountOut (const UnitToTry& unit);
     /** The key of a unit's tries: its device ID and announced host. */
     static juce::String xtryKey (juce::uint64 deviceID, const juce::String& host);
-    /** Tells the source of the records the units were reached through (cycleLock held). */
+    /** Tells the source of the records the units were reached through, and of the units
+        whose tries failed (cycleLock held, workLock not). */
     void xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh);
+    /** Forgets the tries of units no longer listed beyond C_maximumRememberedTries, the one
+        longest out of its pause first (workLock held). */
+    void xboundRememberedTries (const std::set<juce::String>& listed);
     /** No work starts from now on and the running work is asked to end; with wait, waits for it. */
     void xstopUnitWork (bool wait);
     /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
@@ -367,6 +430,9 @@ private:
         in a row and the time before which it is not tried again (cycle time too). */
     struct Tries
     {
+        juce::uint64 deviceID = 0;
+        /** When a cycle first found it to try (cycle time). */
+        juce::int64 firstSeenMs = 0;
         bool started = false;
         juce::int64 lastStartedMs = 0;
         int failures = 0;
@@ -374,6 +440,16 @@ private:
     };
 
     std::map<juce::String, Tries> tries;
+
+    /** The last cycle's order of the units it could not start yet (cycleLock). */
+    struct Waiting
+    {
+        UnitToTry unit;
+        /** Taken as the one heard last among those never tried. */
+        bool newest;
+    };
+
+    std::vector<Waiting> waitingOrder;
     /** Which end of the units never tried gets the next place: the one heard last (workLock). */
     bool newestNext = true;
     /** The records (unit, instance, address) whose unit's stream started, for the source. */
@@ -385,6 +461,16 @@ private:
     };
 
     std::vector<Reached> reachedRecords;
+
+    /** The units whose tries failed since the source was last told (workLock). */
+    struct Failed
+    {
+        juce::uint64 unit;
+        juce::String host;
+        juce::int64 notBeforeMs;
+    };
+
+    std::vector<Failed> failedRecords;
 
     /** The contests (a leaf lock: nothing else is taken under it but the pin store's). */
     mutable juce::CriticalSection contestLock;

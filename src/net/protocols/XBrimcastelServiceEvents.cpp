@@ -43,11 +43,15 @@ void XBrimcastelService::run()
         {
             juce::Thread::sleep (50);
 
+            // The list's stamps, the pauses and the turns read the same clock.
             if (++sleeps == 21)
             {
                 sleeps = 0;
-                // The list's stamps, the pauses and the turns read the same clock.
                 XrunDiscoveryCycle (XMonotonicClock::XnowMs());
+            }
+            else
+            {
+                XhandOutFreedPlaces (XMonotonicClock::XnowMs());
             }
         }
     }
@@ -62,14 +66,7 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     // Not the service lock: the listeners take their proxies' locks, and a proxy's worker that
     // holds one asks the service for a connection under the service lock.
     const juce::ScopedLock lock (cycleLock);
-
-    {
-        const juce::ScopedLock workerGuard (workerLock);
-
-        for (int i = workers.size(); --i >= 0;)
-            if (! workers.getUnchecked (i)->isThreadRunning())
-                workers.remove (i);
-    }
+    xreapFinishedWork();
 
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
@@ -161,16 +158,10 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     // other unit's stream back, nor the heartbeats. Units never tried go first; then the places
     // go in turn by announcing address (the one served longest ago first; among those never
     // served, the ones announcing fewer units first), then to the address's units tried longest
-    // ago. Among units never tried at addresses alike, the one heard last and the one heard
-    // first take turns: any number of hung hosts heard before a unit keeps it from no more
-    // than two places, and hosts heard after it keep it from no more than every other place.
-    struct Place
-    {
-        size_t unit;
-        bool newest;
-    };
-
-    std::vector<Place> order;
+    // ago. Among units never tried at addresses alike, the one first seen last and the one
+    // first seen first take turns: any number of hung hosts seen before a unit keeps it from no
+    // more than two places, and hosts seen after it keep it from no more than every other place.
+    waitingOrder.clear();
 
     {
         const juce::ScopedLock guard (workLock);
@@ -187,18 +178,25 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             if ((unit.lookOnly ? workingLooks.count (key) : workingUnits.count (unit.deviceID)) != 0)
                 continue;
 
-            const auto tried = tries.find (key);
+            // First seen now, unless seen before (also while it was out of the list).
+            auto& tried = tries[key];
 
-            if (tried != tries.end() && tried->second.notBeforeMs > nowMs)
+            if (tried.firstSeenMs == 0)
+            {
+                tried.deviceID = unit.deviceID;
+                tried.firstSeenMs = nowMs;
+            }
+
+            if (tried.notBeforeMs > nowMs)
                 continue;
 
             const auto turn = senderTurns.find (unit.sender);
             const Key group { turn != senderTurns.end() ? turn->second : 0, senders[unit.sender] };
 
-            if (tried == tries.end() || ! tried->second.started)
+            if (! tried.started)
                 neverTried[group].push_back (i);
             else
-                triedBefore.emplace_back (group, tried->second.lastStartedMs, i);
+                triedBefore.emplace_back (group, tried.lastStartedMs, i);
         }
 
         auto newest = newestNext;
@@ -207,30 +205,71 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
         {
             auto& units = entry.second;
 
+            // Heard last and first by when the service first saw each unit, not by where its
+            // record stands: a flood's records rotating through the list come back at its end.
+            std::stable_sort (units.begin(), units.end(), [&] (size_t a, size_t b)
+            {
+                return tries[xtryKey (toTry[a].deviceID, toTry[a].host)].firstSeenMs < tries[xtryKey (toTry[b].deviceID, toTry[b].host)].firstSeenMs;
+            });
+
             for (size_t first = 0, last = units.size(); first < last; newest = ! newest)
-                order.push_back ({ newest ? units[--last] : units[first++], newest });
+                waitingOrder.push_back ({ toTry[newest ? units[--last] : units[first++]], newest });
         }
 
         std::stable_sort (triedBefore.begin(), triedBefore.end());
 
         for (const auto& entry : triedBefore)
-            order.push_back ({ std::get<2> (entry), false });
+            waitingOrder.push_back ({ toTry[std::get<2> (entry)], false });
 
-        // The tries of units no longer listed are forgotten once their pause is over, and the
-        // turns of addresses that announce nothing to try.
+        // The tries of units no longer listed that were reached are forgotten once their pause
+        // is over, and the turns of addresses that announce nothing to try. A failed try, and
+        // when a unit never tried was first seen, are remembered past its record, so that a
+        // made-up unit coming back counts as tried, or as seen when it was: at most
+        // C_maximumRememberedTries of those.
         for (auto entry = tries.begin(); entry != tries.end();)
-            entry = listed.count (entry->first) == 0 && entry->second.notBeforeMs <= nowMs ? tries.erase (entry) : std::next (entry);
+            entry = listed.count (entry->first) == 0 && entry->second.started && entry->second.failures == 0 && entry->second.notBeforeMs <= nowMs
+                        ? tries.erase (entry)
+                        : std::next (entry);
+
+        xboundRememberedTries (listed);
 
         for (auto entry = senderTurns.begin(); entry != senderTurns.end();)
             entry = senders.count (entry->first) == 0 && workingAddresses.count (entry->first) == 0 ? senderTurns.erase (entry) : std::next (entry);
     }
 
-    for (const auto& place : order)
-    {
-        if (threadShouldExit())
-            break;
+    xhandOutPlaces (nowMs);
+    refusedDescriptions = std::move (refused);
+}
 
-        const auto& unit = toTry[place.unit];
+void XBrimcastelService::XhandOutFreedPlaces (juce::int64 nowMs)
+{
+    const juce::ScopedLock lock (cycleLock);
+    xreapFinishedWork();
+
+    {
+        // Mostly every place is taken, or nobody waits: nothing to walk.
+        const juce::ScopedLock guard (workLock);
+
+        if (working >= C_maximumUnitWork)
+            return;
+    }
+
+    xhandOutPlaces (nowMs);
+}
+
+void XBrimcastelService::xhandOutPlaces (juce::int64 nowMs)
+{
+    for (auto waiting = waitingOrder.begin(); waiting != waitingOrder.end() && ! threadShouldExit();)
+    {
+        const auto& unit = waiting->unit;
+
+        // Its stream started meanwhile (a proxy's resync): it has nothing to try.
+        if (! unit.lookOnly && xstreamRuns (unit.deviceID))
+        {
+            waiting = waitingOrder.erase (waiting);
+            continue;
+        }
+
         const bool neverTried = [&]
         {
             const juce::ScopedLock guard (workLock);
@@ -238,27 +277,78 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             return tried == tries.end() || ! tried->second.started;
         }();
 
-        if (xstartUnitWork (unit, nowMs) && neverTried)
+        const auto start = xstartUnitWork (unit, nowMs);
+
+        if (start == WorkStart::started && neverTried)
         {
             const juce::ScopedLock guard (workLock);
-            newestNext = ! place.newest;
+            newestNext = ! waiting->newest;
         }
-    }
 
-    refusedDescriptions = std::move (refused);
+        // Every place taken: the rest wait for one to fall free. One whose address is busy
+        // waits in its turn; the others have their work, or none to do before the next cycle.
+        if (start == WorkStart::allPlacesTaken)
+            break;
+
+        waiting = start == WorkStart::addressBusy ? std::next (waiting) : waitingOrder.erase (waiting);
+    }
+}
+
+void XBrimcastelService::xreapFinishedWork()
+{
+    const juce::ScopedLock workerGuard (workerLock);
+
+    for (int i = workers.size(); --i >= 0;)
+        if (! workers.getUnchecked (i)->isThreadRunning())
+            workers.remove (i);
+}
+
+void XBrimcastelService::xboundRememberedTries (const std::set<juce::String>& listed)
+{
+    // The unlisted ones beyond the bound go, the one longest out of its pause first; none whose
+    // work runs (its end writes to its entry).
+    std::vector<std::pair<juce::int64, juce::String>> unlisted;
+
+    for (const auto& entry : tries)
+        if (listed.count (entry.first) == 0)
+            unlisted.emplace_back (entry.second.notBeforeMs, entry.first);
+
+    if (unlisted.size() <= (size_t) C_maximumRememberedTries)
+        return;
+
+    std::sort (unlisted.begin(), unlisted.end());
+    auto excess = unlisted.size() - (size_t) C_maximumRememberedTries;
+
+    for (const auto& entry : unlisted)
+    {
+        if (excess == 0)
+            break;
+
+        if (workingUnits.count (tries[entry.second].deviceID) != 0 || workingLooks.count (entry.second) != 0)
+            continue;
+
+        tries.erase (entry.second);
+        --excess;
+    }
 }
 
 void XBrimcastelService::xnoteReachedRecords (const std::vector<juce::NetworkServiceDiscovery::Service>& fresh)
 {
     std::vector<Reached> reached;
+    std::vector<Failed> failed;
 
     {
         const juce::ScopedLock guard (workLock);
         reached.swap (reachedRecords);
+        failed.swap (failedRecords);
     }
 
     if (serviceDiscovery == nullptr)
         return;
+
+    // Outside workLock, as the source takes its own lock.
+    for (const auto& unit : failed)
+        serviceDiscovery->XnoteUnitFailed (unit.unit, unit.host, unit.notBeforeMs);
 
     // A unit whose stream runs is reached still through the fresh records of the host it streams
     // from (the one taken, while it is contested): so they keep their places while it does.
@@ -555,7 +645,7 @@ void XBrimcastelService::xcountOut (const UnitToTry& unit)
             workingAddresses.erase (address);
 }
 
-bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs)
+XBrimcastelService::WorkStart XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs)
 {
     const auto addresses = unit.addresses();
     const auto key = xtryKey (unit.deviceID, unit.host);
@@ -565,12 +655,12 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
 
         // Still at it: the next cycle looks again.
         if (unit.lookOnly ? workingLooks.count (key) != 0 : workingUnits.count (unit.deviceID) != 0)
-            return false;
+            return WorkStart::notNow;
 
         auto& tried = tries[key];
 
         if (tried.notBeforeMs > nowMs)
-            return false;   // its last work failed: it waits
+            return WorkStart::notNow;   // its last work failed: it waits
 
         int atAddress = 0;
 
@@ -587,7 +677,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
                                                  + juce::String (atAddress) + " of them at that address");
 
             workRefusalLogged = true;
-            return false;
+            return working >= C_maximumUnitWork ? WorkStart::allPlacesTaken : WorkStart::addressBusy;
         }
 
         ++working;
@@ -600,6 +690,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
         else
             workingUnits.insert (unit.deviceID);
 
+        tried.deviceID = unit.deviceID;
         tried.started = true;
         tried.lastStartedMs = nowMs;
         senderTurns[unit.sender] = nowMs;
@@ -612,7 +703,12 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
         const juce::ScopedLock lock (workerLock);
 
         if (! workStopped)
+        {
+            // Tries that fail at once end faster than a cycle starts the next: reaped here too.
+            xreapFinishedWork();
+
             started = workers.add (new XUnitWork (*this, unit))->startThread();
+        }
     }
 
     if (! started)
@@ -621,7 +717,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
         xcountOut (unit);
     }
 
-    return started;
+    return started ? WorkStart::started : WorkStart::notNow;
 }
 
 void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worker)
@@ -640,6 +736,10 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
 
         if (reached && started && ! worker.threadShouldExit())
             xrequestDeviceInfo (unit.deviceID, unit.host);
+
+        // A made-up unit tried once keeps nothing: the next try makes its connection anew.
+        if (! reached)
+            xgiveBackStreamConnection (unit.deviceID);
     }
 
     const juce::ScopedLock lock (workLock);
@@ -663,7 +763,61 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
         // In cycle time, as the cycles compare it: the pause counts from the work's end.
         const auto workMs = XMonotonicClock::XnowMs() - workStartMs;
         tried.notBeforeMs = tried.lastStartedMs + workMs + pause;
+
+        if (! unit.lookOnly)
+            failedRecords.push_back ({ unit.deviceID, unit.host, tried.notBeforeMs });
     }
+}
+
+void XBrimcastelService::xgiveBackStreamConnection (juce::uint64 deviceID)
+{
+    const auto connection = xfindSSEConnection (deviceID);
+
+    // Not one that streams or is being started (a proxy's resync).
+    if (connection == nullptr || ! connection->streamStartLock.tryEnter())
+        return;
+
+    bool taken = false;
+
+    {
+        const juce::ScopedLock lock (serviceLock);
+        const auto found = sseConnections.find (deviceID);
+
+        if (found != sseConnections.end() && found->second == connection && ! connection->isThreadRunning())
+        {
+            sseConnections.erase (found);
+            taken = true;
+        }
+    }
+
+    connection->streamStartLock.exit();
+
+    if (! taken)
+        return;
+
+    // A holder keeps its copy, and reports to nobody from now on.
+    connection->XremoveListener (this);
+    connection->XstopAsyncRequest();
+    XNetworkUtility::XstopThread (*connection, 10000);
+}
+
+XBrimcastelService::XDiscoveryCounts XBrimcastelService::XgetDiscoveryCounts()
+{
+    XDiscoveryCounts counts;
+
+    {
+        const juce::ScopedLock lock (serviceLock);
+        counts.connections = (int) (httpConnections.size() + sseConnections.size());
+    }
+
+    {
+        const juce::ScopedLock lock (workLock);
+        counts.tries = (int) tries.size();
+    }
+
+    const juce::ScopedLock lock (workerLock);
+    counts.workers = workers.size();
+    return counts;
 }
 
 void XBrimcastelService::xstopUnitWork (bool wait)
@@ -704,60 +858,83 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
     }
 
     const auto& host = route.host;
-    bool created = false;
-    const auto connection = xgetSSEClientConnection (deviceID, host, &created);
 
-    if (connection == nullptr)
+    if (const auto running = xfindSSEConnection (deviceID); running != nullptr && running->isThreadRunning())
+        return true;
+
+    // The connect is tested first, within its own short limit: a connection is made, and the
+    // logon sent, only to a host that took it (an address no host holds answers nothing, and
+    // the handshake's limit is far longer).
+    if (! streamGate || ! XTCPClient::XtestTCPConnection (host, plan.unitPort))
     {
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error getting sse connection client.");
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error connecting to " + host + " http service!");
         return false;
     }
 
-    const juce::ScopedLock starting (connection->streamStartLock);
-
-    if (connection->isThreadRunning())
-        return true;
-
-    if (streamGate && XTCPClient::XtestTCPConnection (host, plan.unitPort))
+    for (int look = 0;; ++look)
     {
-        xapplyRoute (*connection, route);
+        bool created = false;
+        const auto connection = xgetSSEClientConnection (deviceID, host, &created);
 
-        // A unit that restarted no longer knows the session: its stream was refused, and it
-        // would be at every start without a new logon. A logon at the unit's other host is
-        // none at this one.
-        if (connection->XgetStreamStatus() == 401 || connection->XgetLogonHost() != host)
+        if (connection == nullptr)
         {
-            connection->loggedOn = false;
-
-            if (connection->XgetLogonHost() != host)
-                connection->logonUnanswered = false;
-        }
-
-        // A logon that got no answer as the connection was made is not tried again at once.
-        if (! connection->loggedOn && ! (created && connection->logonUnanswered))
-            xlogonClientConnection (connection.get(), host);
-
-        // Nothing answered the logon (a handshake that never ends): no stream and no identity
-        // request, which would each wait as long again.
-        if (! connection->loggedOn && connection->logonUnanswered)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: No answer from " + host + " to its logon");
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error getting sse connection client.");
             return false;
         }
 
-        {
-            // A new stream starts with nothing left of the previous one.
-            const juce::ScopedLock streams (streamLock);
-            eventStreams.erase (deviceID);
-        }
+        const juce::ScopedLock starting (connection->streamStartLock);
 
-        connection->XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
-        started = true;
+        // A failed try gave it back while this one waited for it: the table's own is the one
+        // to start (the one given back reports to nobody). Held, the lock keeps it there.
+        if (look < 2 && xfindSSEConnection (deviceID) != connection)
+            continue;
+
+        return xstartStream (deviceID, *connection, created, route, started);
+    }
+}
+
+bool XBrimcastelService::xstartStream (juce::uint64 deviceID, XBrimcastelConnection& connection, bool created, const Route& route,
+                                       bool& started)
+{
+    const auto& host = route.host;
+
+    if (connection.isThreadRunning())
         return true;
+
+    xapplyRoute (connection, route);
+
+    // A unit that restarted no longer knows the session: its stream was refused, and it
+    // would be at every start without a new logon. A logon at the unit's other host is
+    // none at this one.
+    if (connection.XgetStreamStatus() == 401 || connection.XgetLogonHost() != host)
+    {
+        connection.loggedOn = false;
+
+        if (connection.XgetLogonHost() != host)
+            connection.logonUnanswered = false;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error connecting to " + host + " http service!");
-    return false;
+    // A logon that got no answer as the connection was made is not tried again at once.
+    if (! connection.loggedOn && ! (created && connection.logonUnanswered))
+        xlogonClientConnection (&connection, host);
+
+    // Nothing answered the logon (a handshake that never ends): no stream and no identity
+    // request, which would each wait as long again.
+    if (! connection.loggedOn && connection.logonUnanswered)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: No answer from " + host + " to its logon");
+        return false;
+    }
+
+    {
+        // A new stream starts with nothing left of the previous one.
+        const juce::ScopedLock streams (streamLock);
+        eventStreams.erase (deviceID);
+    }
+
+    connection.XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
+    started = true;
+    return true;
 }
 
 void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host)

@@ -56,6 +56,51 @@ void XBrimcastelServiceList::XnoteUnitReached (juce::uint64 unit, const juce::St
     if (unit != 0 && std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
                                   { return e.service.instanceID == instanceID && e.service.address == address; }))
         reached[unit] = { instanceID, address };
+
+    // It answered: none of its hosts counts as failed any more.
+    failed.erase (failed.lower_bound ({ unit, juce::String() }), failed.lower_bound ({ unit + 1, juce::String() }));
+
+    for (auto& e : entries)
+        if (e.unit == unit)
+            e.failedUntil.reset();
+}
+
+void XBrimcastelServiceList::XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64 notBeforeMs)
+{
+    if (unit == 0)
+        return;
+
+    const juce::ScopedLock lock (listLock);
+    failed[{ unit, host }] = notBeforeMs;
+    xmarkEntries (unit, host, notBeforeMs);
+
+    if (failed.size() <= C_maximumFailedUnits)
+        return;
+
+    // The one longest out of its pause goes.
+    auto oldest = failed.begin();
+
+    for (auto mark = failed.begin(); mark != failed.end(); ++mark)
+        if (mark->second < oldest->second)
+            oldest = mark;
+
+    const auto forgotten = oldest->first;
+    failed.erase (oldest);
+    xmarkEntries (forgotten.first, forgotten.second, std::nullopt);
+}
+
+void XBrimcastelServiceList::xmarkEntries (juce::uint64 unit, const juce::String& host, std::optional<juce::int64> until)
+{
+    // Kept on the records, so that a full list's choice, made for every newcomer, looks nothing up.
+    for (auto& e : entries)
+        if (e.unit == unit && e.host == host)
+            e.failedUntil = until;
+}
+
+std::optional<juce::int64> XBrimcastelServiceList::xfailedUntil (juce::uint64 unit, const juce::String& host) const
+{
+    const auto found = failed.find ({ unit, host });
+    return found != failed.end() ? std::optional<juce::int64> (found->second) : std::nullopt;
 }
 
 bool XBrimcastelServiceList::xreachedThrough (const Entry& entry) const
@@ -104,7 +149,7 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     const juce::ScopedLock lock (listLock);
     const juce::IPAddress from (sender);
     auto at = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e)
-                            { return e.service.instanceID == announcement.instanceID && e.service.address == from; });
+                            { return e.service.address == from && e.service.instanceID == announcement.instanceID; });
     juce::String host;
     const auto unit = XBrimcastelMessage::XunitOfDescription (announcement.description, host);
 
@@ -123,7 +168,8 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
 
         if (entries.size() >= C_maximumServices)
         {
-            const auto place = xplaceFor (unit != 0);
+            const auto pause = unit != 0 ? xfailedUntil (unit, host) : std::nullopt;
+            const auto place = xplaceFor (unit != 0, pause.has_value() && *pause > now.toMilliseconds(), now.toMilliseconds());
 
             if (place == entries.end())
             {
@@ -160,10 +206,12 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     at->service.port = announcement.port;
     at->service.lastSeen = now;
     at->unit = unit;
+    at->host = host;
+    at->failedUntil = unit != 0 ? xfailedUntil (unit, host) : std::nullopt;
     ++taken;
 }
 
-XBrimcastelServiceList::Entries::iterator XBrimcastelServiceList::xplaceFor (bool newcomerNamesUnit)
+XBrimcastelServiceList::Entries::iterator XBrimcastelServiceList::xplaceFor (bool newcomerNamesUnit, bool newcomerPaused, juce::int64 nowMs)
 {
     const auto leastRecentlyHeard = [] (Entries::iterator place, Entries::iterator candidate)
     {
@@ -181,6 +229,33 @@ XBrimcastelServiceList::Entries::iterator XBrimcastelServiceList::xplaceFor (boo
             place = place == entries.end() ? e : leastRecentlyHeard (place, e);
 
     if (place != entries.end())
+        return place;
+
+    // Then the records of units that were tried and did not answer: those the service waits
+    // out first, whatever the discovery has read of them.
+    bool placePaused = false;
+
+    for (auto e = entries.begin(); e != entries.end(); ++e)
+    {
+        if (! e->failedUntil.has_value() || xreachedThrough (*e))
+            continue;
+
+        const auto until = e->failedUntil;
+
+        const bool paused = *until > nowMs;
+
+        if (newcomerPaused && ! paused)
+            continue;
+
+        if (place == entries.end() || (paused && ! placePaused) || (paused == placePaused && e->service.lastSeen < place->service.lastSeen))
+        {
+            place = e;
+            placePaused = paused;
+        }
+    }
+
+    // A unit in its pause takes no place from one that may be tried.
+    if (place != entries.end() || newcomerPaused)
         return place;
 
     // Among records naming a unit: never one the discovery has not read yet (a flood of

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <vector>
 
 /** The Brimcastel units that announce themselves on the network, heard on one UDP port of this
@@ -20,11 +21,17 @@
     A sender has at most C_servicesPerSender records. A full list makes room for a record whose
     description names a unit (the service's own reading, XBrimcastelMessage::XunitOfDescription):
     first a record that names none gives its place (the least recently heard), whatever its
-    sender holds; then a record naming a unit that the discovery has read since it came, of a
-    sender holding the most, the least recently heard. A record through which the service last
-    reached its unit (XnoteUnitReached) keeps its place, and so does one the discovery has not
-    read yet. A record that names no unit is taken only while there is room. Refusals and
-    replaced records are logged as repeated events (a line a second of each kind).
+    sender holds; then a record whose unit the service tried at its host and that did not
+    answer (XnoteUnitFailed; those in their pause first, then the least recently heard); then
+    a record naming a unit that the discovery has read since it came, of a sender holding the
+    most, the least recently heard. A newcomer naming a unit in its pause takes no place but
+    those of records naming none or naming units in their pause. A record through which the
+    service last reached its unit (XnoteUnitReached) keeps its place, and so does one the
+    discovery has not read yet, unless its unit did not answer. A record that names no unit is
+    taken only while there is room. The failed units are kept past their records, at most
+    C_maximumFailedUnits (the one longest out of its pause goes first); a unit reached is no
+    longer one. Refusals and replaced records are logged as repeated events (a line a second of
+    each kind).
 
     The framework's own list of announced services reads the same datagrams with its unchecked
     text and XML readers, which read past their buffer on malformed bytes that anyone on the
@@ -53,6 +60,9 @@ public:
         the unit was reached through it (the unit's last such record only). Kept in memory. */
     void XnoteUnitReached (juce::uint64 unit, const juce::String& instanceID, const juce::IPAddress& address) override;
 
+    /** The records naming the unit at this host give way first from now on (kept in memory). */
+    void XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64 notBeforeMs) override;
+
     /** One received datagram heard at the given time (milliseconds of the monotonic clock)
         from the sender's address (the receive loop's step); a refused one is logged with its
         sender. */
@@ -68,6 +78,8 @@ public:
     /** Instances from one address beyond this many are not recorded until one of its own times
         out: a unit announces itself, a host of a few units a few. */
     static constexpr size_t C_servicesPerSender = 4;
+    /** Units that did not answer, remembered past their records. */
+    static constexpr size_t C_maximumFailedUnits = 4096;
 
     /** Announcements taken (recorded or refreshed) since the start. */
     juce::uint64 XgetAnnouncementsTaken() const noexcept { return taken.load(); }
@@ -85,17 +97,24 @@ private:
     struct Entry
     {
         juce::NetworkServiceDiscovery::Service service;
-        /** The unit its description names (0: none). */
+        /** The unit its description names (0: none), and the host it names. */
         juce::uint64 unit = 0;
+        juce::String host;
+        /** When that unit's pause ends, if it did not answer there (what failed holds for it). */
+        std::optional<juce::int64> failedUntil;
         /** The discovery has read the list since the record came. */
         bool read = false;
     };
 
     using Entries = std::vector<Entry>;
 
-    /** The record that gives its place in a full list to a newcomer that names a unit or not;
-        entries.end() when none may go. */
-    Entries::iterator xplaceFor (bool newcomerNamesUnit);
+    /** The record that gives its place in a full list to a newcomer that names a unit or not,
+        in its pause or not at the time given; entries.end() when none may go. */
+    Entries::iterator xplaceFor (bool newcomerNamesUnit, bool newcomerPaused, juce::int64 nowMs);
+    /** When the pause of the unit at the host ends, if it did not answer; none otherwise. */
+    std::optional<juce::int64> xfailedUntil (juce::uint64 unit, const juce::String& host) const;
+    /** Sets what the records naming the unit at the host keep of its failure. */
+    void xmarkEntries (juce::uint64 unit, const juce::String& host, std::optional<juce::int64> until);
     /** Whether the service last reached the record's unit through it. */
     bool xreachedThrough (const Entry& entry) const;
 
@@ -106,6 +125,8 @@ private:
     std::map<juce::IPAddress, size_t> held;
     /** Each unit's record (instance, address) through which it was last reached. */
     std::map<juce::uint64, std::pair<juce::String, juce::IPAddress>> reached;
+    /** The units that did not answer at a host, and the end of their pause. */
+    std::map<std::pair<juce::uint64, juce::String>, juce::int64> failed;
     std::atomic<juce::uint64> taken { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelServiceList)

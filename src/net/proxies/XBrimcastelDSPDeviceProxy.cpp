@@ -19,6 +19,8 @@
 
 #include <jansson.h>
 
+#include <utility>
+
 std::recursive_mutex XBrimcastelDSPDeviceProxy::C_deviceLoadingLock;
 int XBrimcastelDSPDeviceProxy::C_concurrentProcessing = 0;
 XConcurrentDownloadGate XBrimcastelDSPDeviceProxy::C_downloadGate (C_deviceLoadingLock, C_concurrentProcessing);
@@ -126,13 +128,7 @@ bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command
     if (count == 0 && command == C_proxyCommandOfflineAction)
     {
         XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), false);
-
-        // Its stream ends too, so that the unit heard again is asked its identity when its
-        // stream starts anew (it may have restarted as another).
-        if (auto record = xgetBrimcastelSnapshot())
-            if (auto* service = XBrimcastelService::XgetInstance())
-                service->XdisconnectRemoteDevice (record.get());
-
+        xdisconnectGoneOffline();
         return true;
     }
 
@@ -248,6 +244,50 @@ void XBrimcastelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
     {
         service->XdisconnectRemoteDevice (record.get());
     }
+}
+
+void XBrimcastelDSPDeviceProxy::xdisconnectGoneOffline()
+{
+    auto record = xgetBrimcastelSnapshot();
+    auto* service = XBrimcastelService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+        return;
+
+    // Its stream ends, so that the unit heard again is asked its identity when its stream
+    // starts anew (it may have restarted as another).
+    service->XendEventStream (record.get());
+
+    // A unit writing an upload to its flash may announce nothing for a while: the load's
+    // request ends by the unit's answer or its own limits, and its connection with the load.
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (XisMultiStepBusy())
+        {
+            dropRequestAfterLoad = true;
+            return;
+        }
+    }
+
+    service->XdropRequestConnection (record.get());
+}
+
+void XBrimcastelDSPDeviceProxy::xendLoadPlan (XBrimcastelDeviceID& record)
+{
+    bool drop = false;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        XendProgressPlan();
+        drop = std::exchange (dropRequestAfterLoad, false);
+    }
+
+    // Not when the unit is back meanwhile, nor for a proxy retired meanwhile: the connection
+    // is its successor's then.
+    if (drop && ! XgetProxyOnlineStatus() && ! XisRetired())
+        if (auto* service = XBrimcastelService::XgetInstance())
+            service->XdropRequestConnection (&record);
 }
 
 //==============================================================================
@@ -448,6 +488,15 @@ bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNet
             return false;
         }
 
+        // The unit came back as another model and has a proxy of that one: nothing more of this
+        // load goes to it.
+        if (XisRetired())
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic: unit " + juce::String (record->deviceID)
+                                           + " was replaced during the load; " + path + " and the rest not sent");
+            return false;
+        }
+
         const bool sent = text ? service->XloadDeviceTextFile (record.get(), path, data, (juce::uint32) size, status)
                                : service->XloadDeviceBinaryFile (record.get(), path, data, (juce::uint32) size, status);
 
@@ -494,7 +543,7 @@ bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNet
 
     // The plan and the record's busy flag end cleared however the download ended.
     const bool unfinished = XgetStepIndex() < XgetStepTotal();
-    XendProgressPlan();
+    xendLoadPlan (*record);
 
     if (unfinished)
         XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_IN_PROGRESS, false);

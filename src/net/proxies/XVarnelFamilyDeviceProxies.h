@@ -363,6 +363,11 @@ private:
     bool xdownloadDesign (const juce::Array<juce::var>& values, bool fullLoad);
     bool xreadAndApplyValues();
     void xfollowStatusChange (bool resync, bool release);
+    /** The offline action's connections: the stream ends at once; the request connection is
+        dropped now, or, while a load uses it, when that load ends. */
+    void xdisconnectGoneOffline();
+    /** The end of a load's plan; drops the request connection the offline action left to it. */
+    void xendLoadPlan (XBrimcastelDeviceID& record);
 
     /** One upload step done: the plan advances ("f"). */
     void xstepDone();
@@ -382,6 +387,8 @@ private:
 
     XHeldDSPProxies heldDSPProxies;
     XOnlineActionRetry onlineRetry;
+    /** The unit went offline while a load used its request connection (stateLock). */
+    bool dropRequestAfterLoad = false;
 };
 
 /** The proxy of a Zorum wall controller: command 19 loads the panel configuration image, the

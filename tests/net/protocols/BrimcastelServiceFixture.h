@@ -7,11 +7,34 @@
 #include "support/TestStreamAcceptor.h"
 #include "support/units/SimBrimcastelUnit.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+/** Announcements as a flood's senders word them, under the discovery's default service type. */
+namespace BrimcastelFlood
+{
+    inline const juce::String C_type ("QueltoBrimcastelUnit");
+
+    inline std::string announcement (const std::string& id, const std::string& description)
+    {
+        return "<" + C_type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"127.0.0.1\" port=\"443\"/>";
+    }
+
+    /** The k-th sender of a flood: an address of its own. */
+    inline std::string sender (int k)
+    {
+        return "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250);
+    }
+}
 
 /** Detected services as the tests set them. */
 class TestServiceSource : public XBrimcastelServiceSource
@@ -34,9 +57,23 @@ public:
         return { "id-" + juce::String (description), juce::String (description), {}, 0, juce::Time (lastSeenMs) };
     }
 
+    void XnoteUnitFailed (juce::uint64 unit, const juce::String& host, juce::int64) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        failedUnits.push_back (juce::String (unit) + "@" + host);
+    }
+
+    /** "<unit>@<host>" of each failure the service told, in order. */
+    std::vector<juce::String> failures()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return failedUnits;
+    }
+
 private:
     std::mutex lock;
     std::vector<juce::NetworkServiceDiscovery::Service> services;
+    std::vector<juce::String> failedUnits;
 };
 
 /** A host that takes TCP connections on the unit port and answers nothing for a while of the
@@ -79,6 +116,48 @@ struct ManualHungHost
     std::atomic<juce::int64> firstMs { 0 };
     std::atomic<int> holding { 0 };
     TestStreamAcceptor acceptor;
+};
+
+/** An address that takes no connect and sends no refusal, as one no host holds on a site: a
+    listener on the port that never accepts, its queue filled at once, so that the system drops
+    every later connect's first packet (and each one sent again). */
+struct SilentHost
+{
+    SilentHost (const std::string& at, int port) : address (at)
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        const int reuse = 1;
+        ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in where {};
+        where.sin_family = AF_INET;
+        where.sin_port = htons ((uint16_t) port);
+        ::inet_pton (AF_INET, address.c_str(), &where.sin_addr);
+        ok = ::bind (listener, reinterpret_cast<sockaddr*> (&where), sizeof where) == 0 && ::listen (listener, 0) == 0;
+
+        // The one place of its queue, taken by a connect never accepted.
+        for (auto& fd : filling)
+        {
+            fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            ::fcntl (fd, F_SETFL, O_NONBLOCK);
+            ::connect (fd, reinterpret_cast<sockaddr*> (&where), sizeof where);
+        }
+    }
+
+    ~SilentHost()
+    {
+        for (auto fd : filling)
+            ::close (fd);
+
+        ::close (listener);
+    }
+
+    SilentHost (const SilentHost&) = delete;
+    SilentHost& operator= (const SilentHost&) = delete;
+
+    const std::string address;
+    int listener = -1;
+    int filling[2] = { -1, -1 };
+    bool ok = false;
 };
 
 /** A Brimcastel service on a simulated network (see FamilyServiceFixture). Requests give up

@@ -11,18 +11,9 @@
 
 namespace XBrimcastelFloodTestDetail
 {
-const juce::String type ("QueltoBrimcastelUnit");
-
-std::string announcement (const std::string& id, const std::string& description)
-{
-    return "<" + type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"127.0.0.1\" port=\"443\"/>";
-}
-
-/** The k-th sender of a flood: an address of its own. */
-std::string floodSender (int k)
-{
-    return "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250);
-}
+using BrimcastelFlood::announcement;
+const auto& type = BrimcastelFlood::C_type;
+const auto floodSender = BrimcastelFlood::sender;
 
 /** What the k-th sender announces: nothing a unit, or a made-up unit at the sender's own
     address, where nothing answers. */
@@ -96,7 +87,9 @@ TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfMadeUpUnitsStreamsWit
     // once the flood has filled the list, at four phases within the second. The made-up units'
     // hosts take the connect and hold each try until the clock moves on: every cycle's eight
     // places go to eight tries, the fewest the flood leaves the unit. Cycles every 1.05 s on the
-    // manual clock, each once the work has settled.
+    // manual clock, each once the work has settled. The made-up units' records rotate through
+    // the list and come back at its end: the unit, first seen after them, still goes first
+    // (by their place in the list it waited 19 cycles).
     constexpr int senders = 300, cycleMs = 1050;
     std::vector<std::unique_ptr<ManualHungHost>> madeUp;
 
@@ -165,7 +158,7 @@ TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfMadeUpUnitsStreamsWit
         EXPECT_TRUE (waitForUnitWork());
     }
 
-    EXPECT_LE (worst, 18);
+    EXPECT_LE (worst, 4);
     std::printf ("[ made-up units ] %d one-record senders: the unit's stream within %d cycles (%.2f s) of its first announcement\n", senders,
                  worst, worst * cycleMs / 1000.0);
 }

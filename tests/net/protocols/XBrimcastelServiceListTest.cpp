@@ -272,6 +272,126 @@ TEST_F (XBrimcastelServiceListTest, AFullListGivesWayByWhatItsRecordsNameAndKeep
     }
 }
 
+TEST_F (XBrimcastelServiceListTest, AFullListGivesWayFirstToUnitsThatDidNotAnswerAndAUnitInItsPauseTakesNoOtherPlace)
+{
+    // The list filled by one-record senders naming units (record i names unit i), read by the
+    // discovery or not; some of their units tried and not answering, in their pause (p) or out
+    // of it (o); then a newcomer naming unit 4000, or unit 0 after its record went. taken:
+    // whether the newcomer is recorded; gone: the record that gives its place (-1: none).
+    struct Case
+    {
+        const char* name;
+        bool read;
+        std::vector<std::pair<int, char>> failed;
+        bool newcomerPaused, reachedAgain, newcomerIsGone;
+        bool taken;
+        int gone;
+    };
+
+    const Case cases[] = {
+        { "none failed: the least recently heard read one", true, {}, false, false, false, true, 0 },
+        { "one failed, out of its pause", true, { { 5, 'o' } }, false, false, false, true, 5 },
+        { "in their pause before out of it", true, { { 5, 'o' }, { 9, 'p' } }, false, false, false, true, 9 },
+        { "the least recently heard of those in their pause", true, { { 9, 'p' }, { 7, 'p' } }, false, false, false, true, 7 },
+        { "not read yet, but failed", false, { { 6, 'o' } }, false, false, false, true, 6 },
+        { "not read yet, none failed", false, {}, false, false, false, false, -1 },
+        { "a newcomer in its pause, none failed", true, {}, true, false, false, false, -1 },
+        { "a newcomer in its pause, one out of its pause", true, { { 5, 'o' } }, true, false, false, false, -1 },
+        { "a newcomer in its pause, one in its pause", true, { { 5, 'o' }, { 8, 'p' } }, true, false, false, true, 8 },
+        { "a unit reached since is no failed one", true, { { 5, 'p' } }, false, true, false, true, 0 },
+        { "a failed unit coming back after its record went", true, {}, false, false, true, false, -1 },
+    };
+
+    constexpr int places = (int) XBrimcastelServiceList::C_maximumServices;
+    const auto sender = [] (int i) { return "198.21." + std::to_string (i / 250) + "." + std::to_string (1 + i % 250); };
+    const juce::String host ("10.0.0.7");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        XBrimcastelServiceList list (type, 0);
+        const auto start = XMonotonicClock::XnowMs();
+        const auto at = [&] (int ms) { return juce::Time (start + ms); };
+
+        // Record 0 times out first when the newcomer is the unit it named: the list is full
+        // again of the others and one more.
+        const int first = c.newcomerIsGone ? 1 : 0;
+
+        if (c.newcomerIsGone)
+        {
+            const auto bytes = announcement ("r0", unitNamed (0));
+            list.XhandleDatagram (bytes.data(), bytes.size(), at (0), sender (0));
+            list.XnoteUnitFailed (unitID (0), host, start + 60000);
+        }
+
+        for (int i = first; i < places + first; ++i)
+        {
+            const auto bytes = announcement ("r" + std::to_string (i), unitNamed (i));
+            list.XhandleDatagram (bytes.data(), bytes.size(), at (c.newcomerIsGone ? 6000 + i : i), sender (i));
+        }
+
+        if (c.newcomerIsGone)
+            list.XremoveTimedOutServices (at (6000 + places));
+
+        if (c.read)
+            ASSERT_EQ (list.XgetServices().size(), (size_t) places);
+
+        for (const auto& [index, kind] : c.failed)
+            list.XnoteUnitFailed (unitID (index), host, start + (kind == 'p' ? 60000 : 0));
+
+        if (c.reachedAgain)
+            list.XnoteUnitReached (unitID (c.failed.front().first), "elsewhere", juce::IPAddress ("10.9.9.9"));
+
+        if (c.newcomerPaused)
+            list.XnoteUnitFailed (unitID (4000), host, start + 60000);
+
+        const auto newcomer = c.newcomerIsGone ? 0 : 4000;
+        const auto bytes = announcement ("newcomer", unitNamed (newcomer));
+        list.XhandleDatagram (bytes.data(), bytes.size(), at (7000 + places), "10.9.0.1");
+        const auto services = list.XgetServices();
+        ASSERT_EQ (services.size(), (size_t) places);
+        EXPECT_EQ (services.back().instanceID == "newcomer", c.taken);
+
+        for (int i = first; i < 12; ++i)
+        {
+            const auto id = "r" + std::to_string (i);
+            const bool listed = std::any_of (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == juce::String (id); });
+            EXPECT_EQ (listed, i != c.gone) << id;
+        }
+    }
+}
+
+TEST_F (XBrimcastelServiceListTest, TheUnitsThatDidNotAnswerAreRememberedUpToTheirBoundTheOneLongestOutOfItsPauseGoingFirst)
+{
+    // One mark beyond the bound, every unit in its pause (unit k's ends k ms later than unit
+    // 0's): unit 0's goes. A newcomer naming it is then one out of its pause and takes a read
+    // record's place; one naming unit 1 still in its pause takes none.
+    XBrimcastelServiceList list (type, 0);
+    const auto start = XMonotonicClock::XnowMs();
+    const juce::String host ("10.0.0.7");
+
+    for (int k = 0; k <= (int) XBrimcastelServiceList::C_maximumFailedUnits; ++k)
+        list.XnoteUnitFailed (unitID (10000 + k), host, start + 60000 + k);
+
+    for (int i = 0; i < (int) XBrimcastelServiceList::C_maximumServices; ++i)
+    {
+        const auto bytes = announcement ("r" + std::to_string (i), unitNamed (i));
+        list.XhandleDatagram (bytes.data(), bytes.size(), juce::Time (start + i), "198.22." + std::to_string (i / 250) + "." + std::to_string (1 + i % 250));
+    }
+
+    list.XgetServices();
+    const auto arrive = [&] (const std::string& id, int unit)
+    {
+        const auto bytes = announcement (id, unitNamed (unit));
+        list.XhandleDatagram (bytes.data(), bytes.size(), juce::Time (start + 1000), "10.9.0." + std::to_string (unit % 200 + 1));
+        const auto services = list.XgetServices();
+        return std::any_of (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == juce::String (id); });
+    };
+
+    EXPECT_FALSE (arrive ("paused", 10001));
+    EXPECT_TRUE (arrive ("forgotten", 10000));
+}
+
 TEST_F (XBrimcastelServiceListTest, AUnitAmongOneRecordSendersNamingMadeUpUnitsIsRecordedWithinATimeThatGrowsWithTheFlood)
 {
     // Senders of one record each, naming units nobody answers for, each announcing once a

@@ -414,6 +414,73 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 
+TEST_F (XBrimcastelServiceTest, AFailedTryGivesItsConnectionBackAndItsWorkerGoesAtTheNextStep)
+{
+    // Eight made-up units at hosts that take the connect and never answer the handshake (the
+    // logon gives up after 2 s here), and a genuine unit. The hosts' tries fail; they keep no
+    // connection, and the genuine unit keeps its two.
+    std::vector<std::unique_ptr<HungUnit>> hung;
+    std::vector<juce::NetworkServiceDiscovery::Service> list;
+    const auto now = XMonotonicClock::XnowMs();
+
+    for (int i = 0; i < 8; ++i)
+    {
+        hung.push_back (std::make_unique<HungUnit> (*network));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+        list.push_back (TestServiceSource::service (hung.back()->description (0x40 + i), now));
+    }
+
+    auto& unit = addUnit (0x001C2A0C0085ull);
+    list.push_back (TestServiceSource::service (unit.description(), now));
+    auto& source = useSource();
+    source.set (list);
+    service->XrunDiscoveryCycle (now);
+
+    // Steps as the service thread takes them, until every try has ended (the ninth waits for
+    // a place).
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        service->XhandOutFreedPlaces (now + 50);
+        return service->XgetUnitWorkCount() == 0 && logCount ("to its logon") == 8;
+    }, 20000));
+    ASSERT_TRUE (unit.waitForStream());
+    ASSERT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+
+    service->XhandOutFreedPlaces (now + 100);
+    const auto counts = service->XgetDiscoveryCounts();
+    EXPECT_EQ (counts.connections, 2) << "the stream and request connections of the genuine unit only";
+    EXPECT_EQ (counts.workers, 0);
+    EXPECT_EQ (counts.tries, 9);
+}
+
+TEST_F (XBrimcastelServiceTest, AHostThatCutsOffTheLogonFailsItsTryAsOneThatNeverAnswers)
+{
+    // A host that takes the connect and closes every connection at once: no unit answering.
+    // Its try fails (before, it went on to start a stream and counted as reached): it waits out
+    // its pause, and the source is told.
+    const auto host = network->allocateAddress();
+    TestStreamAcceptor closing ({ host, network->brimcastel.unitPort }, [] (TestStream&) {});
+    ASSERT_TRUE (closing.ok);
+    auto& source = useSource();
+    const auto description = "AMP-00:1C:2A:0C:0F:20-" + host;
+    const auto cycleAt = [&] (juce::int64 now)
+    {
+        source.set ({ TestServiceSource::service (description, now) });
+        service->XrunDiscoveryCycle (now);
+        return waitForUnitWork();
+    };
+
+    const auto now = XMonotonicClock::XnowMs();
+    ASSERT_TRUE (cycleAt (now));
+    const auto accepted = closing.accepted.load();
+    EXPECT_GT (accepted, 0);
+    EXPECT_EQ (logCount ("No answer from " + juce::String (host) + " to its logon"), 1);
+
+    ASSERT_TRUE (cycleAt (now + 1050));
+    EXPECT_EQ (closing.accepted.load(), accepted) << "tried again within its pause";
+    EXPECT_EQ (source.failures(), std::vector<juce::String> { juce::String (0x001C2A0C0F20ull) + "@" + juce::String (host) });
+}
+
 /** The family's own limits of a connect (10 s, the TLS handshake included) and of the logon
     (5 s of silence, 30 s in all): a hung host's work takes as long as on a site. */
 class XBrimcastelServiceHungHostsTest : public XBrimcastelServiceTest
@@ -586,6 +653,71 @@ TEST_F (XBrimcastelServiceHungHostsTest, AUnitHeardAfterAddressesAnnouncingHungH
     }
 }
 
+TEST_F (XBrimcastelServiceHungHostsTest, AGoneUnitsDisconnectMakesNoConnectionAndHoldsNoOtherUnitBack)
+{
+    // A unit gone from its address, which now takes the connect and never answers (the family's
+    // own connect limit, 10 s): its proxy goes offline and disconnects it, while the next cycle
+    // reports a unit that streams.
+    auto& streaming = addUnit (0x001C2A0C0081ull);
+    auto& source = useSource();
+    discover (source, { &streaming });
+    devices.events.clear();
+
+    HungUnit gone (*network);
+    ASSERT_TRUE (gone.acceptor.ok);
+    XBrimcastelDeviceID record;
+    record.deviceID = 0x001C2A0C0082ull;
+    record.deviceIPString = gone.address;
+
+    std::atomic<bool> done { false };
+    std::thread offline ([&] { service->XdisconnectRemoteDevice (&record); done = true; });
+
+    // Before, the disconnect made a connection and logged on under the lock every cycle takes.
+    ASSERT_TRUE (waitUntil ([&] { return done.load() || gone.acceptor.accepted.load() > 0; }, 10000));
+    const auto now = XMonotonicClock::XnowMs();
+    source.set ({ TestServiceSource::service (streaming.description(), now) });
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service->XrunDiscoveryCycle (now);
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+    offline.join();
+
+    EXPECT_LT (tookMs, 3000.0) << "the cycle waited for the disconnect";
+    EXPECT_EQ (devices.events.count ("heartbeat " + std::to_string (streaming.deviceID)), 1u);
+    EXPECT_EQ (gone.acceptor.accepted.load(), 0) << "the disconnect connected to the unit";
+    EXPECT_EQ (logCount ("Failed to logon to the device"), 0);
+    EXPECT_EQ (streaming.streamCount(), 1);
+}
+
+TEST_F (XBrimcastelServiceHungHostsTest, TheConnectIsTestedFirstAndOnlyAHostThatTookItGetsAConnectionAndALogon)
+{
+    // Made-up units at an address nothing listens on (the connect refused) and at one that takes
+    // no connect and refuses nothing, beside a genuine unit, with the family's own limits (a
+    // connect with its handshake: 10 s). Their tries end within the connect test's 3 s, and
+    // nothing is made or sent for them; the genuine unit is asked what it always was.
+    SilentHost silent ("127.8.0.2", network->brimcastel.unitPort);
+    ASSERT_TRUE (silent.ok);
+    auto& unit = addUnit (0x001C2A0C0083ull);
+    auto& source = useSource();
+    const auto now = XMonotonicClock::XnowMs();
+    source.set ({ TestServiceSource::service ("AMP-00:1C:2A:0C:0F:01-127.8.0.1", now),
+                  TestServiceSource::service ("AMP-00:1C:2A:0C:0F:02-" + silent.address, now),
+                  TestServiceSource::service (unit.description(), now) });
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service->XrunDiscoveryCycle (now);
+    ASSERT_TRUE (unit.waitForStream());
+    ASSERT_TRUE (waitForUnitWork (30000));
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_LT (tookMs, 6000.0) << "a try waited for a connection's connect limit";
+    EXPECT_EQ (logCount ("Failed to logon to the device"), 0);
+    EXPECT_EQ (logCount ("Error connecting to 127.8.0.1 http service!"), 1);
+    EXPECT_EQ (logCount ("Error connecting to " + juce::String (silent.address) + " http service!"), 1);
+
+    auto lines = unit.receivedLines();
+    std::sort (lines.begin(), lines.end());
+    EXPECT_EQ (lines, (std::vector<std::string> { "GET /sse", "GET /system/device.info", "POST /auth", "POST /auth" }));
+}
+
 /** Hung hosts whose work ends only when the test's manual clock says: the program's own limits
     of a connect and a logon are far beyond what a test waits. */
 class XBrimcastelServiceManualHungTest : public XBrimcastelServiceTest
@@ -677,6 +809,118 @@ TEST_F (XBrimcastelServiceManualHungTest, AUnitHeardAfterAnyNumberOfHungHostsOfO
         EXPECT_TRUE (waitForUnitWork (20000));
         hung.clear();
     }
+}
+
+TEST_F (XBrimcastelServiceManualHungTest, APlaceFreedBetweenCyclesGoesAtTheNextStepToTheNextUnitOfTheCyclesOrder)
+{
+    // Eight hung hosts and a genuine unit, each announcing itself: the cycle's order gives the
+    // eight places to the hosts (the one heard last and the one heard first by turns: the unit,
+    // fifth of nine, comes last). The first host's hold ends long before the others'.
+    auto& clock = useManualClock();
+    std::vector<std::unique_ptr<ManualHungHost>> hung;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        hung.push_back (std::make_unique<ManualHungHost> (*network, "127.6.1." + std::to_string (i + 1), i == 0 ? 1000 : 600000));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+    }
+
+    auto& unit = addUnit (0x001C2A0C0084ull);
+    auto& source = useSource();
+    const auto now = XMonotonicClock::XnowMs();
+    std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i == 4)
+        {
+            list.push_back (TestServiceSource::service (unit.description(), now));
+            list.back().address = juce::IPAddress (unit.address);
+        }
+
+        list.push_back (TestServiceSource::service (hung[(size_t) i]->description (0x001C2A0CB000ull + (juce::uint64) i), now));
+        list.back().address = juce::IPAddress (hung[(size_t) i]->address);
+    }
+
+    source.set (list);
+    service->XrunDiscoveryCycle (now);
+    ASSERT_TRUE (waitUntil ([&] { return std::all_of (hung.begin(), hung.end(), [] (auto& h) { return h->holds(); }); }));
+    EXPECT_EQ (service->XgetUnitWorkCount(), XBrimcastelService::C_maximumUnitWork);
+
+    // A step while every place is taken starts nothing.
+    service->XhandOutFreedPlaces (now + 50);
+    EXPECT_TRUE (unit.receivedLines().empty());
+
+    // The first host's hold ends, its try with it: the next step, not the next cycle, gives its
+    // place to the unit.
+    clock.XadvanceMs (1000);
+    ASSERT_TRUE (waitForHeldWork (hung));
+    service->XhandOutFreedPlaces (XMonotonicClock::XnowMs());
+    EXPECT_TRUE (unit.waitForStream());
+    EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+
+    source.set ({});
+    clock.XadvanceMs (600000);
+    EXPECT_TRUE (waitForUnitWork (20000));
+}
+
+TEST_F (XBrimcastelServiceManualHungTest, AMadeUpUnitThatLeftTheListAndCameBackCountsAsTried)
+{
+    // A made-up unit whose address refuses the connect is tried once, leaves the list for long
+    // after its pause, and comes back heard first beside eight hung hosts never tried: those
+    // go before it, and it waits (before, it came back as never tried and took a place).
+    auto& clock = useManualClock();
+    auto& source = useSource();
+    const std::string madeUp ("AMP-00:1C:2A:0C:0F:10-127.8.1.1");
+    const juce::String failed ("Error connecting to 127.8.1.1 http service!");
+    const auto cycleWith = [&] (bool withMadeUp, const std::vector<std::unique_ptr<ManualHungHost>>& hosts)
+    {
+        const auto now = XMonotonicClock::XnowMs();
+        std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+        if (withMadeUp)
+            list.push_back (TestServiceSource::service (madeUp, now));
+
+        for (size_t i = 0; i < hosts.size(); ++i)
+        {
+            list.push_back (TestServiceSource::service (hosts[i]->description (0x001C2A0CC000ull + i), now));
+            list.back().address = juce::IPAddress (hosts[i]->address);
+        }
+
+        source.set (list);
+        service->XrunDiscoveryCycle (now);
+    };
+
+    const std::vector<std::unique_ptr<ManualHungHost>> none;
+    cycleWith (true, none);
+    ASSERT_TRUE (waitForUnitWork());
+    ASSERT_EQ (logCount (failed), 1);
+
+    // The list is told (at the next cycle), to give that unit's records' places first.
+    clock.XadvanceMs (XBrimcastelService::C_firstRetryMs + 10000);
+    cycleWith (false, none);
+    EXPECT_EQ (source.failures(), std::vector<juce::String> { juce::String (0x001C2A0C0F10ull) + "@127.8.1.1" });
+
+    std::vector<std::unique_ptr<ManualHungHost>> hung;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        hung.push_back (std::make_unique<ManualHungHost> (*network, "127.6.2." + std::to_string (i + 1), 600000));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+    }
+
+    clock.XadvanceMs (1050);
+    cycleWith (true, hung);
+    ASSERT_TRUE (waitForHeldWork (hung));
+    EXPECT_EQ (service->XgetUnitWorkCount(), XBrimcastelService::C_maximumUnitWork);
+    EXPECT_EQ (logCount (failed), 1) << "tried before units never tried";
+
+    // A place falls free: it is its turn.
+    clock.XadvanceMs (600000);
+    ASSERT_TRUE (waitForHeldWork (hung));
+    service->XhandOutFreedPlaces (XMonotonicClock::XnowMs());
+    EXPECT_TRUE (waitForUnitWork (20000));
+    EXPECT_EQ (logCount (failed), 2);
 }
 
 TEST_F (XBrimcastelServiceTest, AHostAnnouncingTheUnitsInstanceAsItselfTakesNeitherItsStreamNorItsPin)
@@ -924,9 +1168,9 @@ TEST_F (XBrimcastelServiceTest, DisconnectDropsTheConnectionAndEndsTheStream)
     auto& source = useSource();
     int status = 0;
 
-    // A unit never talked to: its connections are made (and log on) to be dropped.
+    // A unit never talked to: nothing is made, nothing is sent.
     service->XdisconnectRemoteDevice (record.get());
-    EXPECT_EQ (unit.receivedLines(), (std::vector<std::string> { "POST /auth", "POST /auth" }));
+    EXPECT_TRUE (unit.receivedLines().empty()) << ::testing::PrintToString (unit.receivedLines());
 
     discover (source, { &unit });
     ASSERT_TRUE (service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "1", status));

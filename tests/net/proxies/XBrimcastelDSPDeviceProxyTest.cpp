@@ -5,6 +5,7 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/protocols/BrimcastelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
@@ -198,23 +199,36 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, StatusFlagsFallingFromLoadingReconnectAnd
 {
     useSource();
     ProxyEventRecorder events (*proxy);
+
+    // Bit 0x80 falling only drops the connections: no read follows, and a unit the program
+    // has no connection to is sent nothing (no connection made to be dropped).
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x80));
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
+    XProxyProcessorPool::XdeleteInstance();
+    EXPECT_TRUE (unit->receivedLines().empty()) << ::testing::PrintToString (unit->receivedLines());
+
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x20));
     EXPECT_FALSE (proxy->XsetDeviceIDStatusFlag (0x20));
-    unit->clearReceived();
 
+    // Bit 0x20 falling: a fresh stream and a fresh request connection, one logon each, and the
+    // values read again.
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
     ASSERT_TRUE (unit->waitForStream());
     ASSERT_TRUE (pumpUntil ([&] { return countRequests ("GET /system/device.currentvalue") == 1; }));
+    EXPECT_EQ (countRequests ("POST /auth"), 2) << ::testing::PrintToString (unit->receivedLines());
 
-    // Bit 0x80 falling only drops the connections: no read follows.
+    // Dropped once more: the next read logs on anew.
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x80));
     XProxyProcessorPool::XdeleteInstance();
     unit->clearReceived();
     EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
     XProxyProcessorPool::XdeleteInstance();
+    EXPECT_TRUE (waitUntil ([&] { return unit->streamCount() == 0; }));
     EXPECT_EQ (countRequests ("GET /system/device.currentvalue"), 0);
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
     pumpMessages();
-    EXPECT_EQ (events.count ("e"), 4);
+    EXPECT_EQ (events.count ("e"), 6);
 }
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, ADesignDownloadSendsFilesAsTheirBytesResourcesAndPanelImages)
@@ -312,6 +326,154 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughA
     EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     EXPECT_FALSE (unit->file ("/web/left.png").empty());
+}
+
+/** A design of two panel images, and the download's nine arguments. */
+struct TwoImageDesign
+{
+    TwoImageDesign() { images->XsetNextImage (&first); images->XsetNextImage (&second); }
+
+    juce::Array<juce::var> arguments() const
+    {
+        return { juce::var (netlist.get()), juce::var (schematic.get()), juce::var (presets.get()), juce::var (config.get()),
+                 juce::var (files.get()), juce::var (images.get()), true, "Stage", "/tmp/project" };
+    }
+
+    static constexpr const char* C_firstPath = "/files/images/PanelImage_1.img";
+
+    juce::MemoryBlock first { "first image!", 12 }, second { "second", 6 };
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlist { new XDSPBrimcastelNetlist() };
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematic { new XDSPQueltoSchematic() };
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presets { new XDSPBrimcastelPreset() };
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> config { new XDSPVarnel3rdPartyControlConfig() };
+    XPelorandWebFileListConfig::Ptr files { new XPelorandWebFileListConfig() };
+    XPelorandPanelImageConfig::Ptr images { new XPelorandPanelImageConfig() };
+};
+
+/** Uploads as long as the family's own limits let them last (30 s of silence: a unit writing
+    its flash), so that a unit holding one answers it in the end. */
+class XBrimcastelDSPDeviceProxyPatientTest : public XBrimcastelDSPDeviceProxyTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XBrimcastelDSPDeviceProxyTest::adjustPlan (net);
+        const XBrimcastelNetworkPlan own;
+        net.brimcastel.busySilenceLimitMs = own.busySilenceLimitMs;
+        net.brimcastel.uploadAllowanceMs = own.uploadAllowanceMs;
+    }
+
+    /** The unit's uploads, in order. */
+    std::vector<std::string> uploads()
+    {
+        std::vector<std::string> paths;
+
+        for (auto& r : unit->received())
+            if (r.path.rfind ("/files/", 0) == 0)
+                paths.push_back (r.path);
+
+        return paths;
+    }
+};
+
+TEST_F (XBrimcastelDSPDeviceProxyPatientTest, AUnitOfflineAMomentDuringAnUploadEndsTheLoadByItsAnswer)
+{
+    // The unit streams and takes a load's first upload, and says nothing (it writes its flash):
+    // its announcements stop for as long, and its proxy goes offline.
+    useSource();
+    bool started = false;
+    ASSERT_TRUE (service->xcheckSSEClientConnection (unit->deviceID, unit->address, started));
+    ASSERT_TRUE (unit->waitForStream());
+    unit->script (TwoImageDesign::C_firstPath, SimBehaviour::holdUntilReleased());
+    TwoImageDesign design;
+    std::atomic<int> result { -1 };
+    std::thread load ([&] { result = run (C_proxyCommandForceLoadDesign, design.arguments()) ? 1 : 0; });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+
+    // The stream ends at once; the upload's connection, logged on, is left to the load (until
+    // it has written the upload the unit takes no new session).
+    EXPECT_TRUE (run (C_proxyCommandOfflineAction));
+    EXPECT_TRUE (waitUntil ([&] { return unit->streamCount() == 0; }));
+    EXPECT_EQ (result.load(), -1);
+    unit->script ("/auth", SimBehaviour::status (503, -1));
+
+    // The unit answers: the load goes on and is done whole.
+    unit->release();
+    load.join();
+    unit->script ("/auth", {});
+    EXPECT_EQ (result.load(), 1);
+    EXPECT_EQ (unit->file ("/images/PanelImage_1.img"), "first image!");
+    EXPECT_EQ (unit->file ("/images/PanelImage_2.img"), "second");
+    EXPECT_EQ (uploads(), (std::vector<std::string> { TwoImageDesign::C_firstPath, "/files/images/PanelImage_2.img" }));
+    EXPECT_EQ (logCount ("error loading files to device!"), 0);
+
+    // Its connection ended with the load: the next request logs on anew.
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
+
+    // Offline with no load running: the connection goes at once.
+    EXPECT_TRUE (run (C_proxyCommandOfflineAction));
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (unit->receivedLines(), (std::vector<std::string> { "POST /auth", "GET /system/device.currentvalue" }));
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyPatientTest, AUnitBackAsAnotherModelDuringAnUploadGetsNothingMoreOfTheLoad)
+{
+    // The manager's proxy of the unit, of the model it had, runs a load; the unit holds its
+    // first upload, goes offline and is heard again as another model, from the host holding its
+    // pinned certificate: the proxy is replaced and retired while its upload waits.
+    auto& manager = XBrimcastelDeviceProxyManager::XgetInstance();
+    XBrimcastelDeviceProxyManager::XsetModelChangeRule ([] (juce::uint64, const XBrimcastelDeviceID&) { return true; });
+    auto record = recordOf (*unit);
+    record->deviceModelName = "OLD_BRIMCASTEL";
+    record->deviceName = "Rack";
+    auto* old = new XBrimcastelDSPDeviceProxy (record.release());
+    manager.XgetRegistry().XputProxy (unit->deviceID, old);
+
+    {
+        auto hold = manager.XfindDeviceProxy (unit->deviceID);
+        ASSERT_EQ (hold.get(), old);
+        unit->script (TwoImageDesign::C_firstPath, SimBehaviour::holdUntilReleased());
+        TwoImageDesign design;
+        std::atomic<int> result { -1 };
+        std::thread load ([&] { result = old->XperformRemoteCommand (C_proxyCommandForceLoadDesign, design.arguments()) ? 1 : 0; });
+        ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+        EXPECT_TRUE (old->XperformRemoteCommand (C_proxyCommandOfflineAction, {}));
+
+        auto report = recordOf (*unit);
+        report->deviceModelName = "GENERIC_BRIMCASTEL_DSP";
+        report->deviceName = "Rack";
+        manager.XDeviceInfoReceived (unit->deviceID, report.get(), true);
+        auto successor = manager.XfindDeviceProxy (unit->deviceID);
+        ASSERT_TRUE (successor);
+        EXPECT_NE (successor.get(), old);
+        EXPECT_TRUE (old->XisRetired());
+
+        // The held upload ends by the unit's answer; nothing after it is sent, and the load
+        // fails, named in the log.
+        unit->release();
+        load.join();
+        EXPECT_EQ (result.load(), 0);
+        EXPECT_EQ (uploads(), std::vector<std::string> { TwoImageDesign::C_firstPath });
+        EXPECT_TRUE (unit->file ("/images/PanelImage_2.img").empty());
+        EXPECT_EQ (logCount ("was replaced during the load; /images/PanelImage_2.img and the rest not sent"), 1);
+        EXPECT_EQ (old->XgetDeviceIDSnapshot()->localStatusFlags & (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED,
+                   (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
+
+        // The successor's requests go on on the unit's connection.
+        unit->clearReceived();
+        auto* current = dynamic_cast<XBrimcastelDSPDeviceProxy*> (successor.get());
+        ASSERT_NE (current, nullptr);
+        EXPECT_TRUE (current->XupdateAllDSPValueFromNetwork());
+        EXPECT_EQ (countRequests ("POST /auth"), 0) << ::testing::PrintToString (unit->receivedLines());
+    }
+
+    XBrimcastelDeviceProxyManager::XsetModelChangeRule ({});
+    XProxyProcessorPool::XdeleteInstance();
+    XBrimcastelDeviceProxyManager::XdeleteInstance();
+    pumpMessages();
 }
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)
