@@ -159,23 +159,7 @@ bool XBrimcastelDSPDeviceProxy::xonlineAction()
 {
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
 
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (xcheckDSPDeviceOnlineAction (false, false, false))
-        {
-            XsetProxyReadyStatus (1);
-            onlineRetry.Xreset();
-            return true;
-        }
-
-        if (! XProxyClock::XsleepMs (C_onlineRetryPauseMs.load()))
-            break;
-    }
-
-    onlineRetry.XactionFailed();
-    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry. Tried again in "
-                                   + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
-    return false;
+    return onlineRetry.XrunTries (*this, C_onlineRetryPauseMs.load(), [this] { return xcheckDSPDeviceOnlineAction (false, false, false); }, "XBrimcastelDSPDeviceProxy");
 }
 
 bool XBrimcastelDSPDeviceProxy::xrecallPreset (const juce::String& argument)

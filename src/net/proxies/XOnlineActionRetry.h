@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 /** A unit's online action (the full read when it comes online) that failed after all its
     tries is made again while the unit stays online: first after C_firstDelayTicks network ticks,
@@ -54,6 +55,15 @@ public:
     }
 
     int XgetDelayTicks() const noexcept { return delay.load(); }
+
+    /** The online action's tries on the pool thread: check up to C_tries times, pausing pauseMs
+        after each that fails; the first that passes makes the proxy ready and nothing is due.
+        After the last, the action is due again later and logName's line says when. A proxy
+        retired meanwhile (its unit came back as another model, which has a proxy of its own)
+        stops at once, even in a pause: it reads and reports nothing more for the unit, and
+        holds nothing of it longer. So does a thread asked to end. */
+    static constexpr int C_tries = 3;
+    bool XrunTries (XDeviceProxy& proxy, int pauseMs, const std::function<bool()>& check, const juce::String& logName);
 
 private:
     std::atomic<int> countdown { -1 }, delay { 0 };

@@ -11,7 +11,6 @@
 namespace
 {
     constexpr juce::uint32 C_noDesign = 0xFFFFFFFF;
-    constexpr int C_onlineTries = 3;
     constexpr int C_onlineRetryMs = 5000;
     constexpr juce::uint8 C_noPreset = 0xFF;
 
@@ -103,23 +102,7 @@ bool XPelorandDSPDeviceProxy::xrunOnlineAction()
 {
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
 
-    for (int attempt = 1; attempt <= C_onlineTries; ++attempt)
-    {
-        if (xcheckDSPDeviceOnlineAction (false, true, true))
-        {
-            XsetProxyReadyStatus (1);
-            onlineRetry.Xreset();
-            return true;
-        }
-
-        if (! XProxyClock::XsleepMs (C_onlineRetryMs))
-            return false;
-    }
-
-    onlineRetry.XactionFailed();
-    XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry. Tried again in "
-                                   + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
-    return false;
+    return onlineRetry.XrunTries (*this, C_onlineRetryMs, [this] { return xcheckDSPDeviceOnlineAction (false, true, true); }, "XPelorandDSPDeviceProxy");
 }
 
 bool XPelorandDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool readValues, bool updateCache)

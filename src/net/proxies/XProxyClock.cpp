@@ -22,6 +22,13 @@ bool XProxyClock::XshouldExit()
 
 bool XProxyClock::XsleepMs (int ms)
 {
+    return XsleepMs (ms, nullptr);
+}
+
+bool XProxyClock::XsleepMs (int ms, const std::function<bool()>& stopWhen)
+{
+    const auto stopped = [&stopWhen] { return XshouldExit() || (stopWhen != nullptr && stopWhen()); };
+
     {
         std::unique_lock<std::mutex> lock (C_mutex);
 
@@ -35,14 +42,14 @@ bool XProxyClock::XsleepMs (int ms)
 
             // Woken by the advance that reaches the deadline; the slices only look at the
             // thread's exit request.
-            while (C_manual != nullptr && C_manual->XnowMs() < deadline && ! XshouldExit())
+            while (C_manual != nullptr && C_manual->XnowMs() < deadline && ! stopped())
                 sleeper.due.wait_for (lock, std::chrono::milliseconds (C_sliceMs));
 
             if (sleeper.listed)
                 C_due.erase (entry);
 
             --C_sleepers;
-            return ! XshouldExit();
+            return ! stopped();
         }
     }
 
@@ -50,13 +57,13 @@ bool XProxyClock::XsleepMs (int ms)
 
     for (auto now = XnowMs(); now < deadline; now = XnowMs())
     {
-        if (XshouldExit())
+        if (stopped())
             return false;
 
         juce::Thread::sleep ((int) juce::jmin ((juce::int64) C_sliceMs, deadline - now));
     }
 
-    return ! XshouldExit();
+    return ! stopped();
 }
 
 XProxyClock::XScopedManualClock::XScopedManualClock (juce::int64 startMs) : now (startMs)

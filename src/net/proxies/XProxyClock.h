@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -23,6 +24,10 @@ public:
     /** Waits until the clock has moved ms forward. A pool or service thread asked to end stops
         waiting at once: the result is false then, true after the full wait. */
     static bool XsleepMs (int ms);
+
+    /** The same wait, also ended (false) as soon as stopWhen answers true; it is asked at least
+        every C_sliceMs, maybe under the clock's lock, so it only reads a flag. */
+    static bool XsleepMs (int ms, const std::function<bool()>& stopWhen);
 
     /** Whether the calling thread is a juce::Thread that was asked to end. */
     static bool XshouldExit();

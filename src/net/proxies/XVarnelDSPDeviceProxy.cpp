@@ -117,23 +117,7 @@ bool XVarnelDSPDeviceProxy::xonlineAction()
 {
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
 
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (xcheckDSPDeviceOnlineAction (false, true, true))
-        {
-            XsetProxyReadyStatus (1);
-            onlineRetry.Xreset();
-            return true;
-        }
-
-        if (! XProxyClock::XsleepMs (C_onlineRetryPauseMs.load()))
-            break;
-    }
-
-    onlineRetry.XactionFailed();
-    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry. Tried again in "
-                                   + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
-    return false;
+    return onlineRetry.XrunTries (*this, C_onlineRetryPauseMs.load(), [this] { return xcheckDSPDeviceOnlineAction (false, true, true); }, "XVarnelDSPDeviceProxy");
 }
 
 bool XVarnelDSPDeviceProxy::xofflineAction()

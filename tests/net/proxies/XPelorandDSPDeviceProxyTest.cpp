@@ -333,6 +333,40 @@ TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksThatFailSetTheReadyStatusAndThe
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
 }
 
+// The unit comes back as another model during the online action's pause: its proxy is retired,
+// and the action stops there, without the clock moving on, trying nothing more and leaving no
+// try due, so the retired proxy holds nothing of the unit the new one has.
+TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionStopsInItsPauseWhenItsProxyIsRetired)
+{
+    // As the manager holds it, with a use of the test's own: the retirement deletes nothing, and
+    // the fixture does.
+    proxy->XadoptByManager();
+    proxy->XretainProxy();
+
+    XProxyClock::XScopedManualClock clock;
+    std::atomic<int> result { -1 };
+    std::thread action ([&] { result = proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}) ? 1 : 0; });
+    const bool paused = waitUntil ([] { return XProxyClock::XgetSleeperCount() == 1; });
+
+    proxy->XretireProxy();
+    const bool ended = waitUntil ([&] { return result.load() >= 0; }, 5000);
+
+    if (! ended)
+        advanceClockUntil (clock, 5000, [&] { return result.load() >= 0; });
+
+    action.join();
+    ASSERT_TRUE (paused) << "the first try fails on a unit without a design and pauses";
+    ASSERT_TRUE (ended) << "the pause ends with the retirement, the clock standing";
+    EXPECT_EQ (result.load(), 0);
+    EXPECT_EQ (requestsOf (17), 1);
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 0);
+
+    // Retired before it starts, an action tries nothing at all.
+    unit->clearReceived();
+    EXPECT_FALSE (proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}));
+    EXPECT_EQ (requestsOf (17), 0);
+}
+
 TEST_F (XPelorandDSPDeviceProxyTest, AReadThatFindsAnotherRunningWaitsAndReadsAgainWhileARepeatedReadIsSkipped)
 {
     fillNetlist (proxy->XgetNetlistImage(), unit->deviceID, { { 4, 0, 0, 1, 2 } });
