@@ -12,8 +12,7 @@ XBrimcastelServiceList::XBrimcastelServiceList (const juce::String& type, int po
     : juce::Thread ("Brimcastel Discovery Listener"), serviceType (type)
 {
     // Another program hearing the same announcements may hold the port too.
-    socket.setEnablePortReuse (true);
-    listening = juce::isPositiveAndBelow (port, 65536) && socket.bindToPort (port);
+    listening = juce::isPositiveAndBelow (port, 65536) && socket.isOpen() && socket.bindReusingPort (port, {});
 
     if (! listening)
     {
@@ -119,12 +118,11 @@ void XBrimcastelServiceList::run()
     {
         if (socket.waitUntilReady (true, 200) == 1)
         {
-            juce::String sender;
-            int senderPort = 0;
-            const int received = socket.read (buffer.get(), C_maximumDatagram, false, sender, senderPort);
+            juce::uint32 sender = 0;
+            const int received = socket.read (buffer.get(), C_maximumDatagram, &sender);
 
             if (received > 0)
-                XhandleDatagram (buffer.get(), (size_t) received, juce::Time (XMonotonicClock::XnowMs()), sender);
+                XhandleDatagram (buffer.get(), (size_t) received, juce::Time (XMonotonicClock::XnowMs()), juce::IPAddress (sender).toString());
         }
 
         XremoveTimedOutServices (juce::Time (XMonotonicClock::XnowMs()));

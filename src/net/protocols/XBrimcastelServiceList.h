@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/XSocketIO.h"
 #include "net/protocols/XBrimcastelService.h"
 
 #include <atomic>
@@ -90,7 +91,7 @@ private:
     void run() override;
 
     const juce::String serviceType;
-    juce::DatagramSocket socket;
+    XDatagramSocket socket { false };
     bool listening = false;
 
     /** A record and what the list knows of it. */

@@ -547,7 +547,9 @@ TEST_F (XBrimcastelServiceListTest, AJunkFloodWithTheLogOnLosesNoAnnouncementAnd
 
 TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOneItCannotOpen)
 {
-    // Any free port: the service listens there and writes it back.
+    // Any free port: the service listens there, alone, and writes it back. (Asked for with port
+    // reuse, the system could hand out a port another reusing socket of the user held, and an
+    // announcement now and then went to that one: on a machine running many, one of forty.)
     {
         XBrimcastelNetworkPlan plan;
         plan.discoveryService = type;
@@ -555,7 +557,23 @@ TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOne
         ASSERT_TRUE (XBrimcastelService::XstartService (plan, nullptr, failed));
         EXPECT_TRUE (failed.isEmpty());
         EXPECT_GT (plan.discoveryPort, 0);
+        EXPECT_FALSE (NetTestPeer::reusePortBinds (plan.discoveryPort));
         XBrimcastelService::XshutdownService();
+    }
+
+    // A port given is shared with another program hearing the same announcements.
+    {
+        int port = 0;
+
+        {
+            TestUDPPeer free;
+            port = free.port;
+        }
+
+        XBrimcastelServiceList list (type, port);
+        ASSERT_TRUE (list.XisListening());
+        EXPECT_EQ (list.XgetPort(), port);
+        EXPECT_TRUE (NetTestPeer::reusePortBinds (port));
     }
 
     // A port another program holds: reported, logged, and the service serves requests all the same.
