@@ -3,6 +3,7 @@
 #include "net/QueltoBaseNetwork.h"
 #include "net/XNetworkTimerManager.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TakenPort.h"
 #include "support/TestPorts.h"
 
 #include <arpa/inet.h>
@@ -233,6 +234,15 @@ namespace NetTestPeer
         socklen_t length = sizeof (address);
         ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
         return ntohs (address.sin_port);
+    }
+
+    /** A UDP port free on every address when asked (the system picks it for a socket of all
+        addresses, let go at once). A loopback socket's port may be held on another address by
+        another program's socket, and a server given it then cannot bind all addresses. */
+    inline int freeUDPPort()
+    {
+        const TakenPort taken (TakenPort::udp);
+        return taken.held ? taken.port : -1;
     }
 
     /** A port where nothing listens, free on every address when asked. It is taken outside the

@@ -169,12 +169,8 @@ TEST_F (XUDPServerTest, APortTheSystemChoseIsTheServersAloneAndAPortGivenIsShare
     }
 
     // A port given is shared, as the family's ports are between the program's own sockets.
-    int port = 0;
-
-    {
-        TestUDPPeer free;
-        port = free.port;
-    }
+    const int port = NetTestPeer::freeUDPPort();
+    ASSERT_GT (port, 0);
 
     bool ok = false;
     XUDPControllerServer given (port, ok);

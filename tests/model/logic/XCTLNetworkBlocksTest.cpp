@@ -5,16 +5,6 @@
 
 using namespace LogicFixtures;
 
-namespace
-{
-    /** A UDP port on the loopback where nothing listens now. */
-    int freeUDPPort()
-    {
-        TestUDPPeer probe;
-        return probe.port;
-    }
-}
-
 /** The TCP and UDP blocks against peers on the loopback, with the network tick driven by the
     test and no thread left behind. */
 class XCTLNetworkBlocksTest : public LogicTest
@@ -190,7 +180,7 @@ TEST_F (XCTLNetworkBlocksTest, TCPClientToAnAddressWhereNothingListensIsHeldBack
 
 TEST_F (XCTLNetworkBlocksTest, UDPServerPutsOutOneDatagramPerEvaluationAndAFloodStaysBounded)
 {
-    const int port = freeUDPPort();
+    const int port = NetTestPeer::freeUDPPort();
     auto* server = network<XCTLBUDPIN_CComponent> (C_budpin, { { 1, (double) port } });
     ASSERT_TRUE (open());
     ASSERT_EQ (server->XgetListeningPort(), port);
@@ -242,7 +232,7 @@ TEST_F (XCTLNetworkBlocksTest, UDPServerPutsOutOneDatagramPerEvaluationAndAFlood
 TEST_F (XCTLNetworkBlocksTest, UDPServerAndClientSendsFromItsOwnPortSoAnswersComeBack)
 {
     TestUDPPeer peer;
-    const int port = freeUDPPort();
+    const int port = NetTestPeer::freeUDPPort();
     network<XCTLBUDPIO_CComponent> (C_budpio, { { 2, "127.0.0.1" }, { 3, (double) peer.port }, { 4, (double) port } });
     ASSERT_TRUE (open());
     pass();
@@ -269,7 +259,7 @@ TEST_F (XCTLNetworkBlocksTest, UDPServerAndClientSendsFromItsOwnPortSoAnswersCom
 TEST_F (XCTLNetworkBlocksTest, UDPClientSendsFromTheLocalPortItIsGivenOrAnyOther)
 {
     TestUDPPeer peer;
-    const int local = freeUDPPort();
+    const int local = NetTestPeer::freeUDPPort();
     network<XCTLBUDPOUTCComponent> (C_budpout, { { 1, "127.0.0.1" }, { 2, (double) peer.port }, { 3, (double) local } });
     network<XCTLBUDPOUTCComponent> (C_budpout, { { 1, "127.0.0.1" }, { 2, (double) peer.port } });
     wire (*blocks[1], 1, 1);
@@ -289,7 +279,7 @@ TEST_F (XCTLNetworkBlocksTest, UDPClientSendsFromTheLocalPortItIsGivenOrAnyOther
 
 TEST_F (XCTLNetworkBlocksTest, TheDriverThreadRunsAPassWhenABlockReceives)
 {
-    const int port = freeUDPPort();
+    const int port = NetTestPeer::freeUDPPort();
     network<XCTLBUDPIN_CComponent> (C_budpin, { { 1, (double) port } });
 
     std::mutex mutex;

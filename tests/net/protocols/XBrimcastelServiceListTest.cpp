@@ -563,12 +563,8 @@ TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOne
 
     // A port given is shared with another program hearing the same announcements.
     {
-        int port = 0;
-
-        {
-            TestUDPPeer free;
-            port = free.port;
-        }
+        const int port = NetTestPeer::freeUDPPort();
+        ASSERT_GT (port, 0);
 
         XBrimcastelServiceList list (type, port);
         ASSERT_TRUE (list.XisListening());
