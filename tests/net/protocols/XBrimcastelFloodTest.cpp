@@ -3,6 +3,7 @@
 
 #include "net/protocols/BrimcastelServiceFixture.h"
 #include "net/protocols/XBrimcastelServiceList.h"
+#include "support/TakenPort.h"
 
 #include <atomic>
 #include <cstdio>
@@ -172,13 +173,11 @@ TEST_F (XBrimcastelFloodTest, AUnitIsFoundByTheServiceStartedWhileSendersOfRecor
     // Real time, the program's clock: the rule does not depend on when the datagrams come.
     XBrimcastelService::XshutdownService();
     service = nullptr;
-    int port = 0;
-
-    {
-        juce::DatagramSocket probe;
-        ASSERT_TRUE (probe.bindToPort (0));
-        port = probe.getBoundPort();
-    }
+    // The service's port is held on every address until the service starts: a sender bound to
+    // an address of its own could otherwise be given it, and the service could not bind it.
+    auto held = std::make_unique<TakenPort> (TakenPort::udp);
+    ASSERT_TRUE (held->held);
+    const int port = held->port;
 
     constexpr int senders = 300, rounds = 100;
     std::vector<std::unique_ptr<juce::DatagramSocket>> sockets;
@@ -191,7 +190,23 @@ TEST_F (XBrimcastelFloodTest, AUnitIsFoundByTheServiceStartedWhileSendersOfRecor
 
     std::atomic<int> round { 0 };
     std::atomic<bool> stop { false };
-    std::thread flooding ([&]
+    std::thread flooding;
+
+    // However the test ends, the flood ends before what it uses goes.
+    const struct FloodEnd
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~FloodEnd()
+        {
+            stop = true;
+
+            if (thread.joinable())
+                thread.join();
+        }
+    } floodEnd { stop, flooding };
+
+    flooding = std::thread ([&]
     {
         for (; round < rounds && ! stop; ++round)
         {
@@ -208,6 +223,7 @@ TEST_F (XBrimcastelFloodTest, AUnitIsFoundByTheServiceStartedWhileSendersOfRecor
     });
 
     ASSERT_TRUE (waitUntil ([&] { return round.load() >= 10; }));
+    held.reset();
     auto plan = network->brimcastel;
     plan.discoveryService = type;
     plan.discoveryPort = port;
@@ -237,7 +253,9 @@ TEST_F (XBrimcastelFloodTest, AUnitIsFoundByTheServiceStartedWhileSendersOfRecor
 
     const auto tookMs = juce::Time::getMillisecondCounter() - started;
     stop = true;
-    flooding.join();
+
+    if (flooding.joinable())
+        flooding.join();
     EXPECT_GE (unit.streamCount(), 1) << "no stream after " << announced << " announcements";
     EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
     std::printf ("[ junk flood ] the service started into %d senders' flood: the unit's stream %u ms after its first announcement (%d of them, "
