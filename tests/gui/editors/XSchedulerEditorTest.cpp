@@ -317,3 +317,50 @@ TEST_F (XSchedulerEditorTest, TheTableGrowsWithItsRowsAndTheDocumentNeverBelow40
         EXPECT_EQ (schedule->containerHeight, c.document);
     }
 }
+
+TEST_F (XSchedulerEditorTest, TheFirstEditAfterTheZoneChangedReadsTheEntryInTheNewZone)
+{
+    // Picked in Berlin: a daily entry on 10 June 2026 at 01:00, its end a day on; then the
+    // computer's zone turns to New York (UTC-4 in June) and the program has not read it yet.
+    ScopedTimeZone zone ("Europe/Berlin");
+    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
+    {
+        for (const auto& [column, id] : choices)
+            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
+    };
+    const auto newYork = [] (juce::int64 ms) { return TestTimeZone::textAtOffset (ms, -4 * 3600); };
+
+    struct Case { const char* what; int column, id; bool start; juce::int64 moved; const char* shown; };
+    const Case cases[] = {
+        // 9 June 19:00 in New York: the minute set to 15 moves the start by 15 minutes.
+        { "the start's minute", 9, 16, true, 15 * 60 * 1000, "2026-06-09 19:15:00" },
+        // The end, 10 June 19:00 in New York, taken a day on to the 11th: exactly a day later.
+        { "the end's day", 13, 11, false, XProjectScheduleComponent::C_oneDayMilliseconds, "2026-06-11 19:00:00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        zone.set ("Europe/Berlin");
+        auto* entry = dropPreset (morning);
+        ASSERT_NE (entry, nullptr);
+        choose (entry, { { 5, 2026 }, { 6, 6 }, { 7, 10 }, { 8, 2 }, { 9, 1 }, { 10, 2 } });
+        ASSERT_EQ (newYork (entry->startTime), "2026-06-09 19:00:00");
+        ASSERT_EQ (newYork (entry->endTime), "2026-06-10 19:00:00");
+
+        zone.changeUnread ("America/New_York");
+        const auto before = c.start ? entry->startTime : entry->endTime;
+        choose (entry, { { c.column, c.id } });
+        const auto after = c.start ? entry->startTime : entry->endTime;
+        EXPECT_EQ (after - before, c.moved) << newYork (after);
+        EXPECT_EQ (newYork (after), c.shown);
+
+        // The row shows the entry in New York's time.
+        if (c.start)
+        {
+            EXPECT_EQ (combo (rowOf (entry), 7).first, 9);
+            EXPECT_EQ (combo (rowOf (entry), 8).first, 20);
+            EXPECT_EQ (combo (rowOf (entry), 9).first, 16);
+        }
+    }
+}
