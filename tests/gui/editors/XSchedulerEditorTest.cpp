@@ -50,6 +50,13 @@ protected:
 
     int rowOf (XProjectScheduleComponent* entry) const { return table->rows.indexOf (entry); }
 
+    /** Each choice (column, ID) made in the entry's row, in turn. */
+    void choose (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
+    {
+        for (const auto& [column, id] : choices)
+            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
+    }
+
     XProjectScheduleContainer* schedule = nullptr;
     XSchedulerEditor* editor = nullptr;
     XSchedulerTable* table = nullptr;
@@ -136,11 +143,6 @@ TEST_F (XSchedulerEditorTest, ATimeOfDayTheClocksSkipOnOneNightIsKeptThroughSave
     // The clocks go forward from 02:00 to 03:00 on 29 March 2026.
     const ScopedTimeZone berlin ("Europe/Berlin");
     const auto local = [] (juce::int64 ms) { return juce::Time (ms).formatted ("%Y-%m-%d %H:%M"); };
-    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
-    {
-        for (const auto& [column, id] : choices)
-            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
-    };
 
     // A daily entry at 02:30 on the 28th, moved onto the 29th: only that day's start moves, it
     // keeps 02:30, and the table says so once.
@@ -205,11 +207,6 @@ TEST_F (XSchedulerEditorTest, ATimeSkippedByAGapThatEndsTheDayKeepsItsDateInTheT
 {
     // Nuuk skips 23:00-24:00 on Saturday 28 March 2026.
     const ScopedTimeZone nuuk ("America/Nuuk");
-    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
-    {
-        for (const auto& [column, id] : choices)
-            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
-    };
     const auto shown = [this] (XProjectScheduleComponent* entry)
     {
         juce::StringArray parts;
@@ -323,11 +320,6 @@ TEST_F (XSchedulerEditorTest, TheFirstEditAfterTheZoneChangedReadsTheEntryInTheN
     // Picked in Berlin: a daily entry on 10 June 2026 at 01:00, its end a day on; then the
     // computer's zone turns to New York (UTC-4 in June) and the program has not read it yet.
     ScopedTimeZone zone ("Europe/Berlin");
-    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
-    {
-        for (const auto& [column, id] : choices)
-            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
-    };
     const auto newYork = [] (juce::int64 ms) { return TestTimeZone::textAtOffset (ms, -4 * 3600); };
 
     struct Case { const char* what; int column, id; bool start; juce::int64 moved; const char* shown; };
@@ -363,4 +355,48 @@ TEST_F (XSchedulerEditorTest, TheFirstEditAfterTheZoneChangedReadsTheEntryInTheN
             EXPECT_EQ (combo (rowOf (entry), 9).first, 16);
         }
     }
+}
+
+TEST_F (XSchedulerEditorTest, APickInTheHourTheAutumnNightRepeatsIsItsFirstPassWhicheverPartIsSetLast)
+{
+    // Berlin repeats 02:00-03:00 on 25 October 2026: 02:30 is 00:30 UTC, then 01:30 UTC.
+    const ScopedTimeZone berlin ("Europe/Berlin");
+    const auto utc = [] (juce::int64 ms) { return TestTimeZone::textAtOffset (ms, 0); };
+    const auto converted = [] (int month) { juce::ignoreUnused (juce::Time (2026, month, 15, 12, 0, 0, 0, true).toMilliseconds()); };
+
+    // The hour set last on a 14:30 entry, and the day set last on a 24 October 02:30 entry,
+    // each after a July and after a December conversion.
+    for (const int month : { 6, 11 })
+    {
+        SCOPED_TRACE (month == 6 ? "after July" : "after December");
+        auto* hourLast = dropPreset (morning);
+        auto* dayLast = dropPreset (morning);
+        ASSERT_TRUE (hourLast != nullptr && dayLast != nullptr);
+        choose (hourLast, { { 5, 2026 }, { 6, 10 }, { 7, 25 }, { 8, 15 }, { 9, 31 } });
+        choose (dayLast, { { 5, 2026 }, { 6, 10 }, { 7, 24 }, { 8, 3 }, { 9, 31 } });
+        converted (month);
+        choose (hourLast, { { 8, 3 } });
+        converted (month);
+        choose (dayLast, { { 7, 25 } });
+        EXPECT_EQ (utc (hourLast->startTime), "2026-10-25 00:30:00");
+        EXPECT_EQ (utc (dayLast->startTime), "2026-10-25 00:30:00");
+        EXPECT_EQ (combo (rowOf (hourLast), 8).first, 3);
+        EXPECT_EQ (combo (rowOf (dayLast), 9).first, 31);
+    }
+
+    // Sorted by date, 02:15 comes before 02:45 whatever was converted before each.
+    auto* late = dropPreset (morning);
+    auto* early = dropPreset (morning);
+    ASSERT_TRUE (late != nullptr && early != nullptr);
+    choose (late, { { 5, 2026 }, { 6, 10 }, { 7, 25 }, { 8, 3 } });
+    converted (6);
+    choose (late, { { 9, 46 } });
+    choose (early, { { 5, 2026 }, { 6, 10 }, { 7, 25 }, { 8, 3 } });
+    converted (11);
+    choose (early, { { 9, 16 } });
+    EXPECT_EQ (utc (early->startTime), "2026-10-25 00:15:00");
+    EXPECT_EQ (utc (late->startTime), "2026-10-25 00:45:00");
+    table->sortByName = false;
+    table->XupdateScreen();
+    EXPECT_LT (rowOf (early), rowOf (late));
 }
