@@ -8,6 +8,7 @@
 #include "model/dsp/XSchematicContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageRows.h"
@@ -394,7 +395,11 @@ juce::String XProjectReferences::XdescribeHolder (const XBaseObject& object)
 
     for (auto* current = &object; current != nullptr && dynamic_cast<const XProjectContainer*> (current) == nullptr; current = current->parent)
         if (auto* named = dynamic_cast<const XNamedComponent*> (current); named != nullptr && named->name.isNotEmpty())
-            names.add (named->name);
+        {
+            // A list that keeps the name it started with is known by its editor's label.
+            const auto row = named->XgetEditorLabelRow();
+            names.add (row >= 0 && named->XkeepsInitialName() ? XLabelText::XgetLabel (row) : named->name);
+        }
 
     if (names.isEmpty())
         return "#" + juce::String ((int) object.componentID);
@@ -689,10 +694,16 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
     auto* presets = project.XgetPresetContainer();
     XPasteDangling dangling;
 
-    const auto dangle = [&dangling] (const XBaseObject& holder)
+    // A preset binding's line also names the preset its source meant.
+    const auto dangle = [&dangling] (const XBaseObject& holder, const juce::String& preset = {})
     {
         ++dangling.bindings;
-        dangling.holders.addIfNotAlreadyThere (XdescribeHolder (holder));
+        auto text = XdescribeHolder (holder);
+
+        if (preset.isNotEmpty())
+            text << ": \"" << preset << "\"";
+
+        dangling.holders.addIfNotAlreadyThere (text);
     };
 
     if (! sameProject)
@@ -735,7 +746,7 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
     // A copy from another project recalls a preset of this project only where it came along or
     // bears the name the copy's project gave it: another preset of the number would be
     // recalled (and named) in its place.
-    const auto followPreset = [&] (XReference& reference, const XBaseObject& holder)
+    const auto followPreset = [&] (XReference& reference, const XBaseObject& holder, const juce::String& keptName)
     {
         if (sameProject || XProjectPreset::XisNoPreset (reference.preset))
             return;
@@ -763,7 +774,7 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
         }
 
         // Left behind: a number no preset holds, which no later preset takes over unseen.
-        dangle (holder);
+        dangle (holder, named != source.presets.end() ? named->second.name : keptName);
         auto stray = strayPresets.find (reference.preset);
 
         if (stray == strayPresets.end())
@@ -807,7 +818,7 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
             auto& reference = found.reference;
 
             if (reference.kind == Kind::preset)
-                return followPreset (reference, found.object);
+                return followPreset (reference, found.object, found.holder.XgetKeptPresetName());
 
             if (reference.XnamesControlLogic())
                 return followBlock (reference, found.object);

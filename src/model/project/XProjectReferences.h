@@ -227,7 +227,9 @@ public:
     /** The references of the project that holds an object, or null outside one. */
     static XProjectReferences* XofObject (const XBaseObject* object);
 
-    /** A text naming the holder for the user: its name, then its page and device. */
+    /** A text naming the holder for the user as the window shows it: its name (a control
+        without one by its type and ID), then its page and device; a list that keeps the name
+        it started with by its editor's title, in the language in use. */
     static juce::String XdescribeHolder (const XBaseObject& object);
 
 private:

@@ -9,7 +9,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
-#include "services/XTextTables.h"
+#include "support/TestLanguage.h"
 #include "support/TestMessageBoxes.h"
 
 // Copied in one project and pasted into the next, as a user with two sites does with one copy
@@ -259,7 +259,8 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
     // The paste counts and names the three, the compile names them, and a new preset does not
     // take their number while they name it.
     EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing,
-                                                                  { "3", "Evening button (Page 1, Desk)\nEvening dial (Page 1, Desk)\nNightly (Name, Site)" }));
+                                                                  { "3", "Evening button (Page 1, Desk): \"Evening\"\nEvening dial (Page 1, Desk): \"Evening\"\n"
+                                                                          "Nightly (System Scheduler Editor, Site): \"Evening\"" }));
     juce::String message;
     auto status = QUELTO_RESULT_OK;
     ASSERT_TRUE (compileProject (*annex, message, status));
@@ -488,7 +489,7 @@ TEST_F (XPasteIntoAnotherProjectTest, APresetButtonPastedWithoutItsDSPRecallsThe
             EXPECT_EQ (list->XgetProjectPreset (c.number), nullptr);
             EXPECT_EQ (button->XgetShownPresetName(), XLabelText::XgetLabel (invalidPresetLabel));
             EXPECT_EQ (button->presetNameText, "Noche") << "the button lost the name of its preset";
-            EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Noche button (Page 1, Desk)" }));
+            EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Noche button (Page 1, Desk): \"Noche\"" }));
         }
         else
         {
@@ -753,18 +754,14 @@ TEST_F (XPasteIntoAnotherProjectTest, APresetNoNumberIsFreeForLeavesItsValuesOut
 
 TEST_F (XPasteIntoAnotherProjectTest, AButtonLeftOnNoPresetKeepsItsNameInEveryLanguageAndRecallsThePresetOfItsNamePastedLater)
 {
-    struct Language
-    {
-        ~Language() { XTextTables::XsetCurrentLanguage (0); }
-    } english;
+    ScopedLanguage language;
 
-    constexpr int simplifiedChinese = 1;
     ASSERT_NE (holdNoche ("Wanjian"), nullptr);
     auto* hallEditor = openEditor (projectEditorID, *project, project.get());
     ASSERT_NE (hallEditor, nullptr);
 
     // The controller alone, pasted in Simplified Chinese and saved.
-    XTextTables::XsetCurrentLanguage (simplifiedChinese);
+    language.set (ScopedLanguage::simplifiedChinese);
     ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
     annex = makeProject ("Annex");
     auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
@@ -782,7 +779,7 @@ TEST_F (XPasteIntoAnotherProjectTest, AButtonLeftOnNoPresetKeepsItsNameInEveryLa
 
     // Opened in English: the name kept, the placeholder shown in English, and a unit's image
     // shows the placeholder as the window does.
-    XTextTables::XsetCurrentLanguage (0);
+    language.set (ScopedLanguage::english);
     annex = XProjectFile::XopenProjectFile (file);
     ASSERT_NE (annex, nullptr);
     auto* reopenedDesk = devicesOf<XVarnelControlDevice> (*annex).getFirst();
@@ -818,5 +815,57 @@ TEST_F (XPasteIntoAnotherProjectTest, AButtonLeftOnNoPresetKeepsItsNameInEveryLa
     closeLastEditor();
     ASSERT_TRUE (annex->XsaveProjectXML (file));
     EXPECT_TRUE (file.loadFileAsString().contains (" PRESET_NAME=\"Wanjian\" PRESET_ID=\"0\"")) << file.loadFileAsString();
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, TheBoxNamesAHolderAsTheWindowShowsItAndThePresetItsBindingMeant)
+{
+    ScopedLanguage language;
+
+    // Hall's preset 1 "Wanjian", recalled by a preset button without a description on Desk's
+    // page and a dial with one; the site master's schedule recalls it too.
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (0, "Wanjian", false));
+    auto made = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (presetButtonID, page);
+    ASSERT_TRUE (made != nullptr && bindPresetRecall (*made, 0, {}));
+    made->presetID = 0;
+    made->XsetPresetName ("Wanjian");
+    auto* source = made.get();
+    ASSERT_TRUE (page->XaddChild (made.release()));
+    ASSERT_EQ (source->componentID, 1);
+    ASSERT_NE (addPresetRecall (*page, ReferenceFixtures::dialID, 0, "Level dial"), nullptr);
+    auto* site = addSiteMaster (*project, "Site");
+    ASSERT_NE (site, nullptr);
+    ASSERT_NE (addSchedule (*site->XgetScheduleContainer(), 0, "Schedule_1"), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+
+    struct Case { int language; const char* scheduler; };
+    const Case cases[] = { { ScopedLanguage::english, "System Scheduler Editor" }, { ScopedLanguage::simplifiedChinese, "系统调度编辑器" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        language.set (c.language);
+
+        // The controller alone: one box naming the button as its properties show it.
+        ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
+        annex = makeProject ("Annex");
+        auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        const juce::String button ("Preset Button 1 (Page 1, Desk): \"Wanjian\""), dial ("Level dial (Page 1, Desk): \"Wanjian\"");
+        EXPECT_EQ (paste (*annexEditor).joinIntoString ("|"),
+                   XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing, { "2", button + "\n" + dial }));
+
+        // With the site master: its schedule by the scheduler's title.
+        closeLastEditor();
+        annex = makeProject ("Annex");
+        annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk, site }));
+        const auto schedule = "Schedule_1 (" + juce::String (juce::CharPointer_UTF8 (c.scheduler)) + ", Site): \"Wanjian\"";
+        EXPECT_EQ (paste (*annexEditor).joinIntoString ("|"),
+                   XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing, { "3", button + "\n" + dial + "\n" + schedule }));
+        closeLastEditor();
+        annex.reset();
+    }
 }
 }
