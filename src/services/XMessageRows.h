@@ -366,6 +366,11 @@ namespace XMessageRow
             holds as they name it, and their holders (%2: one per line). */
         pastedBindingsNamedToNothing,
 
+        /** After a paste: the presets of the copies (%1: their names, one per line) that no
+            preset number of this project was free for; their values were dropped from the
+            copies. */
+        pastedPresetsWithoutNumber,
+
         /** One past the last row: the table's size. */
         C_end
     };

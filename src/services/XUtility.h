@@ -53,6 +53,13 @@ public:
         in the zone read first. */
     static void XreadLocalTimeZone();
 
+    /** The instants, in seconds since 1970, at which the local clock shows a date and time
+        (month 1-12), earlier first: none for fields the clocks skip or that are no date (the
+        31st of a 30-day month), two in an hour they repeat (the autumn night, or a lasting
+        change of the zone's offset). The clock check finds a unit's clock text by it, and a
+        time picked for a schedule takes the first. */
+    static std::vector<juce::int64> XinstantsOfLocalTime (int year, int month, int day, int hour, int minute, int second);
+
     // Addresses.
     /** Parses dotted IPv4 text into four bytes (network order); all zero on failure. */
     static bool XconvertStringToIPAddress (const juce::String& text, unsigned char* address);

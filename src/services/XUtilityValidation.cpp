@@ -103,66 +103,75 @@ namespace XUtilityValidationDetail
     }
 
     /** The instants, in seconds since 1970, that a local clock text names: none for a text
-        that is not one (or that the clocks skip), two for one of the hour they repeat. The
-        text's fields read as UTC, less each offset from UTC the zone has around that time, is
-        an instant it names where the local time there gives the text back. The offsets are
-        those at the text's readings as standard and as daylight time and a day either side of
-        each, so an hour repeated by a lasting change of the standard offset (where neither
-        side keeps daylight time) is found twice too. */
-    std::vector<std::time_t> instantsOfClockText (const juce::String& time)
+        that is not one (or that the clocks skip), two for one of the hour they repeat. */
+    std::vector<juce::int64> instantsOfClockText (const juce::String& time)
     {
         const auto text = time.toStdString();
-        std::tm fields {};
-        int used = 0;
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
 
-        if (text.size() != 19 || std::sscanf (text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &fields.tm_year, &fields.tm_mon, &fields.tm_mday,
-                                              &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &used) != 6 || used != 19)
+        if (text.size() != 19 || std::sscanf (text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6
+            || used != 19)
             return {};
 
-        fields.tm_year -= 1900;
-        fields.tm_mon -= 1;
+        return XUtility::XinstantsOfLocalTime (year, month, day, hour, minute, second);
+    }
+}
 
-        // A reading that failed names nothing the local time gives back.
-        auto asUTC = fields;
-        const auto utcReading = ::timegm (&asUTC);
+std::vector<juce::int64> XUtility::XinstantsOfLocalTime (int year, int month, int day, int hour, int minute, int second)
+{
+    // The fields read as UTC, less each offset from UTC the zone has around that time, is an
+    // instant they name where the local time there gives them back. The offsets are those at
+    // the fields' readings as standard and as daylight time and a day either side of each, so
+    // that an hour repeated by a lasting change of the standard offset (where neither side
+    // keeps daylight time) is found twice too.
+    std::tm fields {};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
 
-        const auto givesText = [&fields] (std::time_t instant)
+    // A reading that failed names nothing the local time gives back.
+    auto asUTC = fields;
+    const auto utcReading = ::timegm (&asUTC);
+
+    const auto givesFields = [&fields] (std::time_t instant)
+    {
+        std::tm back {};
+        return localtime_r (&instant, &back) != nullptr && back.tm_year == fields.tm_year && back.tm_mon == fields.tm_mon
+            && back.tm_mday == fields.tm_mday && back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min
+            && back.tm_sec == fields.tm_sec;
+    };
+
+    constexpr std::time_t oneDay = 24 * 60 * 60;
+    std::vector<juce::int64> instants;
+
+    for (const int daylight : { 0, 1 })
+    {
+        auto reading = fields;
+        reading.tm_isdst = daylight;
+        const auto instant = std::mktime (&reading);
+
+        if (instant == (std::time_t) -1)
+            continue;
+
+        for (const auto around : { instant, instant - oneDay, instant + oneDay })
         {
-            std::tm back {};
-            return localtime_r (&instant, &back) != nullptr && back.tm_year == fields.tm_year && back.tm_mon == fields.tm_mon
-                && back.tm_mday == fields.tm_mday && back.tm_hour == fields.tm_hour && back.tm_min == fields.tm_min
-                && back.tm_sec == fields.tm_sec;
-        };
+            std::tm local {};
 
-        constexpr std::time_t day = 24 * 60 * 60;
-        std::vector<std::time_t> instants;
-
-        for (const int daylight : { 0, 1 })
-        {
-            auto reading = fields;
-            reading.tm_isdst = daylight;
-            const auto instant = std::mktime (&reading);
-
-            if (instant == (std::time_t) -1)
+            if (localtime_r (&around, &local) == nullptr)
                 continue;
 
-            for (const auto around : { instant, instant - day, instant + day })
-            {
-                std::tm local {};
+            const auto candidate = (juce::int64) (utcReading - (std::time_t) local.tm_gmtoff);
 
-                if (localtime_r (&around, &local) == nullptr)
-                    continue;
-
-                const auto candidate = utcReading - (std::time_t) local.tm_gmtoff;
-
-                if (givesText (candidate) && std::find (instants.begin(), instants.end(), candidate) == instants.end())
-                    instants.push_back (candidate);
-            }
+            if (givesFields ((std::time_t) candidate) && std::find (instants.begin(), instants.end(), candidate) == instants.end())
+                instants.push_back (candidate);
         }
-
-        std::sort (instants.begin(), instants.end());
-        return instants;
     }
+
+    std::sort (instants.begin(), instants.end());
+    return instants;
 }
 
 bool XUtility::XvalidateEthernetSetup (const unsigned char* ip, const unsigned char* gateway,

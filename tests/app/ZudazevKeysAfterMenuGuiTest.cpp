@@ -295,3 +295,68 @@ TEST (ZudazevKeysAfterMenuGui, ABoxGoingWhileAnotherProgramHoldsTheFocusLeavesIt
 
     view.close();
 }
+
+// A window of the project (a DSP device's schematic, a controller's page) clicked and closed by
+// its X: the keys come back to the project's drawing at once. The close hid the window holding
+// them, and Ctrl+Z and Ctrl+V did nothing until the drawing was clicked.
+TEST (ZudazevKeysAfterMenuGui, AfterAChildWindowIsClosedByItsXTheDrawingTakesTheKeys)
+{
+    constexpr QueltoObjectID controllerID = 701012;
+    ProjectWithBlock view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+    auto& projectPanel = *view.started.controller().projectEditorPanel;
+    auto* desk = placeOnProject<XVarnelControlDevice> (*view.project, controllerID, "Desk", { 500, 100 });
+    ASSERT_NE (desk, nullptr);
+    RealKeyboard keys;
+    ASSERT_TRUE (keys.isAvailable()) << "the window system offers no input-test extension";
+
+    struct Window { const char* what; XBaseContainer* device; };
+    const Window windows[] = { { "the DSP's schematic", view.device }, { "the controller's page", desk } };
+
+    for (const auto& w : windows)
+    {
+        SCOPED_TRACE (w.what);
+
+        // A device on the drawing clicked and deleted with the keyboard: Ctrl+Z is to bring it back.
+        auto* spare = placeOnProject<XVarnelDSPDevice> (*view.project, varnelDSPID, "Spare", { 100, 400 });
+        ASSERT_NE (spare, nullptr);
+        auto* spareBlock = shownViewOf (*view.editor, spare);
+        ASSERT_NE (spareBlock, nullptr);
+        ASSERT_NO_FATAL_FAILURE (realClick (*spareBlock, freePointOf (*spareBlock)));
+        ASSERT_TRUE (pumpUntil ([&] { return view.editor->hasKeyboardFocus (true); }, 5000)) << view.describeFocus();
+        const int devices = view.project->children.size();
+        ASSERT_TRUE (keys.press (juce::KeyPress (juce::KeyPress::deleteKey)));
+        ASSERT_TRUE (pumpUntil ([&] { return view.project->children.size() == devices - 1; }, 5000)) << "Delete left the block";
+
+        // The window opened by a double click on its block, its drawing clicked.
+        auto* block = shownViewOf (*view.editor, dynamic_cast<XBaseObject*> (w.device));
+        ASSERT_NE (block, nullptr);
+        const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, dynamic_cast<XBaseObject*> (w.device)->componentID);
+        {
+            RealPointer pointer;
+            ASSERT_TRUE (pointer.moveTo (block->localPointToGlobal (freePointOf (*block))));
+            ASSERT_TRUE (pointer.click() && pointer.click());
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return projectPanel.childEditorPanels.contains (key) && projectPanel.childEditorPanels[key]->isShowing(); }))
+            << "no window opened";
+        auto* child = projectPanel.childEditorPanels[key];
+        child->XsetSizeAndPosition (700, 40, 600, 500);
+        auto* canvas = child->editor;
+        ASSERT_NE (canvas, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return canvas->isShowing(); }));
+        ASSERT_NO_FATAL_FAILURE (realClick (*canvas, canvas->getLocalPoint (child, juce::Point<int> (300, 300))));
+        ASSERT_TRUE (pumpUntil ([&] { return canvas->hasKeyboardFocus (true); }, 5000)) << "the click left the keys with " << view.describeFocus();
+
+        // Closed by its X; no click between.
+        auto* close = child->XgetTitleBar()->buttons[QUELTO_TITLE_BUTTON_CLOSE].get();
+        ASSERT_NE (close, nullptr);
+        ASSERT_NO_FATAL_FAILURE (realClick (*close));
+        ASSERT_TRUE (pumpUntil ([&] { return child->hidden; })) << "the window stayed";
+        ASSERT_TRUE (keys.press (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_TRUE (pumpUntil ([&] { return view.project->children.size() == devices; }, 5000))
+            << "Ctrl+Z did not bring the block back (the keys are with " << view.describeFocus() << ")";
+        EXPECT_TRUE (view.editor->hasKeyboardFocus (true));
+    }
+
+    view.close();
+}

@@ -373,7 +373,7 @@ TEST (ZudazevReferencesGui, APresetButtonPastedWithItsDSPIntoAnotherProjectRecal
     auto* annex = chooseNewProject (started);
     ASSERT_NE (annex, nullptr);
     EXPECT_EQ (pasteIntoDrawing (started, mouse, 1).joinIntoString ("|"),
-               XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Night (Page 1, Desk)" }));
+               XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Night (Page 1, Desk): \"Noche\"" }));
     auto* alone = pastedButtonOf (*annex);
     ASSERT_NE (alone, nullptr);
     EXPECT_EQ (alone->presetID, 199);

@@ -113,6 +113,10 @@ public:
     /** 0 idle, 1 a move started and nothing moved yet, 2 moving. */
     int moveState = 0;
 
+    /** Takes the keyboard focus as a click on the canvas does: a window it showed closed
+        holding the keys, and they come back here. */
+    void XtakeKeyboardFocus() { xholdKeyboardFocus(); }
+
     /** Detached clones shared by every editor (null entries where the factory made none). */
     static juce::OwnedArray<XSizableComponent> C_globalCopyBuffer;
     /** The project the copy buffer was copied from (the buffer outlives it). */

@@ -290,11 +290,20 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
     if (notPasted || linksLost)
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (notPasted ? XClipboardRows::notPasted : XClipboardRows::linksLost));
 
+    // One box for what the paste could not take as the copies name it.
+    juce::StringArray unbound;
+
     if (dangling.bindings == 1)
-        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { dangling.holders.joinIntoString ("\n") }));
+        unbound.add (XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { dangling.holders.joinIntoString ("\n") }));
     else if (dangling.bindings > 1)
-        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing,
-                                                                    { juce::String (dangling.bindings), dangling.holders.joinIntoString ("\n") }));
+        unbound.add (XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing,
+                                               { juce::String (dangling.bindings), dangling.holders.joinIntoString ("\n") }));
+
+    if (! dangling.presetsLeftOut.isEmpty())
+        unbound.add (XLiteral::XformatLiteral (XMessageRow::pastedPresetsWithoutNumber, { dangling.presetsLeftOut.joinIntoString ("\n") }));
+
+    if (! unbound.isEmpty())
+        XMessageBox::XshowWarningMessage (unbound.joinIntoString ("\n\n"));
 
     if (undoable != nullptr)
         undoable->grouping = false;

@@ -303,6 +303,10 @@ bool XSchedulerTable::XupdateComboBoxValue (int row, int column, int itemID)
     if (scheduleContainer == nullptr || entry == nullptr || column < 5 || column > 15)
         return false;
 
+    // The zone as it is now, before the first conversion: the entry's date, the new start and
+    // the row shown after all read in it, also where it changed under the running program.
+    XUtility::XreadLocalTimeZone();
+
     if (column == 10)
     {
         entry->XsetRecurringType (itemID - 1);

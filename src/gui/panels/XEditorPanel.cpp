@@ -131,7 +131,13 @@ void XEditorPanel::XpanelCloseHandler (juce::Component* child)
 {
     if (auto* panel = dynamic_cast<XBaseTitleBarPanel*> (child))
     {
+        // The keys it held come back to this window's canvas, as a click on it would take
+        // them: hidden, it leaves them with a component that acts on none.
+        const bool heldKeys = panel->hasKeyboardFocus (true);
         panel->XhidePanel();
+
+        if (heldKeys && editor != nullptr)
+            editor->XtakeKeyboardFocus();
 
         // The palette and the property sheet served the window just closed (or one inside it):
         // this window's editor takes them back instead of leaving them on an editor no longer

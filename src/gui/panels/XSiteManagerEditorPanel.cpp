@@ -10,6 +10,7 @@
 #include "model/project/XProjectSchedules.h"
 #include "model/project/XProjectThirdPartyControl.h"
 #include "model/project/XProjectWebServer.h"
+#include "services/XLabelText.h"
 #include "services/XLogger.h"
 
 namespace
@@ -33,7 +34,10 @@ XSiteManagerEditorPanel::XSiteManagerEditorPanel (XBaseTitleBarPanel* parent, Qu
     tabBackground.setColour (juce::Label::backgroundColourId, XGUIConstant::C_editorColour);
     addAndMakeVisible (tabBackground);
 
-    juce::Array<juce::String> tabs { "Web Server Page Editor", "System Scheduler Editor", "3rd Party Control Elements" };
+    // In the language in use; the tabs switch by index.
+    juce::Array<juce::String> tabs { XLabelText::XgetLabel (XProjectWebServerContainer::C_editorLabelRow),
+                                     XLabelText::XgetLabel (XProjectScheduleContainer::C_editorLabelRow),
+                                     XLabelText::XgetLabel (XProjectThirdPartyControlContainer::C_editorLabelRow) };
     tabBar = std::make_unique<XTabSelectionTitleBar> (tabs, C_tabRowHeight, XGUIConstant::C_editorColour);
     tabBar->tabListeners.add (this);
     addAndMakeVisible (*tabBar);

@@ -216,7 +216,7 @@ void XGUIControlPresetButtonComponent::paint (juce::Graphics& g)
     const int W = getWidth(), H = getHeight();
     g.setColour (textColour);
     g.setFont ((float) button->fontSize);
-    g.drawText (button->presetNameText, 12, 0, W - 12, H, juce::Justification::centred, true);
+    g.drawText (button->XgetShownPresetName(), 12, 0, W - 12, H, juce::Justification::centred, true);
 
     if (button->displayRawValue == (int) button->presetID)
     {

@@ -108,11 +108,24 @@ bool XComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool
     return true;
 }
 
+namespace XComponentText
+{
+    juce::String typeOf (const XObjectDefinition* definition)
+    {
+        return definition != nullptr ? definition->description : juce::String ("Unknown");
+    }
+}
+
 bool XComponent::XloadPropertyAttributes (XPropertyDataList& list, bool, bool)
 {
     list.XaddPropertyData (0, true, juce::var ((int) componentID));
-    list.XaddPropertyData (2, true, juce::var (definition != nullptr ? definition->description : juce::String ("Unknown")));
+    list.XaddPropertyData (2, true, juce::var (XComponentText::typeOf (definition)));
     return true;
+}
+
+juce::String XComponent::XgetTypeAndIDText() const
+{
+    return XComponentText::typeOf (definition) + " " + juce::String ((int) componentID);
 }
 
 bool XComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)

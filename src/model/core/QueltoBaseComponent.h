@@ -64,6 +64,10 @@ public:
     /** The project document that holds this component, or null. */
     XComponent* XgetContainerProject();
 
+    /** The component as its properties show it: its type (its definition's description,
+        "Unknown" without one) and its ID ("Preset Button 1"). */
+    juce::String XgetTypeAndIDText() const;
+
     /** Called on a component an undo brought back, and on everything it holds: it registers
         again where its kind registers (its list, its names). A line naming what it could not
         take back goes to notRestored. */

@@ -11,12 +11,12 @@
 #include "services/XXMLUtility.h"
 
 const juce::String XNamedComponent::C_compNameTag (" NAME=\"");
+const juce::String XNamedComponent::C_initialName ("Name");
 
 void XNamedComponent::XobjectInitialize()
 {
     // One shared text: a load initialises tens of thousands of named objects.
-    static const juce::String initialName ("Name");
-    name = initialName;
+    name = C_initialName;
     XSizableComponent::XobjectInitialize();
 }
 

@@ -29,9 +29,18 @@ public:
         a dialog), so what names the component follows it in one place. */
     bool XreplaceName (const juce::String& newName);
 
+    /** The label row of the editor that shows the component as a whole (-1: none): a window
+        names it by that label while it keeps the name every component starts with. */
+    virtual int XgetEditorLabelRow() const { return -1; }
+
+    /** Whether the name is the one every component starts with ("Name"). */
+    bool XkeepsInitialName() const { return name == C_initialName; }
+
     juce::String name;
 
     static const juce::String C_compNameTag;
+    /** The name every named component starts with. */
+    static const juce::String C_initialName;
 
 protected:
     /** Told after a rename in the container took place: what names the component by its

@@ -278,7 +278,7 @@ public:
     /** The tooltip the views show: a control bound to what the project no longer holds says
         so first. */
     juce::String XgetShownTooltip() const;
-    /** Its description, else its element number on the page. */
+    /** Its description, else its type and ID as its properties show them. */
     juce::String XgetHolderText() const override;
 
     /** Whether a binding of the control names what the project no longer holds as it names it. */

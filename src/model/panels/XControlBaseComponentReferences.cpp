@@ -57,7 +57,7 @@ void XControlBaseComponent::XreferencesChanged()
 
 juce::String XControlBaseComponent::XgetHolderText() const
 {
-    return controlDescription.isNotEmpty() ? controlDescription : "X_" + juce::String ((int) componentID);
+    return controlDescription.isNotEmpty() ? controlDescription : XgetTypeAndIDText();
 }
 
 bool XControlBaseComponent::XhasDanglingBinding() const

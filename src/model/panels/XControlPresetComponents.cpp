@@ -62,7 +62,7 @@ void XControlPresetButtonComponent::XrejoinAfterUndo (juce::StringArray& notRest
 
     if (auto* list = xjoinPresetList(); list != nullptr && list != listening)
     {
-        presetNameText = list->XgetPresetName (presetID);
+        xtakePresetName (*list);
         sendChangeMessage();
     }
 }
@@ -71,9 +71,22 @@ void XControlPresetButtonComponent::XpastedIntoProject()
 {
     if (auto* list = xjoinPresetList())
     {
-        presetNameText = list->XgetPresetName (presetID);
+        xtakePresetName (*list);
         sendChangeMessage();
     }
+}
+
+void XControlPresetButtonComponent::xtakePresetName (const XProjectPresetContainer& list)
+{
+    // The placeholder is shown, never kept: saved, it would name the preset in one language
+    // and match no preset a later paste brings.
+    if (XProjectPreset::XisNoPreset (presetID) || list.XgetProjectPreset (presetID) != nullptr)
+        presetNameText = list.XgetPresetName (presetID);
+}
+
+juce::String XControlPresetButtonComponent::XgetShownPresetName() const
+{
+    return XisPresetGone() ? XProjectPresetContainer::XgetMissingPresetName() : presetNameText;
 }
 
 void XControlPresetButtonComponent::XobjectClone (XBaseObject* target, bool deep)
@@ -120,7 +133,11 @@ void XControlPresetButtonComponent::XpresetModified (XBaseObject* presetList)
         return;
     }
 
-    presetNameText = list != nullptr ? list->XgetPresetName (presetID) : juce::String();
+    if (list != nullptr)
+        xtakePresetName (*list);
+    else
+        presetNameText = {};
+
     sendChangeMessage();
 }
 
@@ -136,8 +153,11 @@ bool XControlPresetButtonComponent::XloadXMLAttribute (juce::XmlElement* element
 
 bool XControlPresetButtonComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
+    // A unit shows what the window shows; the project file keeps the name.
+    const auto written = XProjectReferences::XwritesUnitImage() ? XgetShownPresetName() : presetNameText;
+
     return XControlBaseComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && (presetNameText.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, C_presetNameTag, presetNameText))
+        && (written.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, C_presetNameTag, written))
         && XXMLUtility::XappendTagValue (stream, C_presetIDTag, juce::String ((int) presetID));
 }
 

@@ -29,6 +29,13 @@ public:
 
     void XsetPresetName (const juce::String& presetName) { presetNameText = presetName; }
 
+    /** The name the button shows: its preset's, or "Invalid Preset" while no preset of its
+        number is in its project (the name it keeps stays, for the preset when it comes). */
+    juce::String XgetShownPresetName() const;
+
+    /** The name kept, which a paste that brings a preset of that name re-points it by. */
+    juce::String XgetKeptPresetName() const override { return presetNameText; }
+
     /** The button recalls the preset of its own ID, whatever value it sends. */
     int XgetRecalledPreset() const override { return presetID; }
 
@@ -51,6 +58,10 @@ protected:
 private:
     /** Leaves the preset list it listens to, if any. */
     void xleavePresetList();
+
+    /** Takes the name of the preset of its number from the list, and keeps its own while no
+        preset of the number is there. */
+    void xtakePresetName (const XProjectPresetContainer& list);
 
     /** Listens to the preset list of the nearest project above the button, reached through
         components only; the list, or null when there is none. */

@@ -192,7 +192,7 @@ public:
     void XforEachReference (const XReferenceVisit& visit) override;
     /** Whether it opens a page of its own (a logout button logs out instead). */
     virtual bool XopensPage() const { return true; }
-    /** Its label, else its element number on the page. */
+    /** Its label, else its type and ID as its properties show them. */
     juce::String XgetHolderText() const override;
 
     void XobjectInitialize() override;

@@ -316,7 +316,7 @@ void XDrawingPageButtonComponent::XforEachReference (const XReferenceVisit& visi
 
 juce::String XDrawingPageButtonComponent::XgetHolderText() const
 {
-    return buttonLabel.isNotEmpty() ? buttonLabel : "X_" + juce::String ((int) componentID);
+    return buttonLabel.isNotEmpty() ? buttonLabel : XgetTypeAndIDText();
 }
 
 bool XDrawingPageLogoutButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)

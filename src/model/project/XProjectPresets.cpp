@@ -247,6 +247,11 @@ juce::String XProjectPresetContainer::XgetPresetName (juce::uint16 presetID) con
         return preset->name;
 
     XLogger::Xlog (XLOG_ERROR, "XProjectPresetContainer::XgetPresetName: Cannot locate preset:" + juce::String ((int) presetID));
+    return XgetMissingPresetName();
+}
+
+juce::String XProjectPresetContainer::XgetMissingPresetName()
+{
     return XLabelText::XgetLabel (XProjectPresetsText::invalidPresetRow);
 }
 

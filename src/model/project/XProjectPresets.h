@@ -78,6 +78,9 @@ public:
         name, or "Invalid Preset" (logged) when no preset has the ID. */
     juce::String XgetPresetName (juce::uint16 presetID) const;
 
+    /** "Invalid Preset", in the language in use: what stands for a preset that is not there. */
+    static juce::String XgetMissingPresetName();
+
     /** The name in slot n, empty when no valid preset has the ID. */
     const juce::String& XgetSlotName (juce::uint16 presetID) const;
 

@@ -8,6 +8,7 @@
 #include "model/dsp/XSchematicContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageRows.h"
@@ -18,12 +19,17 @@
 //==============================================================================
 void XReferenceCopySource::XrecordProject (XProjectContainer* source)
 {
+    const bool sameProject = source != nullptr && project.get() == source;
+    const auto before = std::move (presets);
     project = source;
     deviceModels.clear();
     presets.clear();
 
     if (source == nullptr)
+    {
+        brought.clear();
         return;
+    }
 
     for (auto* child : source->children)
         if (dynamic_cast<XBaseDevice*> (child) != nullptr)
@@ -33,6 +39,40 @@ void XReferenceCopySource::XrecordProject (XProjectContainer* source)
         for (auto* child : list->children)
             if (auto* preset = dynamic_cast<XProjectPreset*> (child); preset != nullptr && preset->presetID < XProjectPreset::C_slotCount)
                 presets.emplace (preset->presetID, Preset { preset->name, preset->noMute });
+
+    // What the pastes brought stands for the presets of this project as they were: kept for
+    // those of the same number and name, forgotten for every other, and for the projects gone.
+    if (! sameProject)
+    {
+        brought.clear();
+        return;
+    }
+
+    const auto unchanged = [&] (juce::uint16 number)
+    {
+        auto was = before.find (number);
+        auto now = presets.find (number);
+        return was != before.end() && now != presets.end() && was->second.name == now->second.name;
+    };
+
+    brought.erase (std::remove_if (brought.begin(), brought.end(), [] (const BroughtInto& each) { return each.target.get() == nullptr; }),
+                   brought.end());
+
+    for (auto& each : brought)
+        for (auto preset = each.presets.begin(); preset != each.presets.end();)
+            preset = unchanged (preset->first) ? std::next (preset) : each.presets.erase (preset);
+}
+
+std::map<juce::uint16, XReferenceCopySource::Brought>& XReferenceCopySource::XbroughtInto (const XProjectContainer& target)
+{
+    for (auto& each : brought)
+        if (each.target.get() == &target)
+            return each.presets;
+
+    brought.erase (std::remove_if (brought.begin(), brought.end(), [] (const BroughtInto& each) { return each.target.get() == nullptr; }),
+                   brought.end());
+    brought.push_back ({ const_cast<XProjectContainer*> (&target), {} });
+    return brought.back().presets;
 }
 
 //==============================================================================
@@ -355,7 +395,11 @@ juce::String XProjectReferences::XdescribeHolder (const XBaseObject& object)
 
     for (auto* current = &object; current != nullptr && dynamic_cast<const XProjectContainer*> (current) == nullptr; current = current->parent)
         if (auto* named = dynamic_cast<const XNamedComponent*> (current); named != nullptr && named->name.isNotEmpty())
-            names.add (named->name);
+        {
+            // A list that keeps the name it started with is known by its editor's label.
+            const auto row = named->XgetEditorLabelRow();
+            names.add (row >= 0 && named->XkeepsInitialName() ? XLabelText::XgetLabel (row) : named->name);
+        }
 
     if (names.isEmpty())
         return "#" + juce::String ((int) object.componentID);
@@ -427,18 +471,22 @@ namespace XProjectReferencesPaste
         return module != nullptr && module->XgetPreset (slot) != nullptr;
     }
 
-    void movePreset (XBaseObject& copy, juce::uint16 from, juce::uint16 to)
+    /** The copy holds no values for the slot any more. */
+    void dropPreset (XBaseObject& copy, juce::uint16 slot)
     {
         if (auto* device = dynamic_cast<XDSPBaseDevice*> (&copy))
-        {
-            if (device->XcopyPresetValues (from, to))
-                device->XremovePresetValues (from);
-        }
+            device->XremovePresetValues (slot);
         else if (auto* module = dynamic_cast<XCompilableComponent*> (&copy))
-        {
-            if (module->XcopyPreset (from, to))
-                module->presets[from].reset();
-        }
+            module->presets[slot].reset();
+    }
+
+    void movePreset (XBaseObject& copy, juce::uint16 from, juce::uint16 to)
+    {
+        auto* device = dynamic_cast<XDSPBaseDevice*> (&copy);
+        auto* module = dynamic_cast<XCompilableComponent*> (&copy);
+
+        if ((device != nullptr && device->XcopyPresetValues (from, to)) || (device == nullptr && module != nullptr && module->XcopyPreset (from, to)))
+            dropPreset (copy, from);
     }
 
     /** The name, or the name with " 2", " 3" ..., that no preset of the list bears. */
@@ -473,8 +521,8 @@ namespace XProjectReferencesPaste
 }
 
 std::map<juce::uint16, juce::uint16> XProjectReferences::xbringPresets (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
-                                                                        const XReferenceCopySource& source,
-                                                                        const std::set<juce::uint16>& namedBeside, std::set<juce::uint16>& taken)
+                                                                        XReferenceCopySource& source, const std::set<juce::uint16>& namedBeside,
+                                                                        std::set<juce::uint16>& taken, juce::StringArray& leftOut)
 {
     using namespace XProjectReferencesPaste;
     std::map<juce::uint16, juce::uint16> brought;
@@ -494,6 +542,9 @@ std::map<juce::uint16, juce::uint16> XProjectReferences::xbringPresets (const ju
                 taken.insert (slot);
             }
 
+    // As the earlier pastes left it: this paste's own entries are written at the end.
+    const auto remembered = source.XbroughtInto (project);
+
     for (auto& [slot, copiesHolding] : holders)
     {
         // Values of a preset the copy's project did not name are left to the project's
@@ -511,16 +562,41 @@ std::map<juce::uint16, juce::uint16> XProjectReferences::xbringPresets (const ju
             continue;
         }
 
+        // Brought by an earlier paste and still of the name it came under: joined as one of
+        // the number and name is, unless its number holds the copies' values of another.
+        if (auto earlier = remembered.find (slot); earlier != remembered.end())
+        {
+            const auto number = earlier->second.number;
+            auto* there = list->XgetProjectPreset (number);
+
+            if (there != nullptr && there->name == earlier->second.name && (number == slot || holders.count (number) == 0))
+            {
+                if (number != slot)
+                    for (auto* copy : copiesHolding)
+                        movePreset (*copy, slot, number);
+
+                brought[slot] = number;
+                continue;
+            }
+        }
+
         auto number = slot;
 
         if (here != nullptr || namedBeside.count (slot) != 0)
         {
             number = xfreeUnnamedPreset (taken);
 
+            // No number is free: the values go, as they would be recalled by the preset here of
+            // their number, and the user hears which preset was left out.
             if (number >= XProjectPreset::C_slotCount)
             {
                 XLogger::Xlog (XLOG_WARNING, "XProjectReferences::xbringPresets: No free preset for the pasted preset " + juce::String ((int) slot)
-                                                 + " " + named->second.name);
+                                                 + " " + XLogger::XoutsideText (named->second.name) + ": its values are left out");
+
+                for (auto* copy : copiesHolding)
+                    dropPreset (*copy, slot);
+
+                leftOut.add (named->second.name);
                 continue;
             }
 
@@ -535,11 +611,60 @@ std::map<juce::uint16, juce::uint16> XProjectReferences::xbringPresets (const ju
         brought[slot] = number;
     }
 
+    // The next paste of these presets here joins them while they keep their names.
+    auto& memory = source.XbroughtInto (project);
+
+    for (auto& [slot, number] : brought)
+        if (auto* preset = list->XgetProjectPreset (number))
+            memory[slot] = { number, preset->name };
+
     return brought;
 }
 
+void XProjectReferences::xfollowKeptPresetNames (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
+                                                 const std::map<juce::uint16, juce::uint16>& brought)
+{
+    auto* list = project.XgetPresetContainer();
+
+    if (list == nullptr || brought.empty())
+        return;
+
+    std::map<juce::String, juce::uint16> byName;
+
+    for (auto& each : brought)
+        if (auto* preset = list->XgetProjectPreset (each.second))
+            byName.emplace (preset->name, each.second);
+
+    // The copies' bindings follow the paste's own rule.
+    std::unordered_set<const XReferenceHolder*> pasted;
+
+    for (auto& each : copies)
+        if (each.second != nullptr)
+            XforEachReferenceBelow (*each.second, [&pasted] (const Found& found) { pasted.insert (&found.holder); });
+
+    juce::Array<XReferenceHolder*> followed;
+
+    XforEachReference (false, [&] (const Found& found)
+    {
+        auto& reference = found.reference;
+
+        if (reference.kind != XReference::Kind::preset || pasted.count (&found.holder) != 0
+            || XcheckReference (reference, found.object) != State::dangles)
+            return;
+
+        if (auto named = byName.find (found.holder.XgetKeptPresetName()); named != byName.end() && named->first.isNotEmpty())
+        {
+            reference.preset = named->second;
+            followed.addIfNotAlreadyThere (&found.holder);
+        }
+    });
+
+    for (auto* holder : followed)
+        holder->XreferencesChanged();
+}
+
 XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
-                                                                      const XReferenceCopySource& source)
+                                                                      XReferenceCopySource& source)
 {
     using Kind = XReference::Kind;
 
@@ -569,10 +694,16 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
     auto* presets = project.XgetPresetContainer();
     XPasteDangling dangling;
 
-    const auto dangle = [&dangling] (const XBaseObject& holder)
+    // A preset binding's line also names the preset its source meant.
+    const auto dangle = [&dangling] (const XBaseObject& holder, const juce::String& preset = {})
     {
         ++dangling.bindings;
-        dangling.holders.addIfNotAlreadyThere (XdescribeHolder (holder));
+        auto text = XdescribeHolder (holder);
+
+        if (preset.isNotEmpty())
+            text << ": \"" << preset << "\"";
+
+        dangling.holders.addIfNotAlreadyThere (text);
     };
 
     if (! sameProject)
@@ -608,13 +739,14 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
                 if (auto* preset = dynamic_cast<XProjectPreset*> (child))
                     takenPresets.insert (preset->presetID);
 
-        broughtPresets = xbringPresets (copies, source, namedBeside, takenPresets);
+        broughtPresets = xbringPresets (copies, source, namedBeside, takenPresets, dangling.presetsLeftOut);
+        xfollowKeptPresetNames (copies, broughtPresets);
     }
 
     // A copy from another project recalls a preset of this project only where it came along or
     // bears the name the copy's project gave it: another preset of the number would be
     // recalled (and named) in its place.
-    const auto followPreset = [&] (XReference& reference, const XBaseObject& holder)
+    const auto followPreset = [&] (XReference& reference, const XBaseObject& holder, const juce::String& keptName)
     {
         if (sameProject || XProjectPreset::XisNoPreset (reference.preset))
             return;
@@ -642,7 +774,7 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
         }
 
         // Left behind: a number no preset holds, which no later preset takes over unseen.
-        dangle (holder);
+        dangle (holder, named != source.presets.end() ? named->second.name : keptName);
         auto stray = strayPresets.find (reference.preset);
 
         if (stray == strayPresets.end())
@@ -686,7 +818,7 @@ XProjectReferences::XPasteDangling XProjectReferences::XfollowPaste (const juce:
             auto& reference = found.reference;
 
             if (reference.kind == Kind::preset)
-                return followPreset (reference, found.object);
+                return followPreset (reference, found.object, found.holder.XgetKeptPresetName());
 
             if (reference.XnamesControlLogic())
                 return followBlock (reference, found.object);

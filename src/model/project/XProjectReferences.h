@@ -15,7 +15,9 @@ class XModuleConnectivityComponent;
     (weakly: the copy outlives it, and a saved copy of a project shares its project ID), the
     model of each of its devices and the name and mute option of each of its presets, which a
     paste into another project compares with the devices and presets there and brings along
-    with the values the pasted devices hold for them. */
+    with the values the pasted devices hold for them. It also remembers where the pastes put
+    the presets they brought into each other project, so that the next paste there joins them
+    instead of bringing them again. */
 struct XReferenceCopySource
 {
     /** A preset of the project as it was at the copy. */
@@ -25,12 +27,34 @@ struct XReferenceCopySource
         bool noMute = true;
     };
 
+    /** Where a paste put a preset of the copy's project: its number there and the name it came
+        under. */
+    struct Brought
+    {
+        juce::uint16 number = 0;
+        juce::String name;
+    };
+
+    /** The presets the pastes brought into one project (weakly, by the object: a saved copy
+        of it shares its project ID), by their number in the copy's project. */
+    struct BroughtInto
+    {
+        juce::WeakReference<XProjectContainer> target;
+        std::map<juce::uint16, Brought> presets;
+    };
+
     juce::WeakReference<XProjectContainer> project;
     std::map<juce::uint16, QueltoObjectID> deviceModels;
     std::map<juce::uint16, Preset> presets;
+    std::vector<BroughtInto> brought;
 
-    /** Remembers the project, or forgets everything for none. */
+    /** Remembers the project, or forgets everything for none. A new copy of the same open
+        project keeps where the pastes brought its presets whose names did not change; a copy
+        of another forgets it. */
     void XrecordProject (XProjectContainer* source);
+
+    /** Where the pastes brought this copy's presets into the project, made empty on first use. */
+    std::map<juce::uint16, Brought>& XbroughtInto (const XProjectContainer& target);
 };
 
 /** The one home of a project's references: it finds every holder of a binding (the controls
@@ -95,11 +119,13 @@ public:
         compile writes them. */
     void XreportForCompile (juce::String& message, QueltoResultStatus& status);
 
-    /** What a paste left dangling: the number of bindings, and their holders (one text each). */
+    /** What a paste left dangling: the number of bindings, and their holders (one text each);
+        and the presets of the copies that no number was free for (their names). */
     struct XPasteDangling
     {
         int bindings = 0;
         juce::StringArray holders;
+        juce::StringArray presetsLeftOut;
     };
 
     /** After a paste: the bindings held by the pasted copies (each with the component ID its
@@ -114,12 +140,17 @@ public:
         number where no preset here holds it and no binding here names it, else at a free
         number from the highest slot down, the copies' values moved there; a name a preset here
         bears under another number takes " 2" (or the next figure free), so that nothing held
-        here changes. A preset here of the number and the name takes the values as they stand.
+        here changes. A preset here of the number and the name takes the values as they stand,
+        and so does one an earlier paste from the copy's project brought here while it bears the
+        name it came under (the values moved to its number). With no number free, a preset's
+        values are dropped from the copies and its name told (presetsLeftOut). The project's
+        preset buttons left on no preset that keep the name of a preset brought recall it.
         Then a binding to a preset follows it where it was brought, keeps its number where the
         preset here of that number bears the name, recalls the preset here of the name where
         one bears it, and otherwise recalls a free number from the highest slot down, which no
-        preset holds. The holders are told (XpastedIntoProject). */
-    XPasteDangling XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, const XReferenceCopySource& source);
+        preset holds. The holders are told (XpastedIntoProject). Where the presets were
+        brought is remembered in the source. */
+    XPasteDangling XfollowPaste (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies, XReferenceCopySource& source);
 
     /** After devices took other Lua driver IDs (device component ID to new driver ID): every
         binding that speaks a driver to such a device speaks the new one. */
@@ -196,7 +227,9 @@ public:
     /** The references of the project that holds an object, or null outside one. */
     static XProjectReferences* XofObject (const XBaseObject* object);
 
-    /** A text naming the holder for the user: its name, then its page and device. */
+    /** A text naming the holder for the user as the window shows it: its name (a control
+        without one by its type and ID), then its page and device; a list that keeps the name
+        it started with by its editor's title, in the language in use. */
     static juce::String XdescribeHolder (const XBaseObject& object);
 
 private:
@@ -211,12 +244,18 @@ private:
     juce::uint16 xfreeUnnamedPreset (std::set<juce::uint16>& taken);
 
     /** The paste's first step for a copy from another project (XfollowPaste): the presets the
-        copies hold values for that the copy's project named, added here; each one's number
-        here by its number there. namedBeside: the numbers bindings here name, the copies'
-        aside; taken: the numbers no stray may take. */
+        copies hold values for that the copy's project named, added here or joined; each one's
+        number here by its number there, also remembered in the source. namedBeside: the
+        numbers bindings here name, the copies' aside; taken: the numbers no stray may take;
+        leftOut: the names of those no number was free for. */
     std::map<juce::uint16, juce::uint16> xbringPresets (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
-                                                        const XReferenceCopySource& source, const std::set<juce::uint16>& namedBeside,
-                                                        std::set<juce::uint16>& taken);
+                                                        XReferenceCopySource& source, const std::set<juce::uint16>& namedBeside,
+                                                        std::set<juce::uint16>& taken, juce::StringArray& leftOut);
+
+    /** The holders of the project, the copies aside, that recall no preset and keep the name of
+        one just brought (by its number here) recall it. */
+    void xfollowKeptPresetNames (const juce::Array<std::pair<juce::uint16, XBaseObject*>>& copies,
+                                 const std::map<juce::uint16, juce::uint16>& brought);
 
     static void xwalk (XBaseObject& object, bool held, bool includeHeld, const FoundVisit& visit);
 

@@ -66,10 +66,16 @@ namespace XProjectSchedulesTime
                                                                                            : XProjectScheduleComponent::C_startsTimeOfDay;
     }
 
-    /** The instant of a local date at a time of day, as the local-time conversion gives it: a
-        time the clocks skip that night comes out moved by the gap. */
+    /** The instant of a local date (month 0-11) at a time of day: in an hour the clocks repeat,
+        its first pass, whatever conversion came before; a time the clocks skip that night (or
+        a day past the month's end) as the local-time conversion gives it, moved by the gap. */
     juce::int64 localInstant (int year, int month, int day, int minutes)
     {
+        const auto instants = XUtility::XinstantsOfLocalTime (year, month + 1, day, minutes / 60, minutes % 60, 0);
+
+        if (! instants.empty())
+            return instants.front() * 1000;
+
         return juce::Time (year, month, day, minutes / 60, minutes % 60, 0, 0, true).toMilliseconds();
     }
 

@@ -111,5 +111,9 @@ public:
         not emptied first and equal keys do not keep their child order. */
     void XfillScheduleList (juce::Array<XProjectScheduleComponent*>& list, bool byName);
 
+    /** "System Scheduler Editor". */
+    int XgetEditorLabelRow() const override { return C_editorLabelRow; }
+
     static const juce::String C_allowedXMLNode[1];
+    static constexpr int C_editorLabelRow = 703;
 };

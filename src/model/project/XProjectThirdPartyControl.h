@@ -48,5 +48,9 @@ public:
         the list is not emptied first and equal keys do not keep their child order. */
     void Xfill3rdPartyControlList (juce::Array<XProjectThirdPartyControlComponent*>& list, bool byName);
 
+    /** "3rd Party Control Elements". */
+    int XgetEditorLabelRow() const override { return C_editorLabelRow; }
+
     static const juce::String C_allowedXMLNode[1];
+    static constexpr int C_editorLabelRow = 704;
 };

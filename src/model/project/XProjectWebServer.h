@@ -23,10 +23,14 @@ public:
     bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
     XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
 
+    /** "Web Server Page Editor". */
+    int XgetEditorLabelRow() const override { return C_editorLabelRow; }
+
     juce::String elementName { "WEB_SERVER" };
     juce::int32 webPanelType = 0;
 
     static const juce::String C_allowedXMLNode[1];
+    static constexpr int C_editorLabelRow = 702;
 };
 
 /** The web control pages of a Brimcastel DSP device. */

@@ -82,4 +82,8 @@ public:
 
     /** How the user knows the holder when it has no name of its own (empty: by its name). */
     virtual juce::String XgetHolderText() const { return {}; }
+
+    /** The name a holder keeps of the preset it recalls, also while no preset of its number
+        is there (empty: it keeps none). */
+    virtual juce::String XgetKeptPresetName() const { return {}; }
 };

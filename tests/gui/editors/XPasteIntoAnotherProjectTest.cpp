@@ -9,6 +9,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
+#include "support/TestLanguage.h"
 #include "support/TestMessageBoxes.h"
 
 // Copied in one project and pasted into the next, as a user with two sites does with one copy
@@ -121,18 +122,53 @@ protected:
         return control;
     }
 
-    /** Hall's preset 1 (number 0) "Noche" with its mute option off, held by Hall DSP's level
-        and recalled by a preset button on Desk's page. */
-    XDSPModuleComponent* holdNoche()
+    /** Hall's preset 1 (number 0) "Noche" (or another name) with its mute option off, held by
+        Hall DSP's level and recalled by a preset button on Desk's page. */
+    XDSPModuleComponent* holdNoche (const juce::String& presetName = "Noche")
     {
         auto* level = addModule (*design, levelModuleID, "Level");
 
-        if (level == nullptr || ! project->XgetPresetContainer()->XaddProjectPresetData (0, "Noche", false)
-            || ! level->XsetCurrentValueToPreset (0) || ! hall->XhasPresetDefined (0) || addPresetButton (*page, 0, "Noche") == nullptr)
+        if (level == nullptr || ! project->XgetPresetContainer()->XaddProjectPresetData (0, presetName, false)
+            || ! level->XsetCurrentValueToPreset (0) || ! hall->XhasPresetDefined (0) || addPresetButton (*page, 0, presetName) == nullptr)
             return nullptr;
 
         return level;
     }
+
+    /** The devices of the kind a project holds, in its order. */
+    template <typename Kind>
+    static juce::Array<Kind*> devicesOf (XProjectContainer& target)
+    {
+        juce::Array<Kind*> found;
+
+        for (auto* child : target.children)
+            if (auto* device = dynamic_cast<Kind*> (child))
+                found.add (device);
+
+        return found;
+    }
+
+    /** The preset button last placed on a controller's first page. */
+    static XControlPresetButtonComponent* buttonOf (XVarnelControlDevice& controller)
+    {
+        auto pages = controller.XgetPanelPages();
+        return pages.isEmpty() ? nullptr : dynamic_cast<XControlPresetButtonComponent*> (pages.getFirst()->children.getLast());
+    }
+
+    /** The numbers of the presets a DSP device holds values for ("57 199"). */
+    static juce::String heldBy (XVarnelDSPDevice& dsp)
+    {
+        juce::StringArray numbers;
+
+        for (juce::uint16 number = 0; number < XProjectPreset::C_slotCount; ++number)
+            if (dsp.XhasPresetDefined (number))
+                numbers.add (juce::String ((int) number));
+
+        return numbers.joinIntoString (" ");
+    }
+
+    /** The editor opened last, closed. */
+    void closeLastEditor() { editors.removeLast(); }
 
     /** A preset's name and mute option in a preset list, "none" for no preset of the number. */
     static juce::String presetText (XProjectPresetContainer& list, juce::uint16 number)
@@ -208,7 +244,8 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
     EXPECT_TRUE (dangles (*schedule, *schedule));
     EXPECT_TRUE (button->XisPresetGone());
     EXPECT_FALSE (dial->XbindingStands (*dial->parameters[0]));
-    EXPECT_EQ (button->presetNameText, XLabelText::XgetLabel (invalidPresetLabel)) << "the button still reads as Hall's preset";
+    EXPECT_EQ (button->XgetShownPresetName(), XLabelText::XgetLabel (invalidPresetLabel)) << "the button still reads as Hall's preset";
+    EXPECT_EQ (button->presetNameText, "Evening") << "the button lost the name of its preset";
 
     // Morning is Morning in Annex too.
     EXPECT_EQ (kept->presetID, 5);
@@ -222,7 +259,8 @@ TEST_F (XPasteIntoAnotherProjectTest, PresetBindingsKeepTheirNumberOnlyWhereTheP
     // The paste counts and names the three, the compile names them, and a new preset does not
     // take their number while they name it.
     EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing,
-                                                                  { "3", "Evening button (Page 1, Desk)\nEvening dial (Page 1, Desk)\nNightly (Name, Site)" }));
+                                                                  { "3", "Evening button (Page 1, Desk): \"Evening\"\nEvening dial (Page 1, Desk): \"Evening\"\n"
+                                                                          "Nightly (System Scheduler Editor, Site): \"Evening\"" }));
     juce::String message;
     auto status = QUELTO_RESULT_OK;
     ASSERT_TRUE (compileProject (*annex, message, status));
@@ -449,8 +487,9 @@ TEST_F (XPasteIntoAnotherProjectTest, APresetButtonPastedWithoutItsDSPRecallsThe
         if (c.dangles)
         {
             EXPECT_EQ (list->XgetProjectPreset (c.number), nullptr);
-            EXPECT_EQ (button->presetNameText, XLabelText::XgetLabel (invalidPresetLabel));
-            EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Noche button (Page 1, Desk)" }));
+            EXPECT_EQ (button->XgetShownPresetName(), XLabelText::XgetLabel (invalidPresetLabel));
+            EXPECT_EQ (button->presetNameText, "Noche") << "the button lost the name of its preset";
+            EXPECT_EQ (shown.joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing, { "Noche button (Page 1, Desk): \"Noche\"" }));
         }
         else
         {
@@ -494,5 +533,339 @@ TEST_F (XPasteIntoAnotherProjectTest, AModulePastedIntoAnotherProjectsDesignBrin
     EXPECT_EQ (list->children.size(), 2) << "no preset made up by the paste";
     EXPECT_NE (copied->XgetPreset (199), nullptr);
     EXPECT_EQ (copied->XgetPreset (0), nullptr) << "the level's Noche values recalled by Fire alarm";
+
+    // Pasted again, the level holds Noche's values under the preset the first paste brought.
+    paste (*editor);
+    ASSERT_EQ (annexDesign->children.size(), modules + 2);
+    auto* again = dynamic_cast<XDSPModuleComponent*> (annexDesign->children.getLast());
+    ASSERT_NE (again, nullptr);
+    EXPECT_NE (again->XgetPreset (199), nullptr);
+    EXPECT_EQ (again->XgetPreset (198), nullptr);
+    EXPECT_EQ (list->children.size(), 2) << "the second paste brought Noche again";
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, ARoomPastedAgainRecallsThePresetTheFirstPasteBroughtThere)
+{
+    ASSERT_NE (holdNoche(), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+
+    struct Target { const char* what; juce::uint16 held; const char* heldName; juce::uint16 number; const char* name; };
+    const Target targets[] = {
+        { "a new project", XProjectPreset::C_noPresetID, "", 0, "Noche" },
+        { "number 1 held under another name", 0, "Fire alarm", 199, "Noche" },
+        { "the name held under another number", 6, "Noche", 0, "Noche 2" },
+    };
+
+    enum class Then { pasteAgain, undoAndPaste, copyAgainAndPaste };
+    const std::pair<Then, const char*> actions[] = {
+        { Then::pasteAgain, "pasted twice" }, { Then::undoAndPaste, "pasted, undone, pasted" }, { Then::copyAgainAndPaste, "copied again and pasted" },
+    };
+
+    for (const auto& target : targets)
+    {
+        for (const auto& [then, how] : actions)
+        {
+            SCOPED_TRACE (juce::String (target.what) + ", " + how);
+            ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { hall, desk }));
+            annex = makeProject ("Annex");
+            auto* list = annex->XgetPresetContainer();
+            const bool held = target.held != XProjectPreset::C_noPresetID;
+
+            if (held)
+                ASSERT_TRUE (list->XaddProjectPresetData (target.held, target.heldName, true));
+
+            auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+            ASSERT_NE (annexEditor, nullptr);
+            EXPECT_TRUE (paste (*annexEditor).isEmpty());
+
+            if (then == Then::undoAndPaste)
+            {
+                annexEditor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+                drainMessageQueue();
+                ASSERT_TRUE (annex->children.isEmpty()) << "the paste was not undone";
+            }
+            else if (then == Then::copyAgainAndPaste)
+            {
+                ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { hall, desk }));
+            }
+
+            EXPECT_TRUE (paste (*annexEditor).isEmpty());
+
+            // One preset brought, as the first paste named it and with Hall's mute option; what
+            // Annex held stays as it was.
+            EXPECT_EQ (presetText (*list, target.number), juce::String (target.name) + " NOMUTE=FALSE");
+            EXPECT_EQ (list->children.size(), held ? 2 : 1) << "the second paste brought Noche again";
+
+            if (held)
+                EXPECT_EQ (presetText (*list, target.held), juce::String (target.heldName) + " NOMUTE=TRUE");
+
+            // Every button pasted recalls it, and every DSP pasted holds its values under it.
+            const auto desks = devicesOf<XVarnelControlDevice> (*annex);
+            const auto dsps = devicesOf<XVarnelDSPDevice> (*annex);
+            const int pasted = then == Then::undoAndPaste ? 1 : 2;
+            ASSERT_EQ (desks.size(), pasted);
+            ASSERT_EQ (dsps.size(), pasted);
+
+            for (auto* each : desks)
+            {
+                auto* button = buttonOf (*each);
+                ASSERT_NE (button, nullptr);
+                EXPECT_EQ (button->presetID, target.number);
+                EXPECT_EQ (button->XgetShownPresetName(), target.name);
+                EXPECT_FALSE (annex->XgetReferences().XhasDanglingReference (*button, *button));
+            }
+
+            for (auto* each : dsps)
+                EXPECT_EQ (heldBy (*each), juce::String ((int) target.number));
+
+            closeLastEditor();
+            annex.reset();
+        }
+    }
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, APresetRenamedOrATargetReopenedBeforeTheNextPasteIsBroughtAgain)
+{
+    ASSERT_NE (holdNoche(), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { hall, desk }));
+
+    // Annex holds number 1 as "Fire alarm": the first paste brings Noche to 199.
+    for (const bool reopened : { false, true })
+    {
+        SCOPED_TRACE (reopened ? "Annex reopened" : "Noche renamed");
+        annex = makeProject ("Annex");
+        ASSERT_TRUE (annex->XgetPresetContainer()->XaddProjectPresetData (0, "Fire alarm", true));
+        auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        EXPECT_TRUE (paste (*annexEditor).isEmpty());
+        ASSERT_EQ (presetText (*annex->XgetPresetContainer(), 199), "Noche NOMUTE=FALSE");
+        closeLastEditor();
+
+        if (reopened)
+        {
+            auto again = reopen (*annex, "Annex.zdz");
+            ASSERT_NE (again, nullptr);
+            annex = std::move (again);
+        }
+        else
+        {
+            auto* list = annex->XgetPresetContainer();
+            list->XgetProjectPreset (199)->name = "Late";
+            list->xregeneratePresetOptionNameIDList();
+            list->XnotifyPresetModified();
+        }
+
+        annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        EXPECT_TRUE (paste (*annexEditor).isEmpty());
+        auto* list = annex->XgetPresetContainer();
+        EXPECT_EQ (presetText (*list, 198), reopened ? "Noche 2 NOMUTE=FALSE" : "Noche NOMUTE=FALSE");
+        EXPECT_EQ (presetText (*list, 199), reopened ? "Noche NOMUTE=FALSE" : "Late NOMUTE=FALSE");
+        auto* secondDesk = devicesOf<XVarnelControlDevice> (*annex).getLast();
+        auto* secondHall = devicesOf<XVarnelDSPDevice> (*annex).getLast();
+        ASSERT_TRUE (secondDesk != nullptr && secondHall != nullptr);
+        ASSERT_NE (buttonOf (*secondDesk), nullptr);
+        EXPECT_EQ (buttonOf (*secondDesk)->presetID, 198);
+        EXPECT_EQ (heldBy (*secondHall), "198");
+        closeLastEditor();
+        annex.reset();
+    }
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, APresetNoNumberIsFreeForLeavesItsValuesOutOfTheCopiesAndIsNamed)
+{
+    // Hall's Noche (number 0) and Dawn (number 1), both held by Hall DSP's level; Noche's
+    // button on Desk.
+    auto* level = holdNoche();
+    ASSERT_NE (level, nullptr);
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (1, "Dawn", true));
+    ASSERT_TRUE (level->XsetCurrentValueToPreset (1));
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+
+    struct Case { const char* what; std::vector<int> free; bool withDawn; const char* held; const char* leftOut; };
+    const Case cases[] = {
+        { "all 200 held", {}, false, "", "Noche" },
+        { "one free", { 57 }, false, "57", nullptr },
+        { "two to bring, one free", { 57 }, true, "57", "Dawn" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Dawn's values go along only where the case asks for them.
+        if (c.withDawn)
+            ASSERT_TRUE (level->XsetCurrentValueToPreset (1));
+        else
+            level->presets[1].reset();
+
+        ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { hall, desk }));
+        annex = makeProject ("Annex");
+        auto* list = annex->XgetPresetContainer();
+
+        for (int number = 0; number < XProjectPreset::C_slotCount; ++number)
+            if (std::find (c.free.begin(), c.free.end(), number) == c.free.end())
+                ASSERT_TRUE (list->XaddProjectPresetData ((juce::uint16) number, "Scene " + juce::String (number + 1), true));
+
+        auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        const auto shown = paste (*annexEditor);
+        auto* copiedHall = devicesOf<XVarnelDSPDevice> (*annex).getFirst();
+        auto* copiedDesk = devicesOf<XVarnelControlDevice> (*annex).getFirst();
+        ASSERT_TRUE (copiedHall != nullptr && copiedDesk != nullptr);
+        auto* button = buttonOf (*copiedDesk);
+        ASSERT_NE (button, nullptr);
+
+        // No preset of Annex takes values it was not made with.
+        EXPECT_EQ (heldBy (*copiedHall), c.held);
+        EXPECT_EQ (list->children.size(), XProjectPreset::C_slotCount);
+
+        for (int number = 0; number < XProjectPreset::C_slotCount; ++number)
+            if (std::find (c.free.begin(), c.free.end(), number) == c.free.end())
+                EXPECT_EQ (list->XgetProjectPreset ((juce::uint16) number)->name, "Scene " + juce::String (number + 1));
+
+        if (c.leftOut == nullptr)
+        {
+            EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("\n");
+            EXPECT_EQ (presetText (*list, 57), "Noche NOMUTE=FALSE");
+            EXPECT_EQ (button->presetID, 57);
+        }
+        else
+        {
+            // One box names the preset left out, and the button where Noche was left out.
+            ASSERT_EQ (shown.size(), 1);
+            EXPECT_TRUE (shown[0].contains (XLiteral::XformatLiteral (XMessageRow::pastedPresetsWithoutNumber, { c.leftOut }))) << shown[0];
+            const bool buttonLeft = juce::String (c.leftOut) == "Noche";
+            EXPECT_EQ (shown[0].contains ("Noche button"), buttonLeft) << shown[0];
+            EXPECT_EQ (annex->XgetReferences().XhasDanglingReference (*button, *button), buttonLeft);
+
+            if (! buttonLeft)
+                EXPECT_EQ (presetText (*list, 57), "Noche NOMUTE=FALSE");
+        }
+
+        closeLastEditor();
+        annex.reset();
+    }
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, AButtonLeftOnNoPresetKeepsItsNameInEveryLanguageAndRecallsThePresetOfItsNamePastedLater)
+{
+    ScopedLanguage language;
+
+    ASSERT_NE (holdNoche ("Wanjian"), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+
+    // The controller alone, pasted in Simplified Chinese and saved.
+    language.set (ScopedLanguage::simplifiedChinese);
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
+    annex = makeProject ("Annex");
+    auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+    ASSERT_NE (annexEditor, nullptr);
+    paste (*annexEditor);
+    auto* button = buttonOf (*devicesOf<XVarnelControlDevice> (*annex).getFirst());
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->presetID, 199);
+    EXPECT_EQ (button->XgetShownPresetName(), XLabelText::XgetLabel (invalidPresetLabel));
+    closeLastEditor();
+    const auto file = folder.child ("Annex.zdz");
+    ASSERT_TRUE (annex->XsaveProjectXML (file));
+    EXPECT_TRUE (file.loadFileAsString().contains (" PRESET_NAME=\"Wanjian\" PRESET_ID=\"199\"")) << "the placeholder was saved as the button's name";
+    annex.reset();
+
+    // Opened in English: the name kept, the placeholder shown in English, and a unit's image
+    // shows the placeholder as the window does.
+    language.set (ScopedLanguage::english);
+    annex = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (annex, nullptr);
+    auto* reopenedDesk = devicesOf<XVarnelControlDevice> (*annex).getFirst();
+    ASSERT_NE (reopenedDesk, nullptr);
+    button = buttonOf (*reopenedDesk);
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->presetNameText, "Wanjian");
+    EXPECT_EQ (button->XgetShownPresetName(), "Invalid Preset");
+
+    {
+        const auto image = folder.child ("Desk image.xml");
+        {
+            juce::FileOutputStream stream (image);
+            ASSERT_TRUE (stream.openedOk());
+            const XProjectReferences::XWritingUnitImage forUnit;
+            ASSERT_TRUE (reopenedDesk->XupdateXML (&stream, true, false, false));
+        }
+        const auto written = image.loadFileAsString();
+        EXPECT_TRUE (written.contains (" PRESET_NAME=\"Invalid Preset\" PRESET_ID=\"199\"")) << written;
+    }
+
+    // Hall DSP pasted then brings Wanjian, and the button recalls it.
+    ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { hall }));
+    annexEditor = openEditor (projectEditorID, *annex, annex.get());
+    ASSERT_NE (annexEditor, nullptr);
+    EXPECT_TRUE (paste (*annexEditor).isEmpty());
+    auto* list = annex->XgetPresetContainer();
+    EXPECT_EQ (presetText (*list, 0), "Wanjian NOMUTE=FALSE");
+    EXPECT_EQ (button->presetID, 0);
+    EXPECT_EQ (button->XgetShownPresetName(), "Wanjian");
+    EXPECT_FALSE (annex->XgetReferences().XhasDanglingReference (*button, *button));
+    EXPECT_EQ (heldBy (*devicesOf<XVarnelDSPDevice> (*annex).getFirst()), "0");
+    closeLastEditor();
+    ASSERT_TRUE (annex->XsaveProjectXML (file));
+    EXPECT_TRUE (file.loadFileAsString().contains (" PRESET_NAME=\"Wanjian\" PRESET_ID=\"0\"")) << file.loadFileAsString();
+}
+
+TEST_F (XPasteIntoAnotherProjectTest, TheBoxNamesAHolderAsTheWindowShowsItAndThePresetItsBindingMeant)
+{
+    ScopedLanguage language;
+
+    // Hall's preset 1 "Wanjian", recalled by a preset button without a description on Desk's
+    // page and a dial with one; the site master's schedule recalls it too.
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (0, "Wanjian", false));
+    auto made = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (presetButtonID, page);
+    ASSERT_TRUE (made != nullptr && bindPresetRecall (*made, 0, {}));
+    made->presetID = 0;
+    made->XsetPresetName ("Wanjian");
+    auto* source = made.get();
+    ASSERT_TRUE (page->XaddChild (made.release()));
+    ASSERT_EQ (source->componentID, 1);
+    ASSERT_NE (addPresetRecall (*page, ReferenceFixtures::dialID, 0, "Level dial"), nullptr);
+    auto* site = addSiteMaster (*project, "Site");
+    ASSERT_NE (site, nullptr);
+    ASSERT_NE (addSchedule (*site->XgetScheduleContainer(), 0, "Schedule_1"), nullptr);
+    auto* hallEditor = openEditor (projectEditorID, *project, project.get());
+    ASSERT_NE (hallEditor, nullptr);
+
+    struct Case { int language; const char* scheduler; };
+    const Case cases[] = { { ScopedLanguage::english, "System Scheduler Editor" }, { ScopedLanguage::simplifiedChinese, "系统调度编辑器" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        language.set (c.language);
+
+        // The controller alone: one box naming the button as its properties show it.
+        ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk }));
+        annex = makeProject ("Annex");
+        auto* annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        const juce::String button ("Preset Button 1 (Page 1, Desk): \"Wanjian\""), dial ("Level dial (Page 1, Desk): \"Wanjian\"");
+        EXPECT_EQ (paste (*annexEditor).joinIntoString ("|"),
+                   XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing, { "2", button + "\n" + dial }));
+
+        // With the site master: its schedule by the scheduler's title.
+        closeLastEditor();
+        annex = makeProject ("Annex");
+        annexEditor = openEditor (projectEditorID, *annex, annex.get());
+        ASSERT_NE (annexEditor, nullptr);
+        ASSERT_NO_FATAL_FAILURE (copy (*hallEditor, { desk, site }));
+        const auto schedule = "Schedule_1 (" + juce::String (juce::CharPointer_UTF8 (c.scheduler)) + ", Site): \"Wanjian\"";
+        EXPECT_EQ (paste (*annexEditor).joinIntoString ("|"),
+                   XLiteral::XformatLiteral (XMessageRow::pastedBindingsNamedToNothing, { "3", button + "\n" + dial + "\n" + schedule }));
+        closeLastEditor();
+        annex.reset();
+    }
 }
 }

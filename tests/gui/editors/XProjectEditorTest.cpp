@@ -374,7 +374,7 @@ TEST_F (XProjectEditorTest, ADeviceIsPastedAsANewDeviceWithItsOwnCopyOfItsDesign
 
             if (strayBinding)
                 EXPECT_EQ (boxes.messages().joinIntoString ("|"), XLiteral::XformatLiteral (XMessageRow::pastedBindingNamedToNothing,
-                                                                                             { "X_2 (Name, Name, GENERIC_BRIMCASTEL_DSP)" }));
+                                                                                             { "On/OFF Red Button 2 (Name, Web Server Page Editor, GENERIC_BRIMCASTEL_DSP)" }));
             else
                 EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
 

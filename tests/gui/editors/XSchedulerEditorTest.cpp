@@ -50,6 +50,13 @@ protected:
 
     int rowOf (XProjectScheduleComponent* entry) const { return table->rows.indexOf (entry); }
 
+    /** Each choice (column, ID) made in the entry's row, in turn. */
+    void choose (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
+    {
+        for (const auto& [column, id] : choices)
+            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
+    }
+
     XProjectScheduleContainer* schedule = nullptr;
     XSchedulerEditor* editor = nullptr;
     XSchedulerTable* table = nullptr;
@@ -136,11 +143,6 @@ TEST_F (XSchedulerEditorTest, ATimeOfDayTheClocksSkipOnOneNightIsKeptThroughSave
     // The clocks go forward from 02:00 to 03:00 on 29 March 2026.
     const ScopedTimeZone berlin ("Europe/Berlin");
     const auto local = [] (juce::int64 ms) { return juce::Time (ms).formatted ("%Y-%m-%d %H:%M"); };
-    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
-    {
-        for (const auto& [column, id] : choices)
-            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
-    };
 
     // A daily entry at 02:30 on the 28th, moved onto the 29th: only that day's start moves, it
     // keeps 02:30, and the table says so once.
@@ -205,11 +207,6 @@ TEST_F (XSchedulerEditorTest, ATimeSkippedByAGapThatEndsTheDayKeepsItsDateInTheT
 {
     // Nuuk skips 23:00-24:00 on Saturday 28 March 2026.
     const ScopedTimeZone nuuk ("America/Nuuk");
-    const auto choose = [this] (XProjectScheduleComponent* entry, std::initializer_list<std::pair<int, int>> choices)
-    {
-        for (const auto& [column, id] : choices)
-            EXPECT_TRUE (table->XupdateComboBoxValue (rowOf (entry), column, id)) << column;
-    };
     const auto shown = [this] (XProjectScheduleComponent* entry)
     {
         juce::StringArray parts;
@@ -316,4 +313,90 @@ TEST_F (XSchedulerEditorTest, TheTableGrowsWithItsRowsAndTheDocumentNeverBelow40
         EXPECT_EQ (table->getHeight(), c.table);
         EXPECT_EQ (schedule->containerHeight, c.document);
     }
+}
+
+TEST_F (XSchedulerEditorTest, TheFirstEditAfterTheZoneChangedReadsTheEntryInTheNewZone)
+{
+    // Picked in Berlin: a daily entry on 10 June 2026 at 01:00, its end a day on; then the
+    // computer's zone turns to New York (UTC-4 in June) and the program has not read it yet.
+    ScopedTimeZone zone ("Europe/Berlin");
+    const auto newYork = [] (juce::int64 ms) { return TestTimeZone::textAtOffset (ms, -4 * 3600); };
+
+    struct Case { const char* what; int column, id; bool start; juce::int64 moved; const char* shown; };
+    const Case cases[] = {
+        // 9 June 19:00 in New York: the minute set to 15 moves the start by 15 minutes.
+        { "the start's minute", 9, 16, true, 15 * 60 * 1000, "2026-06-09 19:15:00" },
+        // The end, 10 June 19:00 in New York, taken a day on to the 11th: exactly a day later.
+        { "the end's day", 13, 11, false, XProjectScheduleComponent::C_oneDayMilliseconds, "2026-06-11 19:00:00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        zone.set ("Europe/Berlin");
+        auto* entry = dropPreset (morning);
+        ASSERT_NE (entry, nullptr);
+        choose (entry, { { 5, 2026 }, { 6, 6 }, { 7, 10 }, { 8, 2 }, { 9, 1 }, { 10, 2 } });
+        ASSERT_EQ (newYork (entry->startTime), "2026-06-09 19:00:00");
+        ASSERT_EQ (newYork (entry->endTime), "2026-06-10 19:00:00");
+
+        zone.changeUnread ("America/New_York");
+        const auto before = c.start ? entry->startTime : entry->endTime;
+        choose (entry, { { c.column, c.id } });
+        const auto after = c.start ? entry->startTime : entry->endTime;
+        EXPECT_EQ (after - before, c.moved) << newYork (after);
+        EXPECT_EQ (newYork (after), c.shown);
+
+        // The row shows the entry in New York's time.
+        if (c.start)
+        {
+            EXPECT_EQ (combo (rowOf (entry), 7).first, 9);
+            EXPECT_EQ (combo (rowOf (entry), 8).first, 20);
+            EXPECT_EQ (combo (rowOf (entry), 9).first, 16);
+        }
+    }
+}
+
+TEST_F (XSchedulerEditorTest, APickInTheHourTheAutumnNightRepeatsIsItsFirstPassWhicheverPartIsSetLast)
+{
+    // Berlin repeats 02:00-03:00 on 25 October 2026: 02:30 is 00:30 UTC, then 01:30 UTC.
+    const ScopedTimeZone berlin ("Europe/Berlin");
+    const auto utc = [] (juce::int64 ms) { return TestTimeZone::textAtOffset (ms, 0); };
+    const auto converted = [] (int month) { juce::ignoreUnused (juce::Time (2026, month, 15, 12, 0, 0, 0, true).toMilliseconds()); };
+
+    // The hour set last on a 14:30 entry, and the day set last on a 24 October 02:30 entry,
+    // each after a July and after a December conversion.
+    for (const int month : { 6, 11 })
+    {
+        SCOPED_TRACE (month == 6 ? "after July" : "after December");
+        auto* hourLast = dropPreset (morning);
+        auto* dayLast = dropPreset (morning);
+        ASSERT_TRUE (hourLast != nullptr && dayLast != nullptr);
+        choose (hourLast, { { 5, 2026 }, { 6, 10 }, { 7, 25 }, { 8, 15 }, { 9, 31 } });
+        choose (dayLast, { { 5, 2026 }, { 6, 10 }, { 7, 24 }, { 8, 3 }, { 9, 31 } });
+        converted (month);
+        choose (hourLast, { { 8, 3 } });
+        converted (month);
+        choose (dayLast, { { 7, 25 } });
+        EXPECT_EQ (utc (hourLast->startTime), "2026-10-25 00:30:00");
+        EXPECT_EQ (utc (dayLast->startTime), "2026-10-25 00:30:00");
+        EXPECT_EQ (combo (rowOf (hourLast), 8).first, 3);
+        EXPECT_EQ (combo (rowOf (dayLast), 9).first, 31);
+    }
+
+    // Sorted by date, 02:15 comes before 02:45 whatever was converted before each.
+    auto* late = dropPreset (morning);
+    auto* early = dropPreset (morning);
+    ASSERT_TRUE (late != nullptr && early != nullptr);
+    choose (late, { { 5, 2026 }, { 6, 10 }, { 7, 25 }, { 8, 3 } });
+    converted (6);
+    choose (late, { { 9, 46 } });
+    choose (early, { { 5, 2026 }, { 6, 10 }, { 7, 25 }, { 8, 3 } });
+    converted (11);
+    choose (early, { { 9, 16 } });
+    EXPECT_EQ (utc (early->startTime), "2026-10-25 00:15:00");
+    EXPECT_EQ (utc (late->startTime), "2026-10-25 00:45:00");
+    table->sortByName = false;
+    table->XupdateScreen();
+    EXPECT_LT (rowOf (early), rowOf (late));
 }

@@ -7,6 +7,7 @@
 #include "gui/panels/XSiteManagerEditorPanel.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/project/XProjectSchedules.h"
+#include "support/TestLanguage.h"
 
 using namespace TitledPanelFixtures;
 
@@ -117,4 +118,36 @@ TEST_F (XSiteManagerEditorPanelTest, AnotherDeviceIsRefusedInTheLogAndKeepsNothi
     EXPECT_EQ (countLog ("XSiteManagerEditorPanel::XsetSiteManagerEditors. Invalid container object! Abort."), 1);
     EXPECT_EQ (lone.schedulerEditor, nullptr);
     EXPECT_EQ (lone.document, nullptr);
+}
+
+TEST_F (XSiteManagerEditorPanelTest, ItsTabsSpeakTheLanguageInUseAndStillSwitchTheEditors)
+{
+    ScopedLanguage language;
+
+    struct Case { int language; const char* tabs; };
+    const Case cases[] = {
+        { ScopedLanguage::simplifiedChinese, "Web 服务器页面编辑器|系统调度编辑器|第三方控制元素" },
+        { ScopedLanguage::english, "Web Server Page Editor|System Scheduler Editor|3rd Party Control Elements" },
+        // The table holds no Italian text for them: English.
+        { ScopedLanguage::italian, "Web Server Page Editor|System Scheduler Editor|3rd Party Control Elements" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        language.set (c.language);
+        panel->XdestroyContainerEditorRequest (site->componentID, site);
+        auto* sitePanel = openSite();
+        ASSERT_NE (sitePanel, nullptr);
+        EXPECT_EQ (sitePanel->tabBar->getTabNames().joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 (c.tabs)));
+
+        // A tab picked shows its editor, whatever its text.
+        const auto firstPageEditor = sitePanel->editor;
+        sitePanel->tabBar->setCurrentTabIndex (1);
+        EXPECT_EQ (sitePanel->editor, static_cast<XBaseEditor*> (sitePanel->schedulerEditor.get()));
+        sitePanel->tabBar->setCurrentTabIndex (2);
+        EXPECT_EQ (sitePanel->editor, static_cast<XBaseEditor*> (sitePanel->thirdPartyEditor.get()));
+        sitePanel->tabBar->setCurrentTabIndex (0);
+        EXPECT_EQ (sitePanel->editor, firstPageEditor);
+    }
 }

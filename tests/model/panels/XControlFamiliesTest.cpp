@@ -320,7 +320,8 @@ TEST_F (XControlFamiliesTest, PresetButtonsFollowThePresetList)
     auto* evening = presets->XgetProjectPreset (3);
     presets->XremoveChild (evening);
     presets->XnotifyPresetModified();
-    EXPECT_EQ (button->presetNameText, XLabelText::XgetLabel (652));
+    EXPECT_EQ (button->XgetShownPresetName(), XLabelText::XgetLabel (652));
+    EXPECT_EQ (button->presetNameText, "Evening") << "the name is kept for the preset when it comes back";
 
     button->presetID = 1000;
     presets->XnotifyPresetModified();

@@ -5,7 +5,10 @@
 #include "model/dsp/XDSPCompilableComponent.h"
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XDrawingComponents.h"
+#include "model/panels/XControlPresetComponents.h"
+#include "model/project/XProjectPresets.h"
 #include "model/project/XProjectSchedules.h"
+#include "support/TestLanguage.h"
 
 using namespace ReferenceFixtures;
 
@@ -402,4 +405,77 @@ TEST_F (XProjectReferencesTest, DevicesPlacedOneAfterAnotherKeepClearOfWhatTheyN
         EXPECT_FALSE (named.contains (id)) << "a device took the ID " << id << " a dial of the project names";
 
     EXPECT_LE (counting->walks, 2) << "the project's bindings were walked for each device placed";
+}
+
+// What names a binding's holder for the user (the compile's warning, the boxes that name what
+// recalls a preset or opens a page) names it as the window shows it: a control without a
+// description by its type and ID, a list of the site master that keeps the name it started
+// with by its editor's title, in the language in use.
+TEST_F (XProjectReferencesTest, AHolderIsNamedAsTheWindowShowsItInTheLanguageInUse)
+{
+    ScopedLanguage language;
+
+    // Preset 1 "Wanjian", recalled by a preset button without a description on Desk's page and
+    // on the site master's web page, by a dial with one, and by a schedule of the site master.
+    auto* presets = project->XgetPresetContainer();
+    ASSERT_TRUE (presets->XaddProjectPresetData (0, "Wanjian", false));
+    auto* master = addSiteMaster (*project, "Site");
+    ASSERT_NE (master, nullptr);
+    auto* web = webPageOf (*master);
+    ASSERT_NE (web, nullptr);
+    juce::Array<XControlPresetButtonComponent*> buttons;
+
+    for (auto* onPage : { static_cast<XBaseContainer*> (page), static_cast<XBaseContainer*> (web) })
+    {
+        auto made = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (112012, onPage->XgetContainerObject());
+        ASSERT_TRUE (made != nullptr && bindPresetRecall (*made, 0, {}));
+        made->presetID = 0;
+        buttons.add (made.get());
+        ASSERT_TRUE (onPage->XaddChild (made.release()));
+    }
+
+    ASSERT_NE (addPresetRecall (*page, ReferenceFixtures::dialID, 0, "Level dial"), nullptr);
+    auto* schedules = master->XgetScheduleContainer();
+    auto schedule = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (78103, schedules);
+    schedule->XsetName ("Schedule_1");
+    schedule->presetID = 0;
+    ASSERT_TRUE (schedules->XaddChild (schedule.release()));
+
+    const auto deskButton = "Preset Button " + juce::String (buttons[0]->componentID) + " (" + page->name + ", Desk)";
+    const auto webButton = [&] (const juce::String& server) { return "Preset Button " + juce::String (buttons[1]->componentID) + " (" + web->name + ", " + server + ", Site)"; };
+
+    struct Case { int language; const char* server; const char* scheduler; };
+    const Case cases[] = {
+        { ScopedLanguage::english, "Web Server Page Editor", "System Scheduler Editor" },
+        { ScopedLanguage::simplifiedChinese, "Web 服务器页面编辑器", "系统调度编辑器" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        language.set (c.language);
+        const juce::StringArray expected { deskButton, webButton (juce::CharPointer_UTF8 (c.server)), "Level dial (" + page->name + ", Desk)",
+                                           "Schedule_1 (" + juce::String (juce::CharPointer_UTF8 (c.scheduler)) + ", Site)" };
+
+        // What the preset's deletion box names.
+        auto holders = project->XgetReferences().XholdersOfPreset (0);
+        holders.sort (false);
+        auto sorted = expected;
+        sorted.sort (false);
+        EXPECT_EQ (holders.joinIntoString ("\n"), sorted.joinIntoString ("\n"));
+    }
+
+    // Deleted, the preset's holders are named so by the compile's warning.
+    presets->XremoveChild (presets->XgetProjectPreset (0));
+    language.set (ScopedLanguage::simplifiedChinese);
+    juce::String message;
+    auto status = QUELTO_RESULT_OK;
+    ASSERT_TRUE (compileProject (*project, message, status));
+    EXPECT_EQ (status, QUELTO_RESULT_WARNING);
+
+    for (const auto& holder : { deskButton, webButton (juce::CharPointer_UTF8 ("Web 服务器页面编辑器")), "Level dial (" + page->name + ", Desk)",
+                                "Schedule_1 (" + juce::String (juce::CharPointer_UTF8 ("系统调度编辑器")) + ", Site)" })
+        EXPECT_TRUE (message.contains (holder)) << holder << " is not named: " << message;
+
+    EXPECT_FALSE (message.contains ("X_")) << message;
 }

@@ -326,3 +326,71 @@ TEST_F (XProjectSchedulesTest, ListsKeepNamesUniqueSortAsTheInsertSortsAndWriteB
     ASSERT_TRUE (reloaded->XloadXML (element.get()));
     EXPECT_EQ (elementText (*reloaded).replace ("DEF_ID=\"78102\"", "DEF_ID=\"130017\""), text);
 }
+
+TEST_F (XProjectSchedulesTest, ATimePickedInAnHourTheClocksRepeatIsItsFirstPassWhateverWasConvertedBefore)
+{
+    ScopedTimeZone zone ("Europe/Berlin");
+    const auto utc = [] (juce::int64 ms) { return TestTimeZone::textAtOffset (ms, 0); };
+    const auto convert = [] (int year, int month, int day) { juce::ignoreUnused (localMillis (year, month, day, 12, 0)); };
+
+    struct Case { const char* what; const char* zone; int year, month, day, minutes; int beforeYear, beforeMonth; const char* start; };
+    const Case cases[] = {
+        // Berlin repeats 02:00-03:00 on 25 October 2026 (UTC+2, then UTC+1).
+        { "Berlin after a July conversion", "Europe/Berlin", 2026, 10, 25, 150, 2026, 7, "2026-10-25 00:30:00" },
+        { "Berlin after a December conversion", "Europe/Berlin", 2026, 10, 25, 150, 2026, 12, "2026-10-25 00:30:00" },
+        // Volgograd's offset went from UTC+4 to UTC+3 for good at 02:00 on 27 December 2020.
+        { "Volgograd after a conversion at UTC+4", "Europe/Volgograd", 2020, 12, 27, 90, 2020, 7, "2020-12-26 21:30:00" },
+        { "Volgograd after a conversion at UTC+3", "Europe/Volgograd", 2020, 12, 27, 90, 2021, 1, "2020-12-26 21:30:00" },
+        // The spring gap as always: 02:30 on 29 March 2026 is moved to 03:30.
+        { "Berlin's spring gap", "Europe/Berlin", 2026, 3, 29, 150, 2026, 12, "2026-03-29 01:30:00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        zone.set (c.zone);
+        convert (c.beforeYear, c.beforeMonth, 15);
+        auto entry = make<XProjectScheduleComponent> (78103);
+        entry->XsetStart (c.year, c.month - 1, c.day, c.minutes);
+        EXPECT_EQ (utc (entry->startTime), c.start);
+    }
+
+    // Two equal picks in Berlin, opened in New York: both show and compile 20:30 on the 24th.
+    zone.set ("Europe/Berlin");
+    juce::StringArray saved;
+
+    for (const int before : { 7, 12 })
+    {
+        convert (2026, before, 15);
+        auto picked = make<XProjectScheduleComponent> (78103);
+        picked->presetID = 1;
+        picked->XsetStart (2026, 9, 25, 150);
+        picked->endTime = picked->startTime;
+        saved.add (elementText (*picked));
+    }
+
+    EXPECT_EQ (saved[0], saved[1]);
+    zone.set ("America/New_York");
+
+    for (const auto& text : saved)
+    {
+        auto element = parse (text);
+        auto opened = make<XProjectScheduleComponent> (78103);
+        ASSERT_TRUE (opened->XloadXML (element.get()));
+        EXPECT_TRUE (opened->XgetScheduleConfigLine().contains ("START_DATE=\"2026-10-24\" END_DATE=\"2026-10-24\" TIME=\"20:30\"")) << opened->XgetScheduleConfigLine();
+    }
+
+    // A start an older file holds at the second pass is read and saved as it stands.
+    zone.set ("Europe/Berlin");
+    const auto secondPass = juce::String ((juce::int64) 1792891800 * 1000);   // 2026-10-25 01:30 UTC
+    const juce::String older ("<SCHEDULE_OBJECT DEF_ID=\"78103\" WIDTH=\"10\" HEIGHT=\"10\" COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\""
+                              " TEXT_COLOR=\"white\" NAME=\"Late\" PRESET_ID=\"1\" DATETIME=\"" + secondPass + "\" END_DATE=\"" + secondPass
+                              + "\" TYPE=\"0\">\n</SCHEDULE_OBJECT>");
+    ASSERT_EQ (utc (secondPass.getLargeIntValue()), "2026-10-25 01:30:00");
+    auto element = parse (older);
+    auto opened = make<XProjectScheduleComponent> (78103);
+    ASSERT_TRUE (opened->XloadXML (element.get()));
+    EXPECT_EQ (opened->XgetTimeOfDay(), 150);
+    EXPECT_TRUE (opened->XgetScheduleConfigLine().contains ("START_DATE=\"2026-10-25\" END_DATE=\"2026-10-25\" TIME=\"02:30\"")) << opened->XgetScheduleConfigLine();
+    EXPECT_EQ (elementText (*opened), "\n" + older);
+}
