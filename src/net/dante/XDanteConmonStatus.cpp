@@ -5,6 +5,8 @@
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteText.h"
 
+#include <algorithm>
+
 namespace
 {
     /** Tells the ConMon processor's listeners, as every decoder does for a changed group. */
@@ -94,16 +96,42 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
     const int count = conmon_vivavazo_interface_status_num_interfaces (body);
     const juce::uint8* firstInterface = conmon_vivavazo_interface_status_interface_at_index (body, 0);
     juce::int64 macID = 0;
+    juce::Array<juce::int64> listed;
+
+    for (int i = 0; i < count; ++i)
+        if (const juce::uint8* iface = conmon_vivavazo_interface_status_interface_at_index (body, (unsigned) i))
+            listed.add (XDanteProcessDevice::XmacID (conmon_vivavazo_interface_get_mac_address (iface)));
 
     if (firstInterface != nullptr)
     {
-        const auto* mac = conmon_vivavazo_interface_get_mac_address (firstInterface);
-
-        for (int b = 0; b < 6; ++b)
-            macID = (macID << 8) | mac[b];
+        macID = XDanteProcessDevice::XmacID (conmon_vivavazo_interface_get_mac_address (firstInterface));
 
         XLogger::Xlog (XLOG_DEBUG, "Interface Update - Device Name: \"" + XLogger::XoutsideText (record->danteDeviceName) + "\" ID: \"" + juce::String (macID)
                                        + "\" Number of Interfaces: \"" + juce::String (count) + "\"");
+    }
+
+    if (firstInterface != nullptr && record->deviceID != macID)
+    {
+        const auto held = record->XheldMacs();
+        const bool known = std::any_of (listed.begin(), listed.end(), [&held] (juce::int64 mac) { return held.contains (mac); });
+
+        // A device lists its links in any order, or one of them alone: while a MAC the record
+        // holds is listed, it is the record's device and keeps its ID.
+        if (! known)
+        {
+            // None of them: another device under the name (a chain of renames), whose record
+            // it is from now on, what it held of the one before dropped first. A record with no
+            // ID yet takes interface 0's.
+            if (XDanteProcessDevice::XisMacID (record->deviceID))
+            {
+                XLogger::Xlog (XLOG_WARNING, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:"
+                                                 + XLogger::XoutsideText (record->danteDeviceName));
+                record->XclearInterfaces();
+                xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceIDChangedHandler (record, macID); });
+            }
+
+            XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
+        }
     }
 
     for (int i = 0; i < count; ++i)
@@ -120,20 +148,6 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
         const auto dns = conmon_vivavazo_interface_get_dns_server (iface);
         const auto gateway = conmon_vivavazo_interface_get_gateway (iface);
         const auto speed = conmon_vivavazo_interface_get_link_speed (iface);
-
-        if (firstInterface != nullptr && record->deviceID != macID)
-        {
-            // Another MAC under the name is another device (a chain of renames): the record is
-            // that device's from now on, what it held of the one before dropped first.
-            if (record->deviceID <= 0xFFFFFFFFFFFFll)
-            {
-                XLogger::Xlog (XLOG_WARNING, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:"
-                                                 + XLogger::XoutsideText (record->danteDeviceName));
-                xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceIDChangedHandler (record, macID); });
-            }
-
-            XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
-        }
 
         bool changed = XdanteStore (record->numInterfaces, count);
         changed = record->XsetDanteDeviceInterfaceMac (i, mac) || changed;

@@ -67,6 +67,41 @@ void XDanteProcessDevice::XfitChannelTables()
     rxChannelMute.XresizeTo (numRxChannels);
 }
 
+juce::int64 XDanteProcessDevice::XmacID (const juce::uint8* mac) noexcept
+{
+    juce::int64 id = 0;
+
+    for (int b = 0; mac != nullptr && b < 6; ++b)
+        id = (id << 8) | mac[b];
+
+    return id;
+}
+
+juce::Array<juce::int64> XDanteProcessDevice::XheldMacs() const
+{
+    juce::Array<juce::int64> held;
+
+    if (XisMacID (deviceID))
+        held.add (deviceID);
+
+    for (int i = 0; i < juce::jmin (numInterfaces, MAX_DANTE_INTERFACES); ++i)
+        if (const auto mac = XmacID (interfaceMac[(size_t) i].data()); mac != 0)
+            held.addIfNotAlreadyThere (mac);
+
+    return held;
+}
+
+void XDanteProcessDevice::XclearInterfaces()
+{
+    numInterfaces = 0;
+    interfaceMac = {};
+    interfaceIP = {};
+    interfaceSubnet = {};
+    interfaceGateway = {};
+    interfaceDNS = {};
+    interfaceDHCP = {};
+}
+
 bool XDanteProcessDevice::XsetDanteDevieIfTxUtil (int n, juce::uint32 value)
 {
     return xsetPerInterface (ifTxUtil, n, value, "XDanteProcessDevice->XsetDanteDevieIfTxUtil: Invalid interface Number ");

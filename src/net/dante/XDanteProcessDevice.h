@@ -48,6 +48,19 @@ public:
         numRxChannels): every channel the device has is kept. */
     void XfitChannelTables();
 
+    /** The six MAC bytes as one number, the first byte most significant: a device's ID. */
+    static juce::int64 XmacID (const juce::uint8* mac) noexcept;
+
+    /** Whether the ID is MAC-derived, not drawn from the list's generator. */
+    static bool XisMacID (juce::int64 id) noexcept { return id >= 0 && id <= 0xFFFFFFFFFFFFll; }
+
+    /** The MACs the record holds of its device, as IDs: its ID's, when MAC-derived, and that of
+        each interface stored (below numInterfaces). */
+    juce::Array<juce::int64> XheldMacs() const;
+
+    /** Forgets every interface's values and their count (another device takes the record). */
+    void XclearInterfaces();
+
     template <typename T>
     using PerInterface = std::array<T, MAX_DANTE_INTERFACES>;
     template <typename T>

@@ -1166,15 +1166,27 @@ TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughThe
 
 namespace
 {
-    /** The ConMon interface status of a device of one interface, online, MAC 00:1d:c1:00:00:last. */
-    std::string oneInterfaceStatus (uint8_t last)
+    /** The ConMon interface status of a device's interfaces in the order listed, each online,
+        MAC 00:1d:c1:00:00:last. */
+    std::string interfaceStatus (const std::vector<uint8_t>& lasts)
     {
-        DanteBodyWriter body (0x0738, 0x0011, 12 + 28);
-        body.u16 (8, 1).u32 (12, 1000).u16 (16, 0x0001);
-        body.bytes (18, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
-        body.bytes (24, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (28, "\xff\xff\xff\x00");
+        DanteBodyWriter body (0x0738, 0x0011, 12 + 28 * lasts.size());
+        body.u16 (8, (uint16_t) lasts.size());
+
+        for (size_t i = 0; i < lasts.size(); ++i)
+        {
+            const size_t at = 12 + 28 * i;
+            const auto last = lasts[i];
+            body.u32 (at, 1000).u16 (at + 4, 0x0001);
+            body.bytes (at + 6, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
+            body.bytes (at + 12, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (at + 16, "\xff\xff\xff\x00");
+        }
+
         return body.data();
     }
+
+    /** The ConMon interface status of a device of one interface, online, MAC 00:1d:c1:00:00:last. */
+    std::string oneInterfaceStatus (uint8_t last) { return interfaceStatus ({ last }); }
 
     constexpr juce::int64 C_macIDOf5 = 0x001dc1000005ll, C_macIDOf6 = 0x001dc1000006ll;
 }
@@ -1274,6 +1286,98 @@ TEST_F (XDanteProxyCommandsTest, ARecordWhoseNameIsAnotherDevicesNowRefusesTheCh
         // The next row starts over.
         endRow();
     }
+}
+
+TEST_F (XDanteProxyCommandsTest, ARedundantDeviceIsOneDeviceWhicheverOfItsInterfacesItsStatusListsFirstOrAlone)
+{
+    XDanteConmonProcessor::XgetInstance().XaddListener (&XDanteBase::XgetInstance());
+    constexpr uint8_t primary = 5, secondary = 0x85;
+    constexpr juce::int64 secondaryID = 0x001dc1000085ll, strangerID = 0x001dc1000007ll;
+    auto& processor = XDanteBrowseProcessor::XgetInstance();
+
+    const auto status = [this] (const std::vector<uint8_t>& listed)
+    {
+        const auto body = interfaceStatus (listed);
+        XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
+        drainMessageQueue();
+    };
+
+    const auto keyedProxies = []
+    {
+        int keyed = 0;
+        XDanteDeviceProxyManager::XgetInstance().XforEachKeyedProxy ([&keyed] (juce::int64, XDanteDeviceProxy&) { ++keyed; });
+        return keyed;
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::vector<uint8_t> listed;
+    };
+
+    const Row rows[] { { "the secondary first", { secondary, primary } }, { "the secondary alone", { secondary } } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+
+        // "fake-box", both links up, is device ...:05; four of its changes wait: one at the
+        // device, unanswered, three behind it.
+        status ({ primary, secondary });
+        ASSERT_EQ (record->deviceID, C_macIDOf5);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+        ASSERT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 4);
+        takeEvents();
+        boxes.requests.clear();
+        const auto queries = processor.XgetQueuedQueries();
+
+        // Its links listed otherwise, then as usual: still the one device.
+        status (row.listed);
+        EXPECT_EQ (record->deviceID, C_macIDOf5);
+        status ({ primary, secondary });
+        EXPECT_EQ (record->deviceID, C_macIDOf5);
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 4);
+
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ (proxy->channelPendingChanges[channel], XDanteDeviceProxy::PENDING_RX_CONNECTION) << channel;
+
+        EXPECT_NE (record->routingDevice, nullptr) << "its handle stays open";
+        EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+        EXPECT_EQ (manager.XgetProxyByDeviceID (secondaryID), nullptr);
+        EXPECT_EQ (keyedProxies(), 1);
+        EXPECT_EQ (processor.XgetQueuedQueries(), queries) << "its identity is not asked again";
+        drainMessageQueue();
+        EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+
+        endRow();
+    }
+
+    // A stranger's one interface is another device's; the former device listing its secondary
+    // first is not taken for the stranger then.
+    startRow();
+    ASSERT_FALSE (HasFatalFailure());
+    status ({ primary, secondary });
+    status ({ 7 });
+    ASSERT_EQ (record->deviceID, strangerID);
+    auto* stranger = XDanteDeviceProxyManager::XgetInstance().XgetProxyByDeviceID (strangerID);
+    ASSERT_TRUE (stranger != nullptr && stranger != proxy);
+    status ({ secondary, primary });
+    const auto snapshot = stranger->XgetDeviceIDSnapshot();
+    auto* strangers = dynamic_cast<XDanteDeviceID*> (snapshot.get());
+    ASSERT_NE (strangers, nullptr);
+    EXPECT_EQ (strangers->danteNumOfInterface, 1);
+    EXPECT_EQ (strangers->danteMac[0][5], 7);
+    endRow();
 }
 
 //==============================================================================
