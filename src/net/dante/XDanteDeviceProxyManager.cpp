@@ -11,6 +11,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
+#include "services/XMonotonicClock.h"
 
 #include <algorithm>
 
@@ -474,12 +475,64 @@ void XDanteDeviceProxyManager::xtellNameTaken (const juce::String& name, juce::i
     XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNameTaken: \"" + XLogger::XoutsideText (name) + "\" is device ID " + juce::String (deviceID)
                                      + " now; device ID " + juce::String (absentID) + " is offline");
 
-    if (replaying || ! xfollowedInProject (absentID))
+    if (replaying || toldNamesTaken.count ({ absentID, deviceID }) != 0)
         return;
 
-    if (toldNamesTaken.insert ({ absentID, deviceID }).second)
+    const auto same = [&] (const NameTaken& p) { return p.absentID == absentID && p.deviceID == deviceID; };
+
+    if (std::none_of (pendingNamesTaken.begin(), pendingNamesTaken.end(), same))
+        pendingNamesTaken.push_back ({ name, absentID, deviceID, XMonotonicClock::XnowMs() + C_tellAfterMs });
+
+    if (! isTimerRunning())
+        startTimer (1000);
+}
+
+void XDanteDeviceProxyManager::xheardID (juce::int64 deviceID)
+{
+    // A device renamed into another's name while that one was being renamed (a swap): it is
+    // here under its new name, not absent.
+    if (! replaying)
+        pendingNamesTaken.erase (std::remove_if (pendingNamesTaken.begin(), pendingNamesTaken.end(),
+                                                 [deviceID] (const NameTaken& p) { return p.absentID == deviceID; }),
+                                 pendingNamesTaken.end());
+}
+
+void XDanteDeviceProxyManager::XtimerCallback()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<NameTaken> due;
+
+    {
+        const juce::ScopedLock lock (managerLock);
+        const auto now = XMonotonicClock::XnowMs();
+
+        for (auto it = pendingNamesTaken.begin(); it != pendingNamesTaken.end();)
+        {
+            if (it->dueMs <= now)
+            {
+                due.push_back (*it);
+                it = pendingNamesTaken.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+
+        if (pendingNamesTaken.empty())
+            stopTimer();
+    }
+
+    // The physical-device layer takes its own lock, which it holds while it calls this manager:
+    // it is asked with this one's released.
+    for (const auto& taken : due)
+    {
+        if (! xfollowedInProject (taken.absentID) || ! toldNamesTaken.insert ({ taken.absentID, taken.deviceID }).second)
+            continue;
+
         XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent,
-                                                                         { name, juce::String (deviceID), juce::String (absentID) }));
+                                                                         { taken.name, juce::String (taken.deviceID), juce::String (taken.absentID) }));
+    }
 }
 
 XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder)
@@ -748,6 +801,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
 
     {
         const juce::ScopedLock lock (managerLock);
+        xheardID (deviceID);
         proxy = xresolve (name, deviceID, ! replaying, announce, placeholder);
     }
 
@@ -775,6 +829,10 @@ void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const 
 
     {
         const juce::ScopedLock lock (managerLock);
+
+        if (online)
+            xheardID (deviceID);
+
         proxy = xresolve (name, deviceID, online && ! replaying, announce, placeholder);
 
         if (proxy != nullptr && ! announce && xisRealID (xrecordID (*proxy)) && xannounceDue (*proxy))

@@ -4,6 +4,8 @@
 #include "net/dante/XDanteListeners.h"
 #include "net/proxies/XProxyLimit.h"
 
+#include <juce_events/juce_events.h>
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -44,11 +46,15 @@ class XProxyListener;
     (XreachesItsDevice).
 
     It lives on the message thread: reports that arrive on another thread are copied and
-    applied there in order. The maps are locked for the heartbeat monitor's walk.
+    applied there in order. The maps are locked for the heartbeat monitor's walk. What the user
+    is told of a name taken from an absent device waits C_tellAfterMs on the manager's timer, and
+    is dropped when that device reports its ID meanwhile (a swap of names in progress); the
+    physical-device layer is asked of a project's devices only with the lock released.
 
     Proxies are held to the proxy limit (XProxyLimit): once it is reached, the reports of a
     device name without a proxy are dropped. */
-class XDanteDeviceProxyManager : public XDanteNetworkListener
+class XDanteDeviceProxyManager : public XDanteNetworkListener,
+                                 private juce::Timer
 {
 public:
     static XDanteDeviceProxyManager& XgetInstance();
@@ -139,6 +145,13 @@ public:
     /** IDs at or above this are placeholders, never entered in the ID map. */
     static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;
 
+    /** How long a notice waits for what would make it untrue, in XMonotonicClock milliseconds. */
+    static constexpr juce::int64 C_tellAfterMs = 10000;
+
+    /** The manager's timer (message thread): tells each notice whose wait ended and that nothing
+        made untrue meanwhile. Tests call it after moving the clock. */
+    void XtimerCallback();
+
 private:
     XDanteDeviceProxyManager();
 
@@ -204,8 +217,13 @@ private:
         is shared from then on (no change goes by it). */
     void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
     /** Logs that an absent device's name is another device's now; where a device of a project
-        follows the absent one, the user hears of each pair of IDs once. */
+        follows the absent one, the user hears of each pair of IDs once, C_tellAfterMs later,
+        unless the absent device reports its ID meanwhile (lock held). */
     void xtellNameTaken (const juce::String& name, juce::int64 absentID, juce::int64 deviceID);
+    /** An ID report of the device (not the replay's): it is not absent (lock held). */
+    void xheardID (juce::int64 deviceID);
+
+    void timerCallback() override { XtimerCallback(); }
 
     /** The placeholder proxy hands what it gathered to the proxy of the device's real ID and goes
         (its placeholder released); that proxy is announced when it is due. */
@@ -233,6 +251,15 @@ private:
     std::set<std::pair<juce::int64, juce::int64>> toldNamesakes;
     /** The pairs of IDs (the absent one, the one under its name now) the user was told of. */
     std::set<std::pair<juce::int64, juce::int64>> toldNamesTaken;
+
+    /** A name taken from an absent device, waiting to be told. */
+    struct NameTaken
+    {
+        juce::String name;
+        juce::int64 absentID, deviceID, dueMs;
+    };
+
+    std::vector<NameTaken> pendingNamesTaken;
     bool replaying = false;
     juce::Array<XProxyListener*> proxyAddedListeners;
     juce::Array<XProxyListener*> proxyRemovedListeners;
