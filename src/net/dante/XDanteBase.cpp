@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <map>
 
 std::unique_ptr<XDanteBase> XDanteBase::C_Singleton;
@@ -382,6 +383,63 @@ void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce
     record->modelName = {};
     record->modelVersion = {};
     xaskIdentity (*record);
+}
+
+void XDanteBase::XdeviceFormerInterfaceHandler (XDanteProcessDevice* record, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac,
+                                                juce::uint32 address, bool online, juce::uint32 linkSpeed)
+{
+    if (record == nullptr)
+        return;
+
+    std::array<juce::uint8, 6> macBytes {};
+
+    if (mac != nullptr)
+        std::copy (mac, mac + 6, macBytes.begin());
+
+    xtellNetworkListeners ([name = record->danteDeviceName, deviceID, numInterfaces, n, macBytes, address, online, linkSpeed] (XDanteNetworkListener& listener)
+    {
+        if (n >= 0 && n < MAX_DANTE_INTERFACES)
+            listener.XdeviceNamesakeInterfaceUpdateHandler (name, deviceID, numInterfaces, n, macBytes.data(), address);
+
+        listener.XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (name, deviceID, n, online, linkSpeed);
+    });
+}
+
+void XDanteBase::XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* record)
+{
+    if (record == nullptr || record->formerDeviceID < 0)
+        return;
+
+    auto& list = XDanteProcessDeviceList::XgetInstance();
+    const auto formerID = record->formerDeviceID;
+    const bool heard = record->formerHeard;
+
+    if (auto* other = list.XgetProcessDeviceByID (formerID); other != nullptr && other != record)
+    {
+        record->XforgetFormerDevice();
+        return;
+    }
+
+    XLogger::Xlog (XLOG_WARNING, "XDanteBase->XdanteDeviceFormerDeviceBackHandler: \"" + XLogger::XoutsideText (record->danteDeviceName) + "\" is device ID "
+                                     + juce::String (formerID) + " again, no longer " + juce::String (record->deviceID));
+
+    // The handle was opened by the name: it and its channels may be either device's.
+    if (auto* route = XDanteRouteProcessor::XgetInstanceIfExists())
+        route->XcloseDevice (record);
+
+    record->routingOpen = false;
+    record->routingOpenPending = false;
+    record->routingOpenWaitSeconds = 0;
+    record->routingOpenRetriesLeft = 5;
+    record->numTxChannels = 0;
+    record->numRxChannels = 0;
+    record->XfitChannelTables();
+    record->XrestoreFormerInterfaces();
+    record->XforgetFormerDevice();
+    list.XchangeProcessDeviceID (record->danteDeviceName, formerID);
+
+    if (heard)
+        XDanteBrowseProcessor::XgetInstance().XaddBackgroundRoutingQueryList (record, DANTE_ROUTING_OPEN_DEVICE);
 }
 
 void XDanteBase::xcheckForRemoveDevice (const juce::String& name)

@@ -121,6 +121,14 @@ public:
         new ID, the routing handle and channels opened by the name are dropped (the interface
         status that follows opens it again), and the identity is asked again. */
     void XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID) override;
+    /** Relayed as a second device's reports under the record's name, which bind nothing; the
+        by-name details would reach the record's own device and are not relayed. */
+    void XdeviceFormerInterfaceHandler (XDanteProcessDevice* record, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac,
+                                        juce::uint32 address, bool online, juce::uint32 linkSpeed) override;
+    /** The record takes its former device's ID back (unless another record carries it), nothing
+        refused: the routing handle opened by the name is dropped, and opened again at once when
+        that device was heard under the name, else at its next interface status. */
+    void XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* record) override;
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) override;
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;

@@ -91,6 +91,11 @@ public:
     // Decoders of the status messages, each into the device's record.
     static void xhandleINTERFACE_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
     static void xhandleCLOCKING_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
+    /** Relays the interfaces of a status of the record's former device (stored nowhere). */
+    static void xrelayFormerDevice (conmon_vivavazo_body body, int count, XDanteProcessDevice* record);
+    /** The record took its ID: another record that remembered it forgets it, and one that
+        carried it goes back to its former device. */
+    static void xsettleOthersOf (XDanteProcessDevice* record);
     static void xhandleIFSTATS_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
     static void xhandleVERSION_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
     static void xhandleSRATE_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);

@@ -112,13 +112,29 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
 
     if (firstInterface != nullptr && record->deviceID != macID)
     {
-        const auto held = record->XheldMacs();
-        const bool known = std::any_of (listed.begin(), listed.end(), [&held] (juce::int64 mac) { return held.contains (mac); });
+        auto& list = XDanteProcessDeviceList::XgetInstance();
+        const auto lists = [&listed] (const juce::Array<juce::int64>& macs)
+        { return std::any_of (listed.begin(), listed.end(), [&macs] (juce::int64 mac) { return macs.contains (mac); }); };
+        const auto carriedElsewhere = [&] (juce::int64 id)
+        {
+            auto* other = list.XgetProcessDeviceByID (id);
+            return other != nullptr && other != record;
+        };
 
         // A device lists its links in any order, or one of them alone: while a MAC the record
         // holds is listed, it is the record's device and keeps its ID.
-        if (! known)
+        if (! lists (record->XheldMacs()))
         {
+            // The device the record was before, still under the name, and no other record's:
+            // two live devices of one name. The record stays its own device's; the other's
+            // values are relayed as they came, stored nowhere.
+            if (record->formerDeviceID >= 0 && lists (record->XformerMacs()) && ! carriedElsewhere (record->formerDeviceID))
+            {
+                record->formerHeard = true;
+                xrelayFormerDevice (body, count, record);
+                return;
+            }
+
             // None of them: another device under the name (a chain of renames), whose record
             // it is from now on, what it held of the one before dropped first. A record with no
             // ID yet takes interface 0's.
@@ -126,11 +142,18 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
             {
                 XLogger::Xlog (XLOG_WARNING, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:"
                                                  + XLogger::XoutsideText (record->danteDeviceName));
+
+                if (carriedElsewhere (record->deviceID))
+                    record->XforgetFormerDevice();
+                else
+                    record->XrememberFormerDevice();
+
                 record->XclearInterfaces();
                 xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceIDChangedHandler (record, macID); });
             }
 
-            XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
+            list.XchangeProcessDeviceID (record->danteDeviceName, macID);
+            xsettleOthersOf (record);
         }
     }
 
@@ -170,6 +193,45 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
 
         if (detail)
             xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceInterfaceDetailUpdateHandler (record, i); });
+    }
+}
+
+void XDanteConmonProcessor::xrelayFormerDevice (conmon_vivavazo_body body, int count, XDanteProcessDevice* record)
+{
+    const auto id = record->formerDeviceID;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::uint8* iface = conmon_vivavazo_interface_status_interface_at_index (body, (unsigned) i);
+
+        if (iface == nullptr)
+            continue;
+
+        const auto online = (conmon_vivavazo_interface_get_flags (iface) & 0x0001) != 0;
+        const auto* mac = conmon_vivavazo_interface_get_mac_address (iface);
+        const auto ip = conmon_vivavazo_interface_get_ip_address (iface);
+        const auto speed = conmon_vivavazo_interface_get_link_speed (iface);
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceFormerInterfaceHandler (record, id, count, i, mac, ip, online, speed); });
+    }
+}
+
+void XDanteConmonProcessor::xsettleOthersOf (XDanteProcessDevice* record)
+{
+    const auto id = record->deviceID;
+
+    for (auto* other : XDanteProcessDeviceList::XgetInstance().XgetAllProcessDevices())
+    {
+        if (other == record)
+            continue;
+
+        // The ID is this record's now: no other remembers it as its former device.
+        if (other->formerDeviceID == id)
+            other->XforgetFormerDevice();
+
+        // The other record's device is under this one's name now (a rename chain undone): the
+        // other's name reaches its former device again.
+        else if (other->deviceID == id && other->formerDeviceID >= 0)
+            xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceFormerDeviceBackHandler (other); });
     }
 }
 

@@ -458,13 +458,30 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xaddByID (const juce::String& name,
     return proxy;
 }
 
-void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID)
+void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID, bool wait)
 {
     XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNamesake: a second device named \"" + XLogger::XoutsideText (name) + "\", known ID "
                                      + juce::String (knownID) + ", new ID " + juce::String (deviceID));
 
     sharedNames[xhash (name)] = { knownID, deviceID };
 
+    if (! wait)
+    {
+        xshowNamesake (name, knownID, deviceID);
+        return;
+    }
+
+    const auto same = [&] (const Namesake& n) { return n.knownID == knownID && n.deviceID == deviceID; };
+
+    if (toldNamesakes.count ({ knownID, deviceID }) == 0 && std::none_of (pendingNamesakes.begin(), pendingNamesakes.end(), same))
+        pendingNamesakes.push_back ({ name, knownID, deviceID, XMonotonicClock::XnowMs() + C_tellAfterMs });
+
+    if (! isTimerRunning())
+        startTimer (1000);
+}
+
+void XDanteDeviceProxyManager::xshowNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID)
+{
     if (toldNamesakes.insert ({ knownID, deviceID }).second)
         XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices,
                                                                          { name, juce::String (knownID), juce::String (deviceID) }));
@@ -519,7 +536,24 @@ void XDanteDeviceProxyManager::XtimerCallback()
             }
         }
 
-        if (pendingNamesTaken.empty())
+        // A second device of a name is told while the name is still shared by the two.
+        for (auto it = pendingNamesakes.begin(); it != pendingNamesakes.end();)
+        {
+            if (it->dueMs > now)
+            {
+                ++it;
+                continue;
+            }
+
+            const auto shared = sharedNames.find (xhash (it->name));
+
+            if (shared != sharedNames.end() && shared->second == std::make_pair (it->knownID, it->deviceID))
+                xshowNamesake (it->name, it->knownID, it->deviceID);
+
+            it = pendingNamesakes.erase (it);
+        }
+
+        if (pendingNamesTaken.empty() && pendingNamesakes.empty())
             stopTimer();
     }
 
@@ -535,7 +569,8 @@ void XDanteDeviceProxyManager::XtimerCallback()
     }
 }
 
-XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder)
+XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool namesake, bool& announce,
+                                                     XDanteDeviceProxy*& placeholder)
 {
     placeholder = nullptr;
     announce = false;
@@ -587,7 +622,7 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name,
             if (holderAbsent)
                 xtellNameTaken (name, xrecordID (*byName), deviceID);
             else if (holderOfRealID)
-                xtellNamesake (name, xrecordID (*byName), deviceID);
+                xtellNamesake (name, xrecordID (*byName), deviceID, namesake);
 
             bind();
             return proxy;
@@ -656,7 +691,7 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name,
     xnameAs (byID, name, false);
 
     if (const auto bound = boundIDs.find (hash); bound == boundIDs.end() || bound->second != deviceID)
-        xtellNamesake (name, xrecordID (*byName), deviceID);
+        xtellNamesake (name, xrecordID (*byName), deviceID, namesake);
 
     bind();
     return byID;
@@ -786,6 +821,30 @@ void XDanteDeviceProxyManager::XdeviceIdentityUpdateHandler (const juce::String&
 void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n,
                                                               const juce::uint8* mac, juce::uint32 address)
 {
+    xinterfaceReport (name, deviceID, numInterfaces, n, mac, address, false);
+}
+
+void XDanteDeviceProxyManager::XdeviceNamesakeInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n,
+                                                                      const juce::uint8* mac, juce::uint32 address)
+{
+    xinterfaceReport (name, deviceID, numInterfaces, n, mac, address, true);
+}
+
+void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int n, bool online,
+                                                                          juce::uint32 linkSpeed)
+{
+    xlinkReport (name, deviceID, n, online, linkSpeed, false);
+}
+
+void XDanteDeviceProxyManager::XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int n, bool online,
+                                                                                  juce::uint32 linkSpeed)
+{
+    xlinkReport (name, deviceID, n, online, linkSpeed, true);
+}
+
+void XDanteDeviceProxyManager::xinterfaceReport (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac,
+                                                 juce::uint32 address, bool namesake)
+{
     std::array<juce::uint8, 6> macBytes {};
 
     if (mac != nullptr)
@@ -793,7 +852,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
 
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return xonMessageThread ([=] (XDanteDeviceProxyManager& m)
-                                 { m.XdeviceInterfaceUpdateHandler (name, deviceID, numInterfaces, n, macBytes.data(), address); });
+                                 { m.xinterfaceReport (name, deviceID, numInterfaces, n, macBytes.data(), address, namesake); });
 
     bool announce = false;
     XDanteDeviceProxy* proxy = nullptr;
@@ -802,7 +861,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
     {
         const juce::ScopedLock lock (managerLock);
         xheardID (deviceID);
-        proxy = xresolve (name, deviceID, ! replaying, announce, placeholder);
+        proxy = xresolve (name, deviceID, ! replaying && ! namesake, namesake, announce, placeholder);
     }
 
     if (proxy == nullptr)
@@ -817,11 +876,10 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
         xannounce (proxy);
 }
 
-void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int n, bool online,
-                                                                          juce::uint32 linkSpeed)
+void XDanteDeviceProxyManager::xlinkReport (const juce::String& name, juce::int64 deviceID, int n, bool online, juce::uint32 linkSpeed, bool namesake)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceInterfaceOnlineStatusUpdateHandler (name, deviceID, n, online, linkSpeed); });
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.xlinkReport (name, deviceID, n, online, linkSpeed, namesake); });
 
     bool announce = false;
     XDanteDeviceProxy* proxy = nullptr;
@@ -833,7 +891,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const 
         if (online)
             xheardID (deviceID);
 
-        proxy = xresolve (name, deviceID, online && ! replaying, announce, placeholder);
+        proxy = xresolve (name, deviceID, online && ! replaying && ! namesake, namesake, announce, placeholder);
 
         if (proxy != nullptr && ! announce && xisRealID (xrecordID (*proxy)) && xannounceDue (*proxy))
         {

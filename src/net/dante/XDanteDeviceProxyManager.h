@@ -117,6 +117,13 @@ public:
                                         const juce::uint8* mac, juce::uint32 address) override;
     void XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
                                                     juce::uint32 linkSpeed) override;
+    /** As the interface reports, binding nothing: the name stays its record's device's, and a
+        second device of a live one's name is told only when the name is still shared by the two
+        C_tellAfterMs later. */
+    void XdeviceNamesakeInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int interfaceNumber,
+                                                const juce::uint8* mac, juce::uint32 address) override;
+    void XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
+                                                            juce::uint32 linkSpeed) override;
     void XdeviceInterfaceDetailUpdateHandler (const juce::String& name, int interfaceNumber, juce::uint32 subnet, juce::uint32 gateway,
                                               juce::uint32 dns, bool dhcp) override;
     void XdeviceVersionUpdateHandler (const juce::String& name, const juce::String& danteModelName, const juce::String& softwareVersion,
@@ -207,15 +214,23 @@ private:
         keyed, renamed or made (lock held); placeholder is set when a placeholder proxy of the name
         is to be merged into it. binds: the report is the name's record's (not the replay's, and
         not a link going down). Null when none may be made. */
-    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder);
+    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool namesake, bool& announce, XDanteDeviceProxy*& placeholder);
+
+    /** An interface or interface-online report; namesake: a second device's under the name of
+        the hub's record of another, binding nothing. */
+    void xinterfaceReport (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac, juce::uint32 address,
+                           bool namesake);
+    void xlinkReport (const juce::String& name, juce::int64 deviceID, int n, bool online, juce::uint32 linkSpeed, bool namesake);
 
     /** A proxy of its own for a device reported under a name whose proxy has another real ID:
         keyed by its ID; it takes the name's entry when takesName is set (the holder is absent),
         else the name stays with the holder. Null when the limit leaves no room. */
     XDanteDeviceProxy* xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName);
-    /** Logs a second device of a known name; the user hears of each pair of IDs once. The name
-        is shared from then on (no change goes by it). */
-    void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
+    /** Logs a second device of a known name; the user hears of each pair of IDs once (wait: only
+        when the name is still shared by the two C_tellAfterMs later). The name is shared from
+        then on (no change goes by it). */
+    void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID, bool wait);
+    void xshowNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
     /** Logs that an absent device's name is another device's now; where a device of a project
         follows the absent one, the user hears of each pair of IDs once, C_tellAfterMs later,
         unless the absent device reports its ID meanwhile (lock held). */
@@ -260,6 +275,15 @@ private:
     };
 
     std::vector<NameTaken> pendingNamesTaken;
+
+    /** A second device of a name, waiting to be told. */
+    struct Namesake
+    {
+        juce::String name;
+        juce::int64 knownID, deviceID, dueMs;
+    };
+
+    std::vector<Namesake> pendingNamesakes;
     bool replaying = false;
     juce::Array<XProxyListener*> proxyAddedListeners;
     juce::Array<XProxyListener*> proxyRemovedListeners;

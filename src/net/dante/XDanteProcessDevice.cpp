@@ -77,18 +77,23 @@ juce::int64 XDanteProcessDevice::XmacID (const juce::uint8* mac) noexcept
     return id;
 }
 
-juce::Array<juce::int64> XDanteProcessDevice::XheldMacs() const
+juce::Array<juce::int64> XDanteProcessDevice::xmacsOf (juce::int64 id, juce::int32 count, const PerInterface<std::array<juce::uint8, 6>>& macs)
 {
     juce::Array<juce::int64> held;
 
-    if (XisMacID (deviceID))
-        held.add (deviceID);
+    if (XisMacID (id))
+        held.add (id);
 
-    for (int i = 0; i < juce::jmin (numInterfaces, MAX_DANTE_INTERFACES); ++i)
-        if (const auto mac = XmacID (interfaceMac[(size_t) i].data()); mac != 0)
+    for (int i = 0; i < juce::jmin (count, MAX_DANTE_INTERFACES); ++i)
+        if (const auto mac = XmacID (macs[(size_t) i].data()); mac != 0)
             held.addIfNotAlreadyThere (mac);
 
     return held;
+}
+
+juce::Array<juce::int64> XDanteProcessDevice::XheldMacs() const
+{
+    return xmacsOf (deviceID, numInterfaces, interfaceMac);
 }
 
 void XDanteProcessDevice::XclearInterfaces()
@@ -100,6 +105,34 @@ void XDanteProcessDevice::XclearInterfaces()
     interfaceGateway = {};
     interfaceDNS = {};
     interfaceDHCP = {};
+}
+
+void XDanteProcessDevice::XrememberFormerDevice()
+{
+    formerDeviceID = deviceID;
+    formerNumInterfaces = numInterfaces;
+    formerInterfaceMac = interfaceMac;
+    formerHeard = false;
+}
+
+juce::Array<juce::int64> XDanteProcessDevice::XformerMacs() const
+{
+    return formerDeviceID >= 0 ? xmacsOf (formerDeviceID, formerNumInterfaces, formerInterfaceMac) : juce::Array<juce::int64>();
+}
+
+void XDanteProcessDevice::XrestoreFormerInterfaces()
+{
+    XclearInterfaces();
+    numInterfaces = formerNumInterfaces;
+    interfaceMac = formerInterfaceMac;
+}
+
+void XDanteProcessDevice::XforgetFormerDevice()
+{
+    formerDeviceID = -1;
+    formerNumInterfaces = 0;
+    formerInterfaceMac = {};
+    formerHeard = false;
 }
 
 bool XDanteProcessDevice::XsetDanteDevieIfTxUtil (int n, juce::uint32 value)

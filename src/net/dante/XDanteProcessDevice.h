@@ -61,6 +61,16 @@ public:
     /** Forgets every interface's values and their count (another device takes the record). */
     void XclearInterfaces();
 
+    /** Remembers the record's device as its former one (another device takes the record): its
+        ID and its interfaces' MACs. */
+    void XrememberFormerDevice();
+    /** The MACs of the former device, as IDs (empty when none is remembered). */
+    juce::Array<juce::int64> XformerMacs() const;
+    /** The former device is the record's again: its ID is taken back by the caller; its MACs are
+        the record's interfaces, their other values unknown. */
+    void XrestoreFormerInterfaces();
+    void XforgetFormerDevice();
+
     template <typename T>
     using PerInterface = std::array<T, MAX_DANTE_INTERFACES>;
     template <typename T>
@@ -120,6 +130,13 @@ public:
     PerInterface<juce::uint32> interfaceGateway {};
     PerInterface<juce::uint32> interfaceDNS {};
     PerInterface<bool> interfaceDHCP {};
+    /** The device the record was before another device's status took it (a rename chain, or
+        two live devices of one name): its ID (-1: none), its interfaces' MACs, and whether its
+        status was heard under the name since. */
+    juce::int64 formerDeviceID = -1;
+    juce::int32 formerNumInterfaces = 0;
+    PerInterface<std::array<juce::uint8, 6>> formerInterfaceMac {};
+    bool formerHeard = false;
     dr_txchannel** txChannels = nullptr;
     dr_rxchannel** rxChannels = nullptr;
     PerChannel<juce::String> txChannelName;
@@ -134,6 +151,9 @@ public:
     PerChannel<bool> rxChannelMute {};
 
 private:
+    /** The ID, when MAC-derived, and the MACs of the first count interfaces, as IDs. */
+    static juce::Array<juce::int64> xmacsOf (juce::int64 id, juce::int32 count, const PerInterface<std::array<juce::uint8, 6>>& macs);
+
     /** Stores into field[n] when n is a valid interface number and the value differs. */
     template <typename T, typename V>
     bool xsetPerInterface (PerInterface<T>& field, int n, const V& value, const char* what);

@@ -74,6 +74,11 @@ public:
     }
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* r, int n) override { add ("rx info " + name (r) + " " + juce::String (n)); }
     void XdanteDeviceIDChangedHandler (XDanteProcessDevice* r, juce::int64 id) override { add ("id change " + name (r) + " " + juce::String (id)); }
+    void XdeviceFormerInterfaceHandler (XDanteProcessDevice* r, juce::int64 id, int, int n, const juce::uint8*, juce::uint32, bool online, juce::uint32) override
+    {
+        add ("former interface " + name (r) + " " + juce::String (id) + " " + juce::String (n) + (online ? " 1" : " 0"));
+    }
+    void XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* r) override { add ("former back " + name (r)); }
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* r, XDanteChannelRequest request, QueltoDanteRefusal reason) override
     {
         add ("refused " + name (r) + " " + juce::String (request.channel) + " " + juce::String ((int) request.setting) + " " + juce::String ((int) reason)
@@ -120,6 +125,15 @@ public:
     void XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& n, juce::int64 id, int i, bool online, juce::uint32 speed) override
     {
         add ("interface online " + n + " " + juce::String (id) + " " + juce::String (i) + (online ? " 1 " : " 0 ") + juce::String (speed));
+    }
+    void XdeviceNamesakeInterfaceUpdateHandler (const juce::String& n, juce::int64 id, int count, int i, const juce::uint8* mac, juce::uint32 ip) override
+    {
+        add ("namesake interface " + n + " " + juce::String (id) + " " + juce::String (count) + " " + juce::String (i) + " "
+             + juce::String::toHexString (mac, 6, 0) + " " + juce::String::toHexString ((juce::int64) ip));
+    }
+    void XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& n, juce::int64 id, int i, bool online, juce::uint32 speed) override
+    {
+        add ("namesake interface online " + n + " " + juce::String (id) + " " + juce::String (i) + (online ? " 1 " : " 0 ") + juce::String (speed));
     }
     void XdeviceInterfaceDetailUpdateHandler (const juce::String& n, int i, juce::uint32 subnet, juce::uint32 gateway, juce::uint32 dns, bool dhcp) override
     {

@@ -14,6 +14,7 @@
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XDeviceDanteSetup.h"
 #include "net/units/QueltoPhysicalDevice.h"
+#include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
 #include "services/XNameByteLimit.h"
 #include "support/TestDefinitions.h"
@@ -21,6 +22,8 @@
 #include "support/TestMessageBoxes.h"
 
 #include <arpa/inet.h>
+
+#include <optional>
 
 /** The route processor against a fake routing device on loopback. The test's thread drives the
     stack (no processing thread runs) on a clock of its own for the pacing and the ticks. */
@@ -494,6 +497,16 @@ protected:
         const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, (juce::uint8) id };
         manager.XdeviceInterfaceUpdateHandler (name, id, 1, 0, mac, 0x0a00000a);
         manager.XdeviceInterfaceOnlineStatusUpdateHandler (name, id, 0, true, 1000);
+    }
+
+    /** Device "C", ID id, as the network reported it: its proxy. */
+    static XDanteDeviceProxy* deviceC (juce::int64 id)
+    {
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        manager.XdeviceIdentityUpdateHandler ("C", "Maker", 1, "Desk", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("C", 8, 3);
+        reportID ("C", id);
+        return manager.XgetProxyByDeviceID (id);
     }
 
     /** A new proxy manager with the device's proxy made again; the old proxies go. */
@@ -1213,10 +1226,7 @@ TEST_F (XDanteProxyCommandsTest, ARecordWhoseNameIsAnotherDevicesNowRefusesTheCh
         status (5);
         ASSERT_EQ (record->deviceID, C_macIDOf5);
         ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
-        manager.XdeviceIdentityUpdateHandler ("C", "Maker", 1, "Desk", 2, "1.0");
-        manager.XdeviceNumberOfDanteIOUpdateHandler ("C", 8, 3);
-        reportID ("C", C_macIDOf6);
-        auto* six = manager.XgetProxyByDeviceID (C_macIDOf6);
+        auto* six = deviceC (C_macIDOf6);
         ASSERT_TRUE (six != nullptr && six != proxy);
 
         // Four of proxy 5's changes wait for the record "fake-box": one at the device, three behind.
@@ -1378,6 +1388,217 @@ TEST_F (XDanteProxyCommandsTest, ARedundantDeviceIsOneDeviceWhicheverOfItsInterf
     EXPECT_EQ (strangers->danteNumOfInterface, 1);
     EXPECT_EQ (strangers->danteMac[0][5], 7);
     endRow();
+}
+
+namespace
+{
+    /** Decodes an interface status of the interfaces listed (see interfaceStatus) into the
+        record, as the ConMon side does, and lets the message loop run. */
+    void decodeInterfaces (XDanteProcessDevice* record, const std::vector<uint8_t>& listed)
+    {
+        const auto body = interfaceStatus (listed);
+        XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
+        drainMessageQueue();
+    }
+
+    int occurrences (const juce::String& text, const juce::String& part)
+    {
+        int count = 0;
+
+        for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + part.length(), part))
+            ++count;
+
+        return count;
+    }
+
+    /** The physical-device layer listening to the proxy manager, with the built-in definitions
+        (a project's device blocks), until the test ends. */
+    struct ListeningUnits
+    {
+        ListeningUnits()
+        {
+            definitions = TestDefinitions::useBuiltIn();
+            units = XPhysicalDeviceManager::XgetInstance();
+            units->XsetDeviceListSwitch (false);
+            XDanteDeviceProxyManager::XgetInstance().XaddProxyAddedListener (units);
+            XDanteDeviceProxyManager::XgetInstance().XaddProxyRemovedListener (units);
+        }
+
+        ~ListeningUnits()
+        {
+            blocks.clear();
+            XPhysicalDeviceManager::XdeleteInstance();
+            TestDefinitions::release();
+        }
+
+        /** A project's device block mapped to the unit of the ID, or null. */
+        XDanteDevice* mapped (juce::int64 id)
+        {
+            auto made = XObjectFactory::XcreateOwned<XDanteDevice> (701002, nullptr);
+
+            if (made == nullptr || ! made->XmapPhysicalDevice (id))
+                return nullptr;
+
+            blocks.add (made.release());
+            return blocks.getLast();
+        }
+
+        bool definitions = false;
+        XPhysicalDeviceManager* units = nullptr;
+        juce::OwnedArray<XDanteDevice> blocks;
+    };
+
+    constexpr juce::int64 C_macIDOf7 = 0x001dc1000007ll;
+}
+
+/** The hub's record of "fake-box" decoding the statuses of the devices under its name, its
+    handle open, with a project's devices mapped to the units the proxies make. */
+class XDanteOneNameTwoDevicesTest : public XDanteProxyCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        XDanteProxyCommandsTest::SetUp();
+        XDanteConmonProcessor::XgetInstance().XaddListener (&XDanteBase::XgetInstance());
+        project.emplace();
+        ASSERT_TRUE (project->definitions);
+        activate();
+    }
+
+    void TearDown() override
+    {
+        project.reset();
+        XDanteProxyCommandsTest::TearDown();
+    }
+
+    std::optional<ListeningUnits> project;
+};
+
+TEST_F (XDanteOneNameTwoDevicesTest, TwoLiveDevicesOfOneNameKeepTheirOwnProxiesOnlineAndTheUserIsToldOnceTheNameStaysShared)
+{
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    const std::vector<uint8_t> five { 5, 0x85 }, fiveSecondaryFirst { 0x85, 5 }, seven { 7 };
+    const juce::String anotherDevice = "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:fake-box";
+
+    // "fake-box" is device 5 (two links), a project's device; four of its changes wait.
+    decodeInterfaces (record, five);
+    ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+    auto* block = project->mapped (C_macIDOf5);
+    ASSERT_NE (block, nullptr);
+    ASSERT_TRUE (block->XisOnline());
+    fake.answering = false;
+    clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+    for (unsigned channel = 0; channel < 4; ++channel)
+        ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    const auto before = occurrences (logText(), anotherDevice);
+
+    // Device 7 is named "fake-box" too: its first status is another device's, as in a rename
+    // chain (the four refused); from then on the two speak in turns, 5 once listing its
+    // secondary link first.
+    decodeInterfaces (record, seven);
+    EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+    drainMessageQueue();
+    boxes.requests.clear();
+
+    for (const auto* listed : { &five, &seven, &fiveSecondaryFirst, &seven })
+        decodeInterfaces (record, *listed);
+
+    EXPECT_EQ (occurrences (logText(), anotherDevice) - before, 1) << "one ID change";
+    EXPECT_EQ (record->deviceID, C_macIDOf7);
+    auto* other = manager.XgetProxyByDeviceID (C_macIDOf7);
+    ASSERT_TRUE (other != nullptr && other != proxy);
+    EXPECT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+    EXPECT_EQ (manager.XgetProxyByDeviceID (0x001dc1000085ll), nullptr);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus() && other->XgetProxyOnlineStatus());
+    EXPECT_TRUE (block->XisOnline());
+    EXPECT_EQ (manager.XgetProxyByName ("fake-box"), other) << "the name's reports are its record's device's";
+    manager.XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 8, 3);
+    EXPECT_EQ (other->XgetDanteNumOfInput(), 8);
+
+    // The user is told once, when the name is still shared after 10 s; that device 5 left its
+    // name is never told.
+    clock.XadvanceMs (XDanteDeviceProxyManager::C_tellAfterMs - 1000);
+    manager.XtimerCallback();
+    drainMessageQueue();
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+    clock.XadvanceMs (1000);
+    manager.XtimerCallback();
+    decodeInterfaces (record, five);
+    clock.XadvanceMs (XDanteDeviceProxyManager::C_tellAfterMs);
+    manager.XtimerCallback();
+    drainMessageQueue();
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices, { "fake-box", juce::String (C_macIDOf7), juce::String (C_macIDOf5) })))
+        << boxes.messages().joinIntoString ("\n");
+
+    // A change for either is refused unsent and told.
+    boxes.requests.clear();
+    fake.requests.clear();
+    EXPECT_FALSE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
+    EXPECT_FALSE (other->XconfigConnectDeviceReceiveChannel (1, "amp", "02"));
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+    drainMessageQueue();
+    const auto why = XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared, { "fake-box", juce::String (C_macIDOf7), juce::String (C_macIDOf5) });
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 1, subscription: " + why
+                                                    + "\n\"fake-box\" Input 2, subscription: " + why))
+        << boxes.messages().joinIntoString ("\n");
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus() && other->XgetProxyOnlineStatus());
+}
+
+TEST_F (XDanteOneNameTwoDevicesTest, ARenameChainUndoneLeavesEachDeviceOnItsOwnProxyAndNobodyIsTold)
+{
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    auto& list = XDanteProcessDeviceList::XgetInstance();
+
+    // "fake-box" is device 5, as its status tells; "C" is device 6; each a project's device.
+    decodeInterfaces (record, { 5 });
+    ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+    auto* six = deviceC (C_macIDOf6);
+    ASSERT_TRUE (six != nullptr && six != proxy);
+    ASSERT_TRUE (project->mapped (C_macIDOf5) != nullptr && project->mapped (C_macIDOf6) != nullptr);
+
+    // Elsewhere "fake-box" becomes "B" and "C" becomes "fake-box".
+    reportID ("B", C_macIDOf5);
+    manager.XdeviceOnlineStatusUpdateHandler ("C", false);
+    decodeInterfaces (record, { 6 });
+    ASSERT_EQ (record->deviceID, C_macIDOf6);
+    ASSERT_EQ (six->XgetDeviceName(), "fake-box");
+    ASSERT_EQ (proxy->XgetDeviceName(), "B");
+    drainMessageQueue();
+    boxes.requests.clear();
+
+    // Then back: "B"'s record ends; device 5 is heard under "fake-box" before and after the
+    // hub's new record "C" reports device 6.
+    manager.XdeviceOnlineStatusUpdateHandler ("B", false);
+    decodeInterfaces (record, { 5 });
+    auto* c = list.XcreateProcessDevice ("C");
+    ASSERT_NE (c, nullptr);
+    decodeInterfaces (c, { 6 });
+    EXPECT_EQ (record->deviceID, C_macIDOf5) << "the record is its former device's again";
+    EXPECT_EQ (record->routingDevice, nullptr) << "its handle, opened by the name, is opened again";
+    EXPECT_GT (XDanteBrowseProcessor::XgetInstance().XgetQueuedRoutingActions(), 0);
+    decodeInterfaces (record, { 5 });
+    clock.XadvanceMs (XDanteDeviceProxyManager::C_tellAfterMs);
+    manager.XtimerCallback();
+    drainMessageQueue();
+
+    EXPECT_EQ (list.XgetProcessDeviceByID (C_macIDOf5), record);
+    EXPECT_EQ (list.XgetProcessDeviceByID (C_macIDOf6), c);
+    EXPECT_EQ (manager.XgetProxyByName ("fake-box"), proxy);
+    EXPECT_EQ (proxy->XgetDeviceName(), "fake-box");
+    EXPECT_EQ (six->XgetDeviceName(), "C");
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus() && six->XgetProxyOnlineStatus());
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+
+    // Changes go: device 5's through its handle opened again.
+    EXPECT_TRUE (manager.XreachesItsDevice (*proxy) && manager.XreachesItsDevice (*six));
+    activate();
+    EXPECT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
 }
 
 //==============================================================================
