@@ -315,6 +315,7 @@ void XDanteBase::xcheckForNewModifiedDevice (const juce::String& name)
     }
 
     xaskIdentity (*record);
+    xaskInterfaces (*record);
 }
 
 void XDanteBase::xdropRequestsOf (XDanteProcessDevice& record)
@@ -338,6 +339,38 @@ void XDanteBase::xaskIdentity (XDanteProcessDevice& record)
 
     XDanteBrowseProcessor::XgetInstance().XaddBackgroundQueryList (&record, 193);
     record.nextIdentityQueryTime = now + 3000;
+}
+
+void XDanteBase::xaskInterfaces (XDanteProcessDevice& record)
+{
+    if (! record.identityKnown || XDanteProcessDevice::XisMacID (record.deviceID))
+        return;
+
+    constexpr auto query = XDanteProcessDevice::C_interfaceQuery;
+
+    if (record.interfaceQueryQueued)
+    {
+        auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
+
+        if (XDanteBrowseProcessor::XgetInstance().XcountQueuedQueries (&record, query) > 0 || (conmon != nullptr && conmon->XcountQueries (&record, query) > 0))
+            return;
+
+        record.interfaceQueryQueued = false;
+    }
+
+    if (record.nextInterfaceQueryTime != 0 && record.nextInterfaceQueryTime > XMonotonicClock::XnowMs())
+        return;
+
+    XLogger::Xlog (XLOG_DEBUG, "XDanteBase->xaskInterfaces: no interface status of \"" + XLogger::XoutsideText (record.danteDeviceName) + "\" yet; asked again");
+    XDanteBrowseProcessor::XgetInstance().XaddBackgroundQueryList (&record, query);
+    record.interfaceQueryQueued = true;
+    ++record.interfaceQueryCount;
+}
+
+void XDanteBase::XdanteDevicePassHandler (XDanteProcessDevice* record)
+{
+    if (record != nullptr)
+        xaskInterfaces (*record);
 }
 
 void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID)

@@ -94,6 +94,8 @@ public:
     void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* record, bool open) override;
     void XdanteDevicePingResultHandler (XDanteProcessDevice* record, bool success) override;
     void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* record, QueltoDanteRequestType type) override;
+    /** Asks the interface status again while the identity is known and no status gave the ID. */
+    void XdanteDevicePassHandler (XDanteProcessDevice* record) override;
     void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* record) override;
     void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* record) override;
     void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* record) override;
@@ -169,6 +171,11 @@ private:
 
     /** Queues the identity query of a record whose identity is not known, at most every 3 s. */
     static void xaskIdentity (XDanteProcessDevice& record);
+
+    /** Queues the interface query of a record whose identity is known and whose ID no status
+        gave (its answer lost): only when none of the record's waits queued or in the ConMon
+        table, 3 s after the last one left, 30 s after ten asks. Routing opens only on a status. */
+    static void xaskInterfaces (XDanteProcessDevice& record);
 
     /** Tells the network listeners on the message thread. */
     static void xtellNetworkListeners (std::function<void (XDanteNetworkListener&)> call);

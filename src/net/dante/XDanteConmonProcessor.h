@@ -69,6 +69,8 @@ public:
 
     void xcheckRequestTimeOuts();
     void xclearDeviceRequests (XDanteProcessDevice* record);
+    /** How many queries of the type for the record wait in the table or are out. */
+    int XcountQueries (const XDanteProcessDevice* record, juce::uint16 type) const { return table.XcountQuery (record, type); }
     void XprocessWaitingRequests() { table.XprocessWaiting(); }
     juce::int64 XnextWaitingDueMs() const { return table.XnextWaitingDueMs(); }
 
@@ -125,8 +127,9 @@ public:
 private:
     XDanteConmonProcessor();
 
+    /** query: the ConMon query type the body asks (0: none), kept with the request. */
     void xsendBody (XDanteProcessDevice* record, const juce::String& name, const juce::uint8* body, int size, std::function<void()> afterwards,
-                    bool followUp);
+                    bool followUp, juce::uint16 query = 0);
     void xsubscribeKeepAlive (XDanteProcessDevice* record, const juce::String& name, bool subscribe);
     XDanteInterfaceChoice xchooseInterface (int index);
 

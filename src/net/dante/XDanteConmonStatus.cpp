@@ -343,7 +343,9 @@ void XDanteConmonProcessor::xhandleMANF_VERSIONS_STATUS (const conmon_message_he
 
     auto& processor = XDanteBrowseProcessor::XgetInstance();
     processor.XaddBackgroundQueryList (record, 0x0061);
-    processor.XaddBackgroundQueryList (record, 0x0013);
+    processor.XaddBackgroundQueryList (record, XDanteProcessDevice::C_interfaceQuery);
+    record->interfaceQueryQueued = true;
+    ++record->interfaceQueryCount;
 }
 
 //==============================================================================

@@ -20,6 +20,8 @@ public:
     virtual void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* record, bool open) = 0;
     virtual void XdanteDevicePingResultHandler (XDanteProcessDevice* record, bool success) = 0;
     virtual void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* record, QueltoDanteRequestType type) = 0;
+    /** The once-a-second pass reached the record. */
+    virtual void XdanteDevicePassHandler (XDanteProcessDevice* record) = 0;
     virtual void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* record) = 0;
     virtual void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* record) = 0;
     virtual void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* record) = 0;

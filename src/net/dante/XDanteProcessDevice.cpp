@@ -96,6 +96,12 @@ juce::Array<juce::int64> XDanteProcessDevice::XheldMacs() const
     return xmacsOf (deviceID, numInterfaces, interfaceMac);
 }
 
+void XDanteProcessDevice::XinterfaceQueryLeft (juce::int64 nowMs) noexcept
+{
+    // Asked often at first (a lost answer is one datagram), seldom once it stays unanswered.
+    nextInterfaceQueryTime = nowMs + (interfaceQueryCount >= 10 ? 30000 : 3000);
+}
+
 void XDanteProcessDevice::XclearInterfaces()
 {
     numInterfaces = 0;

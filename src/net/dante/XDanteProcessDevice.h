@@ -58,6 +58,12 @@ public:
         each interface stored (below numInterfaces). */
     juce::Array<juce::int64> XheldMacs() const;
 
+    /** An interface query of the record left at that time: the bound of the next. */
+    void XinterfaceQueryLeft (juce::int64 nowMs) noexcept;
+
+    /** The ConMon query of a device's interface status. */
+    static constexpr juce::uint16 C_interfaceQuery = 0x0013;
+
     /** Forgets every interface's values and their count (another device takes the record). */
     void XclearInterfaces();
 
@@ -84,6 +90,12 @@ public:
     bool identityKnown = false;
     /** Bound of the identity-query rate limit, in the integration's milliseconds; 0 = none. */
     juce::int64 nextIdentityQueryTime = 0;
+    /** While the identity is known and no interface status gave the ID: when the interface
+        status may be asked again (3 s after the last query left, 30 s after ten asks; 0 = none
+        left yet), how often it was asked, and whether a query was queued that may still wait. */
+    juce::int64 nextInterfaceQueryTime = 0;
+    juce::int32 interfaceQueryCount = 0;
+    bool interfaceQueryQueued = false;
     bool routingOpenPending = false;
     bool routingOpen = false;
     juce::int32 routingOpenWaitSeconds = 0;

@@ -56,9 +56,9 @@ public:
         that it leaves right after. The channel setting is the change a waiting request carries
         out: told when the request is purged with its device. */
     void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
-                         std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {})
+                         std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {}, juce::uint16 query = 0)
     {
-        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request };
+        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request, query };
 
         if (waiting.empty())
         {
@@ -66,6 +66,7 @@ public:
 
             if (index >= 0)
             {
+                queries[(size_t) index] = query;
                 item.send (index);
                 return;
             }
@@ -103,6 +104,7 @@ public:
 
             Waiting ready = std::move (head);
             waiting.pop_front();
+            queries[(size_t) index] = ready.query;
             ready.send (index);
         }
     }
@@ -142,6 +144,7 @@ public:
         timeOuts[(size_t) index] = ticks;
         ids[(size_t) index] = RequestID {};
         requests[(size_t) index] = {};
+        queries[(size_t) index] = 0;
         lastRequestTime = XMonotonicClock::XnowMs();
         return index;
     }
@@ -273,6 +276,23 @@ public:
     int XgetRequestCount() const noexcept { return requestCount; }
     int XgetWaitingCount() const noexcept { return (int) waiting.size(); }
 
+    /** How many of the record's requests carrying the query (a ConMon query type given at
+        submission) wait or are out. */
+    int XcountQuery (const XDanteProcessDevice* record, juce::uint16 query) const
+    {
+        int count = 0;
+
+        for (int i = 0; i < juce::jmin (requestCount, C_size); ++i)
+            if (types[(size_t) i] != DANTE_REQUEST_NONE && records[(size_t) i] == record && queries[(size_t) i] == query)
+                ++count;
+
+        for (const auto& item : waiting)
+            if (item.record == record && item.query == query)
+                ++count;
+
+        return count;
+    }
+
     /** Whether a waiting request belongs to the record. */
     bool XisWaiting (const XDanteProcessDevice* record) const
     {
@@ -294,6 +314,7 @@ private:
         std::function<void()> onDropped;
         juce::int64 submittedMs;
         XDanteChannelRequest request;
+        juce::uint16 query;
     };
 
     bool xpacingSlotDue() const { return XMonotonicClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
@@ -329,6 +350,7 @@ private:
         timeOuts[n] = -1;
         types[n] = DANTE_REQUEST_NONE;
         requests[n] = {};
+        queries[n] = 0;
     }
 
     const juce::String notFound;
@@ -337,6 +359,7 @@ private:
     std::array<juce::int32, C_size> timeOuts;
     std::array<QueltoDanteRequestType, C_size> types;
     std::array<XDanteChannelRequest, C_size> requests {};
+    std::array<juce::uint16, C_size> queries {};
     int requestCount = 0;
     juce::int64 lastRequestTime = 0;
     /** When an entry in use was last freed (an answer, a time-out, a release or a purge). */

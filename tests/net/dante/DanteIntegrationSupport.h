@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dante/support/DanteFakeConmonServer.h"
 #include "net/NetTestSupport.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteListeners.h"
@@ -42,6 +43,7 @@ public:
     void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* r, bool open) override { add ("open " + name (r) + (open ? " ok" : " failed")); }
     void XdanteDevicePingResultHandler (XDanteProcessDevice* r, bool ok) override { add ("ping " + name (r) + (ok ? " ok" : " failed")); }
     void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* r, QueltoDanteRequestType type) override { add ("timeout " + name (r) + " " + juce::String ((int) type)); }
+    void XdanteDevicePassHandler (XDanteProcessDevice*) override {}
     void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* r) override { add ("rx channel change " + name (r)); }
     void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* r) override { add ("rx flow change " + name (r)); }
     void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* r) override { add ("tx channel change " + name (r)); }
@@ -251,4 +253,23 @@ inline std::vector<std::string> linesStartingWith (const std::vector<std::string
             found.push_back (line);
 
     return found;
+}
+
+/** The ConMon interface status of a device's interfaces in the order listed, each online,
+    MAC 00:1d:c1:00:00:last. */
+inline std::string danteInterfaceStatus (const std::vector<uint8_t>& lasts)
+{
+    DanteBodyWriter body (0x0738, 0x0011, 12 + 28 * lasts.size());
+    body.u16 (8, (uint16_t) lasts.size());
+
+    for (size_t i = 0; i < lasts.size(); ++i)
+    {
+        const size_t at = 12 + 28 * i;
+        const auto last = lasts[i];
+        body.u32 (at, 1000).u16 (at + 4, 0x0001);
+        body.bytes (at + 6, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
+        body.bytes (at + 12, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (at + 16, "\xff\xff\xff\x00");
+    }
+
+    return body.data();
 }

@@ -1179,27 +1179,8 @@ TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughThe
 
 namespace
 {
-    /** The ConMon interface status of a device's interfaces in the order listed, each online,
-        MAC 00:1d:c1:00:00:last. */
-    std::string interfaceStatus (const std::vector<uint8_t>& lasts)
-    {
-        DanteBodyWriter body (0x0738, 0x0011, 12 + 28 * lasts.size());
-        body.u16 (8, (uint16_t) lasts.size());
-
-        for (size_t i = 0; i < lasts.size(); ++i)
-        {
-            const size_t at = 12 + 28 * i;
-            const auto last = lasts[i];
-            body.u32 (at, 1000).u16 (at + 4, 0x0001);
-            body.bytes (at + 6, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
-            body.bytes (at + 12, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (at + 16, "\xff\xff\xff\x00");
-        }
-
-        return body.data();
-    }
-
     /** The ConMon interface status of a device of one interface, online, MAC 00:1d:c1:00:00:last. */
-    std::string oneInterfaceStatus (uint8_t last) { return interfaceStatus ({ last }); }
+    std::string oneInterfaceStatus (uint8_t last) { return danteInterfaceStatus ({ last }); }
 
     constexpr juce::int64 C_macIDOf5 = 0x001dc1000005ll, C_macIDOf6 = 0x001dc1000006ll;
 }
@@ -1307,7 +1288,7 @@ TEST_F (XDanteProxyCommandsTest, ARedundantDeviceIsOneDeviceWhicheverOfItsInterf
 
     const auto status = [this] (const std::vector<uint8_t>& listed)
     {
-        const auto body = interfaceStatus (listed);
+        const auto body = danteInterfaceStatus (listed);
         XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
         drainMessageQueue();
     };
@@ -1392,11 +1373,11 @@ TEST_F (XDanteProxyCommandsTest, ARedundantDeviceIsOneDeviceWhicheverOfItsInterf
 
 namespace
 {
-    /** Decodes an interface status of the interfaces listed (see interfaceStatus) into the
+    /** Decodes an interface status of the interfaces listed (see danteInterfaceStatus) into the
         record, as the ConMon side does, and lets the message loop run. */
     void decodeInterfaces (XDanteProcessDevice* record, const std::vector<uint8_t>& listed)
     {
-        const auto body = interfaceStatus (listed);
+        const auto body = danteInterfaceStatus (listed);
         XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
         drainMessageQueue();
     }
