@@ -366,6 +366,14 @@ namespace XMessageRow
             holds as they name it, and their holders (%2: one per line). */
         pastedBindingsNamedToNothing,
 
+        /** Why a push or a drop left a subscription as the device has it: the Dante name of its
+            source (%1) is device ID %2's now, not the project's device's (ID %3). */
+        danteSourceNameElsewhere,
+
+        /** As danteSourceNameElsewhere, for a channel that already holds the subscription (%4),
+            kept: it receives device ID %2's audio. */
+        danteHeldSourceNameElsewhere,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -418,7 +418,8 @@ bool XDanteDeviceProxyManager::xisBoundElsewhere (juce::int64 deviceID, juce::ui
     return false;
 }
 
-juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy& proxy) const
+juce::String XDanteDeviceProxyManager::xwhyNameOf (const XDanteDeviceProxy& proxy, const std::function<juce::String (juce::int64, const juce::String&,
+                                                                                                                   std::optional<juce::int64>)>& unshared) const
 {
     const juce::ScopedLock lock (managerLock);
     auto& p = const_cast<XDanteDeviceProxy&> (proxy);
@@ -436,11 +437,35 @@ juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy&
         return XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared,
                                          { name, juce::String (shared->second.first), juce::String (shared->second.second) });
 
-    // The hub's one record of the name is the device of the ID the name is bound to; bound to
-    // none, it is this one's while it is online.
     const auto bound = boundIDs.find (hash);
-    const bool reaches = bound != boundIDs.end() ? bound->second == id : p.XgetProxyOnlineStatus();
-    return reaches ? juce::String() : XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT);
+    return unshared (id, name, bound != boundIDs.end() ? std::optional<juce::int64> (bound->second) : std::nullopt);
+}
+
+juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy& proxy) const
+{
+    return xwhyNameOf (proxy, [&proxy] (juce::int64 id, const juce::String&, std::optional<juce::int64> bound)
+    {
+        // The hub's one record of the name is the device of the ID the name is bound to; bound
+        // to none, it is this one's while it is online.
+        const bool reaches = bound.has_value() ? *bound == id : const_cast<XDanteDeviceProxy&> (proxy).XgetProxyOnlineStatus();
+        return reaches ? juce::String() : XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT);
+    });
+}
+
+juce::String XDanteDeviceProxyManager::XwhyNameReachesAnother (const XDanteDeviceProxy& source, const juce::String& heldSubscription) const
+{
+    return xwhyNameOf (source, [&heldSubscription] (juce::int64 id, const juce::String& name, std::optional<juce::int64> bound)
+    {
+        // Bound to none, the name may still be the source's (a device restarting under it).
+        if (! bound.has_value() || *bound == id)
+            return juce::String();
+
+        if (heldSubscription.isNotEmpty())
+            return XLiteral::XformatLiteral (XMessageRow::danteHeldSourceNameElsewhere,
+                                             { name, juce::String (*bound), juce::String (id), heldSubscription });
+
+        return XLiteral::XformatLiteral (XMessageRow::danteSourceNameElsewhere, { name, juce::String (*bound), juce::String (id) });
+    });
 }
 
 XDanteDeviceProxy* XDanteDeviceProxyManager::xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +88,14 @@ public:
         may be either). A placeholder, and a proxy of no manager's, may always ask. */
     juce::String XwhyUnreachable (const XDanteDeviceProxy& proxy) const;
     bool XreachesItsDevice (const XDanteDeviceProxy& proxy) const { return XwhyUnreachable (proxy).isEmpty(); }
+
+    /** Why a subscription by the name of the source's device would reach another device, as the
+        user is told; empty when it reaches the source, or may (a name no ID report bound: a
+        device restarting under it, or the start's cached devices). The name is bound to another
+        ID by that one's report, or shared with a live device (row danteRefusedNameShared).
+        heldSubscription: the subscription the receiving channel holds already by that name
+        (empty when none), which is kept, and said so. */
+    juce::String XwhyNameReachesAnother (const XDanteDeviceProxy& source, const juce::String& heldSubscription = {}) const;
 
     /** While it lives, the reports given to the manager are a device list's replay (start-up):
         they key and announce each cached device, offline, and bind no name to a record. */
@@ -226,6 +235,12 @@ private:
         keyed by its ID; it takes the name's entry when takesName is set (the holder is absent),
         else the name stays with the holder. Null when the limit leaves no room. */
     XDanteDeviceProxy* xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName);
+    /** Row danteRefusedNameShared's text for a real-ID proxy of this manager's whose name is
+        shared, else what unshared says of its ID, name and the ID the name is bound to (none
+        for a placeholder or a proxy of no manager's). */
+    juce::String xwhyNameOf (const XDanteDeviceProxy& proxy,
+                             const std::function<juce::String (juce::int64, const juce::String&, std::optional<juce::int64>)>& unshared) const;
+
     /** Logs a second device of a known name; the user hears of each pair of IDs once (wait: only
         when the name is still shared by the two C_tellAfterMs later). The name is shared from
         then on (no change goes by it). */

@@ -13,6 +13,7 @@
 #include "model/core/XObjectFactory.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/project/XProjectContainer.h"
 #include "net/units/QueltoPhysicalDevice.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
@@ -1580,6 +1581,125 @@ TEST_F (XDanteOneNameTwoDevicesTest, ARenameChainUndoneLeavesEachDeviceOnItsOwnP
     EXPECT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
     ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
     EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+}
+
+TEST_F (XDanteOneNameTwoDevicesTest, APushSubscribesNoChannelThroughANameAnotherDeviceCarriesNow)
+{
+    constexpr juce::int64 stageID = 7, strangerID = 9;
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (XDanteDeviceProxyManager&)> meanwhile;   // what the network reported since "Stage" was seen
+        const char* sent;                                            // the subscription the desk's channel 1 is sent, or none
+        std::function<juce::String()> told;                          // what the user hears of it (empty: nothing)
+        bool deskHolds = false;                                      // the desk's channel 1 holds "Dante 1@Stage" already
+    };
+
+    const auto away = [] (XDanteDeviceProxyManager& m) { m.XdeviceOnlineStatusUpdateHandler ("Stage", false); };
+    const auto stranger = [] (XDanteDeviceProxyManager& m, bool pingFirst)
+    {
+        if (pingFirst)
+            m.XdeviceOnlineStatusUpdateHandler ("Stage", true);
+
+        reportID ("Stage", strangerID);
+        m.XdeviceOnlineStatusUpdateHandler ("Stage", true);
+    };
+    const auto taken = [] { return XLiteral::XformatLiteral (XMessageRow::danteSourceNameElsewhere, { "Stage", juce::String (strangerID), juce::String (stageID) }); };
+
+    const std::vector<Row> rows {
+        { "the source renamed elsewhere", [] (XDanteDeviceProxyManager&) { reportID ("Stage-L", stageID); }, "Stage-L", {} },
+        { "the source as it was", [] (XDanteDeviceProxyManager&) {}, "Stage", {} },
+        { "the source away, its name free", away, "Stage", {} },
+        { "the source away, a record of its name not yet known by its ID",
+          [away] (XDanteDeviceProxyManager& m)
+          {
+              away (m);
+              m.XdeviceOnlineStatusUpdateHandler ("Stage", true);
+              m.XdeviceIdentityUpdateHandler ("Stage", "Maker", 1, "Stage Box", 2, "1.0");
+          },
+          "Stage", {} },
+        { "the source away, another ID under its name, its interface first", [=] (XDanteDeviceProxyManager& m) { away (m); stranger (m, false); }, nullptr, taken },
+        { "the source away, another ID under its name, its ping first", [=] (XDanteDeviceProxyManager& m) { away (m); stranger (m, true); }, nullptr, taken },
+        { "a second live device of the name", [] (XDanteDeviceProxyManager&) { reportID ("Stage", strangerID); }, nullptr,
+          [] { return XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared, { "Stage", juce::String (stageID), juce::String (strangerID) }); } },
+        { "the desk holding the subscription, the name another ID's", [=] (XDanteDeviceProxyManager& m) { away (m); stranger (m, false); }, nullptr,
+          [] { return XLiteral::XformatLiteral (XMessageRow::danteHeldSourceNameElsewhere,
+                                                { "Stage", juce::String (strangerID), juce::String (stageID), "Dante 1@Stage" }); },
+          true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        project.reset();
+        renewProxies();
+        project.emplace();
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+
+        // "fake-box" (ID 8) is the desk; "Stage" (ID 7) feeds its input 1 from its output 1.
+        reportID ("fake-box", 8);
+        manager.XdeviceIdentityUpdateHandler ("Stage", "Maker", 1, "Stage Box", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("Stage", 0, 4);
+        reportID ("Stage", stageID);
+        auto* deskUnit = project->units->XgetDevice (8);
+        ASSERT_TRUE (deskUnit != nullptr && project->units->XgetDevice ((juce::uint64) stageID) != nullptr);
+
+        auto site = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
+        ASSERT_NE (site, nullptr);
+        const auto addBlock = [&site] (const juce::String& name, juce::int64 id, int inputs, int outputs)
+        {
+            auto made = XObjectFactory::XcreateOwned<XDanteDevice> (701002, site.get());
+            made->XsetName (name);
+            auto* placed = made.release();
+            site->XaddChild (placed);
+            placed->XmapPhysicalDevice (id);
+            placed->XsetNumOfDanteInputOutput (0, inputs, outputs);
+            return placed;
+        };
+
+        auto* desk = addBlock ("Desk", 8, 8, 0);
+        auto* stage = addBlock ("Stage", stageID, 0, 4);
+        stage->outputPoints[0]->label = "Dante 1";
+        ASSERT_NE (stage->outputPoints[0]->XcreateNewOutputLink (stage->componentID, 0, desk->componentID, 0), nullptr);
+        site->XreConnectChildComponentLinks();
+
+        if (row.deskHolds)
+            manager.XdeviceDanteReceiveChannelConnectionChangedHandler ("fake-box", 0, "Dante 1@Stage");
+
+        row.meanwhile (manager);
+        drainMessageQueue();
+        boxes.requests.clear();
+        fake.requests.clear();
+
+        // The desk's push.
+        XDanteRefusals::XCollection refusals;
+        XDeviceDanteSetup::XpushLabelsAndSubscriptions (*desk, deskUnit, "push");
+        ASSERT_TRUE (run ([&] { return idle(); })) << logText();
+        settle();
+        const auto told = refusals.XtakeText();
+        std::vector<std::string> subscriptions;
+
+        for (const auto& request : fake.requests)
+            if (request.opcode() == 0x3010 || request.opcode() == 0x3014)
+                subscriptions.push_back (request.opcode() == 0x3014 ? "cleared" : request.bytes);
+
+        if (row.sent != nullptr)
+        {
+            ASSERT_EQ (subscriptions.size(), 1u);
+            EXPECT_NE (subscriptions[0].find (std::string ("Dante 1\0", 8)), std::string::npos);
+            EXPECT_NE (subscriptions[0].find (std::string (row.sent) + std::string (1, '\0')), std::string::npos) << row.sent;
+            EXPECT_TRUE (told.isEmpty()) << told;
+        }
+        else
+        {
+            EXPECT_TRUE (subscriptions.empty()) << "nothing sent, nothing cleared";
+            EXPECT_EQ (told, XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 1, subscription: " + row.told());
+            EXPECT_EQ (proxy->receiveConnectionNames[0], row.deskHolds ? "Dante 1@Stage" : "");
+        }
+
+        site.reset();
+    }
 }
 
 //==============================================================================
