@@ -374,6 +374,10 @@ namespace XMessageRow
             kept: it receives device ID %2's audio. */
         danteHeldSourceNameElsewhere,
 
+        /** Why a channel setting was not made: it was asked while this program's rename of the
+            device waited, and the device is %1 now. */
+        danteRefusedRenamedHere,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -5,6 +5,7 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
 #include "net/dante/XDanteText.h"
 #include "services/XListenerCalls.h"
@@ -369,8 +370,20 @@ void XDanteBase::xaskInterfaces (XDanteProcessDevice& record)
 
 void XDanteBase::XdanteDevicePassHandler (XDanteProcessDevice* record)
 {
-    if (record != nullptr)
-        xaskInterfaces (*record);
+    if (record == nullptr)
+        return;
+
+    xaskInterfaces (*record);
+
+    // A rename that goes ends the record: it is done after the pass, by the record's name.
+    if (xrenameOf (*record) != nullptr)
+        XDanteBrowseProcessor::XrunOnProcessingThread ([name = record->danteDeviceName]
+        {
+            auto* hub = XgetInstanceIfExists();
+
+            if (auto* r = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name); r != nullptr && hub != nullptr)
+                hub->xrenameWhenDue (*r);
+        });
 }
 
 void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID)
@@ -384,6 +397,7 @@ void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce
 
     // What waits for the device the name reached, or is out to it, is not carried to the one it
     // reaches now: each channel change is told refused to the proxy that asked.
+    xdropRename (*record);
     xdropRequestsOf (*record);
     auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
 
@@ -496,6 +510,7 @@ void XDanteBase::xremoveDevice (const juce::String& name)
 
     // Nothing queued or outstanding may reach the record once it is gone; each channel change
     // among them is told refused first.
+    xdropRename (*record);
     xdropRequestsOf (*record);
     auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
     auto* route = XDanteRouteProcessor::XgetInstanceIfExists();

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct dapi;
 struct dante_runtime;
@@ -196,6 +198,27 @@ private:
     /** Tells the user, on the message thread, that the device was not renamed, and why (the
         text is made there). */
     static void xtellRenameRefused (const juce::String& name, const juce::String& newName, std::function<juce::String()> why);
+
+    /** A rename this program asked of a record's device, waiting (processing thread) until what
+        was asked of the device before it ended: the route and ConMon requests submitted up to
+        the marks. The channel changes asked meanwhile wait behind it. */
+    struct Rename
+    {
+        XDanteProcessDevice* record;
+        juce::String name, newName;
+        juce::uint64 routeMark, conmonMark;
+        std::vector<std::pair<XDanteChannelRequest, std::function<void (XDanteProcessDevice&)>>> behind;
+    };
+
+    Rename* xrenameOf (const XDanteProcessDevice& record);
+    void xaskRename (XDanteProcessDevice& record, const juce::String& name, const juce::String& newName);
+    /** Sends the record's rename once nothing asked before it waits or is out. */
+    void xrenameWhenDue (XDanteProcessDevice& record);
+    /** The record goes or is another device's: its rename is not sent, and is told refused with
+        what waited behind it. */
+    void xdropRename (XDanteProcessDevice& record);
+
+    std::vector<Rename> renames;
 
     juce::Array<XDanteNetworkListener*> networkListeners;
     juce::Array<XDanteSystemErrorListener*> systemErrorListeners;

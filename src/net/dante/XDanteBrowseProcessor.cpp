@@ -536,18 +536,17 @@ void XDanteBrowseProcessor::xonceASecondPass()
 
     for (auto* record : XDanteProcessDeviceList::XgetInstance().XgetAllProcessDevices())
     {
-        xnotify ([record] (XDanteProcessorListener& listener) { listener.XdanteDevicePassHandler (record); });
-
-        if (record->routingDevice == nullptr || record->routingOpen || ! record->routingOpenPending || record->routingOpenRetriesLeft <= 0)
-            continue;
-
-        if (record->routingOpenWaitSeconds++ >= 6)
+        if (record->routingDevice != nullptr && ! record->routingOpen && record->routingOpenPending && record->routingOpenRetriesLeft > 0
+            && record->routingOpenWaitSeconds++ >= 6)
         {
             record->routingOpenWaitSeconds = 0;
             --record->routingOpenRetriesLeft;
             route->XcloseDevice (record);
             route->XopenDevice (record);
         }
+
+        // The record's turn comes last: what it starts may end the record.
+        xnotify ([record] (XDanteProcessorListener& listener) { listener.XdanteDevicePassHandler (record); });
     }
 }
 

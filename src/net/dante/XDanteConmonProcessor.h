@@ -71,6 +71,12 @@ public:
     void xclearDeviceRequests (XDanteProcessDevice* record);
     /** How many queries of the type for the record wait in the table or are out. */
     int XcountQueries (const XDanteProcessDevice* record, juce::uint16 type) const { return table.XcountQuery (record, type); }
+    /** The table's mark of what was submitted so far, and whether a request of the record
+        submitted up to a mark still waits or is out. */
+    juce::uint64 XsubmittedMark() const noexcept { return table.XsubmittedMark(); }
+    bool XholdsRequestsUpTo (const XDanteProcessDevice* record, juce::uint64 mark) const { return table.XholdsUpTo (record, mark); }
+    int XgetOutstandingRequests() const noexcept { return table.XgetRequestCount(); }
+    int XgetWaitingRequests() const noexcept { return table.XgetWaitingCount(); }
     void XprocessWaitingRequests() { table.XprocessWaiting(); }
     juce::int64 XnextWaitingDueMs() const { return table.XnextWaitingDueMs(); }
 

@@ -1112,22 +1112,33 @@ void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRefusedHandler (const j
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason, proxyID); });
 
-    XDanteDeviceProxy* proxy = nullptr;
-
-    {
-        const juce::ScopedLock lock (managerLock);
-
-        if (xisRealID (proxyID))
-            proxy = xfindByID (proxyID);
-
-        if (proxy == nullptr)
-            proxy = xfindReporter (name);
-    }
-
-    if (proxy != nullptr)
+    if (auto* proxy = xrefusedTo (name, proxyID))
         proxy->XdeviceDanteChannelRequestRefused (channel, setting, reason);
     else
         XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: " + name);
+}
+
+void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRenamedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                                        juce::int64 proxyID, const juce::String& newName)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRenamedHandler (name, channel, setting, proxyID, newName); });
+
+    if (auto* proxy = xrefusedTo (name, proxyID))
+        proxy->XdeviceDanteChannelRequestRefused (channel, setting, XDanteRefusals::XrenamedHereText (newName));
+    else
+        XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRenamedHandler: Cannot find device Proxy: " + name);
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xrefusedTo (const juce::String& name, juce::int64 proxyID) const
+{
+    const juce::ScopedLock lock (managerLock);
+    XDanteDeviceProxy* proxy = nullptr;
+
+    if (xisRealID (proxyID))
+        proxy = xfindByID (proxyID);
+
+    return proxy != nullptr ? proxy : xfindReporter (name);
 }
 
 //==============================================================================

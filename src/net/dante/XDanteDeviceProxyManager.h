@@ -157,6 +157,9 @@ public:
         no proxy of a real ID asked (or that one is gone). */
     void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
                                                    QueltoDanteRefusal reason, juce::int64 proxyID) override;
+    /** As a refusal, told with the rename's name. */
+    void XdeviceDanteChannelRequestRenamedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                   juce::int64 proxyID, const juce::String& newName) override;
 
     /** IDs at or above this are placeholders, never entered in the ID map. */
     static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;
@@ -258,6 +261,9 @@ private:
     /** The placeholder proxy hands what it gathered to the proxy of the device's real ID and goes
         (its placeholder released); that proxy is announced when it is due. */
     void xmerge (XDanteDeviceProxy* placeholder, XDanteDeviceProxy* keyed);
+
+    /** The proxy a refusal is told to: that of the real ID that asked, else the name's. */
+    XDanteDeviceProxy* xrefusedTo (const juce::String& name, juce::int64 proxyID) const;
 
     /** Applies a report on the message thread: at once there, else as a posted copy. */
     static void xonMessageThread (std::function<void (XDanteDeviceProxyManager&)> apply);

@@ -108,6 +108,10 @@ public:
         (XDanteChannelRequest::C_noProxyID when none did: the name tells). */
     virtual void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
                                                            QueltoDanteRefusal reason, juce::int64 proxyID) = 0;
+    /** A channel setting asked of the device while this program's rename of it waited was not
+        sent: the stack took the rename (newName), and the record of the old name goes. */
+    virtual void XdeviceDanteChannelRequestRenamedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                           juce::int64 proxyID, const juce::String& newName) = 0;
 };
 
 //==============================================================================

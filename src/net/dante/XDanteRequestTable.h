@@ -58,7 +58,7 @@ public:
     void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
                          std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {}, juce::uint16 query = 0)
     {
-        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request, query };
+        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request, query, ++submitted };
 
         if (waiting.empty())
         {
@@ -66,7 +66,7 @@ public:
 
             if (index >= 0)
             {
-                queries[(size_t) index] = query;
+                xassign (index, item);
                 item.send (index);
                 return;
             }
@@ -104,7 +104,7 @@ public:
 
             Waiting ready = std::move (head);
             waiting.pop_front();
-            queries[(size_t) index] = ready.query;
+            xassign (index, ready);
             ready.send (index);
         }
     }
@@ -145,6 +145,7 @@ public:
         ids[(size_t) index] = RequestID {};
         requests[(size_t) index] = {};
         queries[(size_t) index] = 0;
+        sequences[(size_t) index] = 0;
         lastRequestTime = XMonotonicClock::XnowMs();
         return index;
     }
@@ -293,6 +294,23 @@ public:
         return count;
     }
 
+    /** The mark of the requests submitted so far: those submitted later are after it. */
+    juce::uint64 XsubmittedMark() const noexcept { return submitted; }
+
+    /** Whether a request of the record submitted up to the mark still waits or is out. */
+    bool XholdsUpTo (const XDanteProcessDevice* record, juce::uint64 mark) const
+    {
+        for (int i = 0; i < juce::jmin (requestCount, C_size); ++i)
+            if (types[(size_t) i] != DANTE_REQUEST_NONE && records[(size_t) i] == record && sequences[(size_t) i] <= mark)
+                return true;
+
+        for (const auto& item : waiting)
+            if (item.record == record && item.sequence <= mark)
+                return true;
+
+        return false;
+    }
+
     /** Whether a waiting request belongs to the record. */
     bool XisWaiting (const XDanteProcessDevice* record) const
     {
@@ -315,7 +333,15 @@ private:
         juce::int64 submittedMs;
         XDanteChannelRequest request;
         juce::uint16 query;
+        juce::uint64 sequence;
     };
+
+    /** What an entry keeps of the request it was reserved for. */
+    void xassign (int index, const Waiting& item)
+    {
+        queries[(size_t) index] = item.query;
+        sequences[(size_t) index] = item.sequence;
+    }
 
     bool xpacingSlotDue() const { return XMonotonicClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
 
@@ -351,6 +377,7 @@ private:
         types[n] = DANTE_REQUEST_NONE;
         requests[n] = {};
         queries[n] = 0;
+        sequences[n] = 0;
     }
 
     const juce::String notFound;
@@ -360,6 +387,9 @@ private:
     std::array<QueltoDanteRequestType, C_size> types;
     std::array<XDanteChannelRequest, C_size> requests {};
     std::array<juce::uint16, C_size> queries {};
+    /** The order of submission of each entry's request (from 1). */
+    std::array<juce::uint64, C_size> sequences {};
+    juce::uint64 submitted = 0;
     int requestCount = 0;
     juce::int64 lastRequestTime = 0;
     /** When an entry in use was last freed (an answer, a time-out, a release or a purge). */

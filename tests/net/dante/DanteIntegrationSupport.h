@@ -202,6 +202,12 @@ public:
              + (proxyID != XDanteChannelRequest::C_noProxyID ? " by " + juce::String (proxyID) : juce::String()));
     }
 
+    void XdeviceDanteChannelRequestRenamedHandler (const juce::String& n, int c, QueltoDanteChannelSetting setting, juce::int64 proxyID,
+                                                   const juce::String& newName) override
+    {
+        add ("renamed " + n + " " + juce::String (c) + " " + juce::String ((int) setting) + " to " + newName + " by " + juce::String (proxyID));
+    }
+
 private:
     void add (const juce::String& line)
     {

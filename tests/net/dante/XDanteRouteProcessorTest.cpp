@@ -545,6 +545,20 @@ protected:
         fake.answering = true;
     }
 
+    /** The ConMon requests made so far leave and end: no ConMon service answers here, so they
+        time out. */
+    void endConmonRequests()
+    {
+        auto& conmon = XDanteConmonProcessor::XgetInstance();
+
+        for (int tick = 0; tick <= XDanteConmonProcessor::C_requestTicks + 1 || conmon.XgetWaitingRequests() > 0; ++tick)
+        {
+            clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+            conmon.XprocessWaitingRequests();
+            conmon.xcheckRequestTimeOuts();
+        }
+    }
+
     /** The action messages the proxies sent, once the message loop ran; then forgotten. */
     std::vector<std::string> takeEvents()
     {
@@ -623,6 +637,7 @@ TEST_F (XDanteProxyCommandsTest, ChannelCommandsStoreThePendingValueAndAskTheDev
 TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRecord)
 {
     activate();
+    endConmonRequests();
     RecordingNetworkListener network;
     XDanteBase::XgetInstance().XaddNetworkListener (&network);
 
@@ -681,6 +696,93 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
     proxy->XconfigDeviceUnicastPerformance (1000, 16);
     EXPECT_TRUE (logText().contains ("XDanteBase::XconfigDeviceUnicastPerformance: Cannot obtain destination device :fake-box"));
     XDanteBase::XgetInstance().XremoveNetworkListener (&network);
+}
+
+TEST_F (XDanteProxyCommandsTest, ARenameOfThisProgramsGoesAfterWhatWasAskedBeforeItAndWhatIsAskedMeanwhileWaitsBehindIt)
+{
+    struct Row
+    {
+        const char* newName;
+        bool taken;   // the stack takes the rename ("fake-box-" it refuses: a name Dante names do not allow)
+    };
+
+    auto& conmon = XDanteConmonProcessor::XgetInstance();
+    auto& hub = XDanteBase::XgetInstance();
+    const auto renames = [this] { return (int) std::count_if (fake.requests.begin(), fake.requests.end(), [] (const DanteArcRequest& r) { return r.opcode() == 0x1001; }); };
+
+    for (const auto& row : { Row { "fake-box-2", true }, Row { "fake-box-", false } })
+    {
+        SCOPED_TRACE (row.newName);
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        endConmonRequests();
+        reportID ("fake-box", 5);
+        takeEvents();
+        boxes.requests.clear();
+
+        // With the clock standing, four subscriptions and two clocking controls are asked: one
+        // of each leaves, the others wait their pacing slot.
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        proxy->XconfigDeviceClockingPerferredMaster (true);
+        proxy->XconfigDeviceClockingSlaveOnly (false);
+        ASSERT_EQ (route->XgetWaitingRequests(), 3);
+        ASSERT_EQ (conmon.XgetWaitingRequests(), 1);
+
+        // The user renames the device, then changes a channel: the rename waits, the change
+        // waits behind it.
+        proxy->XconfigSetDeviceName (row.newName);
+        ASSERT_TRUE (proxy->XconfigSetDeviceTransmitChannelMute (1, false));
+        hub.XdanteDevicePassHandler (record);
+        EXPECT_EQ (renames(), 0);
+        EXPECT_EQ (route->XgetWaitingRequests(), 3) << "nothing joins the four";
+
+        // The four leave and are answered; the waiting control leaves; the rename still waits
+        // for the controls to end (no ConMon service answers here: they time out).
+        ASSERT_TRUE (run ([&] { return idle(); })) << logText();
+        conmon.XprocessWaitingRequests();
+        EXPECT_EQ (conmon.XgetWaitingRequests(), 0);
+        hub.XdanteDevicePassHandler (record);
+        EXPECT_EQ (renames(), 0);
+        EXPECT_EQ (fake.requests.size(), 4u);
+        endConmonRequests();
+        hub.XdanteDevicePassHandler (record);
+        ASSERT_TRUE (run ([&] { return renames() == (row.taken ? 1 : 0) && idle(); })) << logText();
+        settle();
+        drainMessageQueue();
+
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (fake.requests[i].opcode(), 0x3010) << "the subscriptions left first, " << i;
+
+        if (row.taken)
+        {
+            // The record goes with nothing of the four refused; the change behind the rename is
+            // told with it.
+            ASSERT_EQ (fake.requests.size(), 5u);
+            EXPECT_EQ (fake.requests[4].opcode(), 0x1001);
+            EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
+            record = nullptr;
+            EXPECT_TRUE (proxy->transmitChannelMuteStates[1]) << "the device's value is back";
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Output 2, mute: "
+                                                            + XDanteRefusals::XrenamedHereText ("fake-box-2")));
+        }
+        else
+        {
+            // The record stays, the rename is told refused, and the change goes.
+            EXPECT_NE (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
+            ASSERT_EQ (fake.requests.size(), 5u);
+            EXPECT_NE (fake.requests[4].opcode(), 0x1001);
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" not renamed to \"fake-box-\": "
+                                                            + XDanteBase::XrenameRefusalText (AUD_ERR_INVALIDDATA)));
+            endRow();
+        }
+
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ (proxy->receiveConnectionNames[channel], "0" + juce::String ((int) channel + 1) + "@amp") << "none refused";
+    }
 }
 
 TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAndIsToldOnce)
