@@ -484,6 +484,7 @@ void XDanteBase::XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* recor
     record->XrestoreFormerInterfaces();
     record->XforgetFormerDevice();
     list.XchangeProcessDeviceID (record->danteDeviceName, formerID);
+    XDanteConmonProcessor::xsettleOthersOf (record);
 
     if (heard)
         XDanteBrowseProcessor::XgetInstance().XaddBackgroundRoutingQueryList (record, DANTE_ROUTING_OPEN_DEVICE);
