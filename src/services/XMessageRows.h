@@ -371,6 +371,18 @@ namespace XMessageRow
             copies. */
         pastedPresetsWithoutNumber,
 
+        /** Why a push or a drop left a subscription as the device has it: the Dante name of its
+            source (%1) is device ID %2's now, not the project's device's (ID %3). */
+        danteSourceNameElsewhere,
+
+        /** As danteSourceNameElsewhere, for a channel that already holds the subscription (%4),
+            kept: it receives device ID %2's audio. */
+        danteHeldSourceNameElsewhere,
+
+        /** Why a channel setting was not made: it was asked while this program's rename of the
+            device waited, and the device is %1 now. */
+        danteRefusedRenamedHere,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -7,6 +7,7 @@
 #include "model/devices/XDanteDevice.h"
 #include "model/project/XSystemIO.h"
 #include "model/project/XSystemLink.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/units/QueltoPhysicalDevice.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -213,9 +214,26 @@ void XGUISystemDanteConnectionDetailIO::XhandleDropItem (XGUIIO* other)
     }
 
     const int transmitIndex = transmitChannel->pointNumber;
+    const int receiveIndex = receiveChannel->pointNumber;
     const auto deviceName = transmitUnit != nullptr ? transmitUnit->XgetDanteDeviceName() : juce::String();
     const auto channelName = transmitUnit != nullptr ? transmitUnit->XgetDanteTransmitChannelName (transmitIndex) : juce::String();
-    XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (receiveUnit, receiveChannel->pointNumber, deviceName, channelName);
+
+    // A name another device carries now would bring that device's audio: nothing is sent.
+    if (transmitUnit != nullptr && receiveUnit != nullptr)
+    {
+        const auto subscription = channelName + "@" + deviceName;
+        const auto held = receiveUnit->XgetDanteReceiveConnectionName (receiveIndex) == subscription ? subscription : juce::String();
+
+        if (const auto why = transmitUnit->XwhyDanteNameReachesAnother (held); why.isNotEmpty())
+        {
+            XclearPendingLinkIndicator (model);
+            XclearPendingLinkIndicator (other->model);
+            XDanteRefusals::XtellChannelRefused (receiveUnit->XgetDanteDeviceName(), receiveIndex, DANTE_CHANNEL_RX_CONNECTION, why);
+            return;
+        }
+    }
+
+    XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (receiveUnit, receiveIndex, deviceName, channelName);
 }
 
 //==============================================================================

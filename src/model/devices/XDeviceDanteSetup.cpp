@@ -3,6 +3,7 @@
 #include "model/core/XConnectivityComponent.h"
 #include "model/project/XSystemIO.h"
 #include "net/dante/XDanteRefusals.h"
+#include "net/units/QueltoPhysicalDevice.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 
@@ -95,12 +96,28 @@ void XDeviceDanteSetup::XpushLabelsAndSubscriptions (XConnectivityComponent& blo
             count (unit->XconfigSetDeviceReceiveChannelName (k, label));
 
         juce::String sourceUnit, sourceChannel, sourceDevice;
+        XPhysicalDevice* source = nullptr;
 
-        switch (inputs[k]->XgetConnectedDanteSourceInfo (sourceUnit, sourceChannel, &sourceDevice))
+        switch (inputs[k]->XgetConnectedDanteSourceInfo (sourceUnit, sourceChannel, &sourceDevice, &source))
         {
             case XSystemNetworkAudioIO::XDanteSource::named:
+            {
+                // A name another device carries now would bring that device's audio: the channel
+                // keeps what it has (a spare given the name holds its routes so), and the user
+                // hears it.
+                const auto subscription = sourceChannel + "@" + sourceUnit;
+                const auto held = unit->XgetDanteReceiveConnectionName (k) == subscription ? subscription : juce::String();
+
+                if (const auto why = source != nullptr ? source->XwhyDanteNameReachesAnother (held) : juce::String(); why.isNotEmpty())
+                {
+                    count (false);
+                    XDanteRefusals::XtellChannelRefused (unit->XgetDanteDeviceName(), k, DANTE_CHANNEL_RX_CONNECTION, why);
+                    break;
+                }
+
                 count (unit->XconfigConnectDeviceReceiveChannel (k, sourceUnit, sourceChannel));
                 break;
+            }
 
             case XSystemNetworkAudioIO::XDanteSource::nameUnknown:
                 // Subscribed to no device: the channel keeps what the device has, and the user hears it.

@@ -157,13 +157,16 @@ bool XSystemNetworkAudioIO::XupdateXMLAttribute (juce::FileOutputStream* stream,
 }
 
 XSystemNetworkAudioIO::XDanteSource XSystemNetworkAudioIO::XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel,
-                                                                                         juce::String* sourceDevice) const
+                                                                                         juce::String* sourceDevice, XPhysicalDevice** sourceUnit) const
 {
     unitName = {};
     channelLabel = {};
 
     if (sourceDevice != nullptr)
         *sourceDevice = {};
+
+    if (sourceUnit != nullptr)
+        *sourceUnit = nullptr;
 
     auto* port = xgetProjectDeviceSource<XSystemNetworkAudioLink, XSystemNetworkAudioIO>();
 
@@ -181,6 +184,9 @@ XSystemNetworkAudioIO::XDanteSource XSystemNetworkAudioIO::XgetConnectedDanteSou
     // names its Dante module apart; a Dante unit carries its proxy's name).
     if (device->mappedUnit != nullptr)
         unitName = device->mappedUnit->XgetDanteDeviceName();
+
+    if (sourceUnit != nullptr)
+        *sourceUnit = device->mappedUnit;
 
     if (unitName.isNotEmpty())
         return XDanteSource::named;

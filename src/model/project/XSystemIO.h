@@ -141,9 +141,10 @@ public:
 
     /** The Dante source that feeds this receive port: the current Dante device name of the
         source device's unit (its Dante module's for a unit of the maker; empty unless named), the
-        source port's label (else its default name) and the source device's name; all empty
-        without a source. */
-    XDanteSource XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel, juce::String* sourceDevice = nullptr) const;
+        source port's label (else its default name), the source device's name and its unit; all
+        empty without a source. */
+    XDanteSource XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel, juce::String* sourceDevice = nullptr,
+                                               XPhysicalDevice** sourceUnit = nullptr) const;
 
     juce::int32 danteIndex = 0;
 

@@ -5,6 +5,7 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
 #include "net/dante/XDanteText.h"
 #include "services/XListenerCalls.h"
@@ -13,6 +14,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <map>
 
 std::unique_ptr<XDanteBase> XDanteBase::C_Singleton;
@@ -314,6 +316,7 @@ void XDanteBase::xcheckForNewModifiedDevice (const juce::String& name)
     }
 
     xaskIdentity (*record);
+    xaskInterfaces (*record);
 }
 
 void XDanteBase::xdropRequestsOf (XDanteProcessDevice& record)
@@ -339,6 +342,50 @@ void XDanteBase::xaskIdentity (XDanteProcessDevice& record)
     record.nextIdentityQueryTime = now + 3000;
 }
 
+void XDanteBase::xaskInterfaces (XDanteProcessDevice& record)
+{
+    if (! record.identityKnown || XDanteProcessDevice::XisMacID (record.deviceID))
+        return;
+
+    constexpr auto query = XDanteProcessDevice::C_interfaceQuery;
+
+    if (record.interfaceQueryQueued)
+    {
+        auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
+
+        if (XDanteBrowseProcessor::XgetInstance().XcountQueuedQueries (&record, query) > 0 || (conmon != nullptr && conmon->XcountQueries (&record, query) > 0))
+            return;
+
+        record.interfaceQueryQueued = false;
+    }
+
+    if (record.nextInterfaceQueryTime != 0 && record.nextInterfaceQueryTime > XMonotonicClock::XnowMs())
+        return;
+
+    XLogger::Xlog (XLOG_DEBUG, "XDanteBase->xaskInterfaces: no interface status of \"" + XLogger::XoutsideText (record.danteDeviceName) + "\" yet; asked again");
+    XDanteBrowseProcessor::XgetInstance().XaddBackgroundQueryList (&record, query);
+    record.interfaceQueryQueued = true;
+    ++record.interfaceQueryCount;
+}
+
+void XDanteBase::XdanteDevicePassHandler (XDanteProcessDevice* record)
+{
+    if (record == nullptr)
+        return;
+
+    xaskInterfaces (*record);
+
+    // A rename that goes ends the record: it is done after the pass, by the record's name.
+    if (xrenameOf (*record) != nullptr)
+        XDanteBrowseProcessor::XrunOnProcessingThread ([name = record->danteDeviceName]
+        {
+            auto* hub = XgetInstanceIfExists();
+
+            if (auto* r = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name); r != nullptr && hub != nullptr)
+                hub->xrenameWhenDue (*r);
+        });
+}
+
 void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID)
 {
     if (record == nullptr)
@@ -350,6 +397,7 @@ void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce
 
     // What waits for the device the name reached, or is out to it, is not carried to the one it
     // reaches now: each channel change is told refused to the proxy that asked.
+    xdropRename (*record);
     xdropRequestsOf (*record);
     auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
 
@@ -384,6 +432,64 @@ void XDanteBase::XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce
     xaskIdentity (*record);
 }
 
+void XDanteBase::XdeviceFormerInterfaceHandler (XDanteProcessDevice* record, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac,
+                                                juce::uint32 address, bool online, juce::uint32 linkSpeed)
+{
+    if (record == nullptr)
+        return;
+
+    std::array<juce::uint8, 6> macBytes {};
+
+    if (mac != nullptr)
+        std::copy (mac, mac + 6, macBytes.begin());
+
+    xtellNetworkListeners ([name = record->danteDeviceName, deviceID, numInterfaces, n, macBytes, address, online, linkSpeed] (XDanteNetworkListener& listener)
+    {
+        if (n >= 0 && n < MAX_DANTE_INTERFACES)
+            listener.XdeviceNamesakeInterfaceUpdateHandler (name, deviceID, numInterfaces, n, macBytes.data(), address);
+
+        listener.XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (name, deviceID, n, online, linkSpeed);
+    });
+}
+
+void XDanteBase::XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* record)
+{
+    if (record == nullptr || record->formerDeviceID < 0)
+        return;
+
+    auto& list = XDanteProcessDeviceList::XgetInstance();
+    const auto formerID = record->formerDeviceID;
+    const bool heard = record->formerHeard;
+
+    if (auto* other = list.XgetProcessDeviceByID (formerID); other != nullptr && other != record)
+    {
+        record->XforgetFormerDevice();
+        return;
+    }
+
+    XLogger::Xlog (XLOG_WARNING, "XDanteBase->XdanteDeviceFormerDeviceBackHandler: \"" + XLogger::XoutsideText (record->danteDeviceName) + "\" is device ID "
+                                     + juce::String (formerID) + " again, no longer " + juce::String (record->deviceID));
+
+    // The handle was opened by the name: it and its channels may be either device's.
+    if (auto* route = XDanteRouteProcessor::XgetInstanceIfExists())
+        route->XcloseDevice (record);
+
+    record->routingOpen = false;
+    record->routingOpenPending = false;
+    record->routingOpenWaitSeconds = 0;
+    record->routingOpenRetriesLeft = 5;
+    record->numTxChannels = 0;
+    record->numRxChannels = 0;
+    record->XfitChannelTables();
+    record->XrestoreFormerInterfaces();
+    record->XforgetFormerDevice();
+    list.XchangeProcessDeviceID (record->danteDeviceName, formerID);
+    XDanteConmonProcessor::xsettleOthersOf (record);
+
+    if (heard)
+        XDanteBrowseProcessor::XgetInstance().XaddBackgroundRoutingQueryList (record, DANTE_ROUTING_OPEN_DEVICE);
+}
+
 void XDanteBase::xcheckForRemoveDevice (const juce::String& name)
 {
     XDanteBrowseProcessor::XrunOnProcessingThread ([name]
@@ -405,6 +511,7 @@ void XDanteBase::xremoveDevice (const juce::String& name)
 
     // Nothing queued or outstanding may reach the record once it is gone; each channel change
     // among them is told refused first.
+    xdropRename (*record);
     xdropRequestsOf (*record);
     auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
     auto* route = XDanteRouteProcessor::XgetInstanceIfExists();

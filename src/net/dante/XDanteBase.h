@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct dapi;
 struct dante_runtime;
@@ -94,6 +96,8 @@ public:
     void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* record, bool open) override;
     void XdanteDevicePingResultHandler (XDanteProcessDevice* record, bool success) override;
     void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* record, QueltoDanteRequestType type) override;
+    /** Asks the interface status again while the identity is known and no status gave the ID. */
+    void XdanteDevicePassHandler (XDanteProcessDevice* record) override;
     void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* record) override;
     void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* record) override;
     void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* record) override;
@@ -121,6 +125,14 @@ public:
         new ID, the routing handle and channels opened by the name are dropped (the interface
         status that follows opens it again), and the identity is asked again. */
     void XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID) override;
+    /** Relayed as a second device's reports under the record's name, which bind nothing; the
+        by-name details would reach the record's own device and are not relayed. */
+    void XdeviceFormerInterfaceHandler (XDanteProcessDevice* record, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac,
+                                        juce::uint32 address, bool online, juce::uint32 linkSpeed) override;
+    /** The record takes its former device's ID back (unless another record carries it), nothing
+        refused: the routing handle opened by the name is dropped, and opened again at once when
+        that device was heard under the name, else at its next interface status. */
+    void XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* record) override;
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) override;
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;
@@ -162,6 +174,11 @@ private:
     /** Queues the identity query of a record whose identity is not known, at most every 3 s. */
     static void xaskIdentity (XDanteProcessDevice& record);
 
+    /** Queues the interface query of a record whose identity is known and whose ID no status
+        gave (its answer lost): only when none of the record's waits queued or in the ConMon
+        table, 3 s after the last one left, 30 s after ten asks. Routing opens only on a status. */
+    static void xaskInterfaces (XDanteProcessDevice& record);
+
     /** Tells the network listeners on the message thread. */
     static void xtellNetworkListeners (std::function<void (XDanteNetworkListener&)> call);
     static void xtellSystemErrorListeners (QueltoDanteErrorType type, const juce::String& text);
@@ -181,6 +198,27 @@ private:
     /** Tells the user, on the message thread, that the device was not renamed, and why (the
         text is made there). */
     static void xtellRenameRefused (const juce::String& name, const juce::String& newName, std::function<juce::String()> why);
+
+    /** A rename this program asked of a record's device, waiting (processing thread) until what
+        was asked of the device before it ended: the route and ConMon requests submitted up to
+        the marks. The channel changes asked meanwhile wait behind it. */
+    struct Rename
+    {
+        XDanteProcessDevice* record;
+        juce::String name, newName;
+        juce::uint64 routeMark, conmonMark;
+        std::vector<std::pair<XDanteChannelRequest, std::function<void (XDanteProcessDevice&)>>> behind;
+    };
+
+    Rename* xrenameOf (const XDanteProcessDevice& record);
+    void xaskRename (XDanteProcessDevice& record, const juce::String& name, const juce::String& newName);
+    /** Sends the record's rename once nothing asked before it waits or is out. */
+    void xrenameWhenDue (XDanteProcessDevice& record);
+    /** The record goes or is another device's: its rename is not sent, and is told refused with
+        what waited behind it. */
+    void xdropRename (XDanteProcessDevice& record);
+
+    std::vector<Rename> renames;
 
     juce::Array<XDanteNetworkListener*> networkListeners;
     juce::Array<XDanteSystemErrorListener*> systemErrorListeners;

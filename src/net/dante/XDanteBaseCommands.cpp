@@ -36,7 +36,20 @@ void XDanteBase::xwithRecord (const juce::String& name, const juce::String& notF
 void XDanteBase::xwithChannelRecord (const juce::String& name, const juce::String& notFound, XDanteChannelRequest request,
                                      std::function<void (XDanteProcessDevice&)> command, const juce::String& notFoundTail)
 {
-    xwithRecord (name, notFound, std::move (command), [name, request] { xtellChannelRefused (name, request, DANTE_REFUSED_NOT_SENT); }, notFoundTail);
+    xwithRecord (name, notFound, [request, command = std::move (command)] (XDanteProcessDevice& record)
+    {
+        // Behind this program's rename of the device: it goes only where the rename did not.
+        if (auto* hub = XgetInstanceIfExists())
+        {
+            if (auto* rename = hub->xrenameOf (record))
+            {
+                rename->behind.emplace_back (request, command);
+                return;
+            }
+        }
+
+        command (record);
+    }, [name, request] { xtellChannelRefused (name, request, DANTE_REFUSED_NOT_SENT); }, notFoundTail);
 }
 
 void XDanteBase::xtellChannelRefused (const juce::String& name, XDanteChannelRequest request, QueltoDanteRefusal reason)
@@ -260,23 +273,97 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::Str
 {
     xwithRecord (name, "XDanteBase::XconfigSetDeviceName: Cannot obtain dante device:", [name, newName] (XDanteProcessDevice& record)
     {
-        const auto result = XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
-
-        // A rename that did not leave keeps the device under its name: its record stays.
-        if (result != AUD_SUCCESS)
-        {
-            xtellRenameRefused (name, newName, [result] { return XrenameRefusalText ((int) result); });
-            return;
-        }
-
-        XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + XLogger::XoutsideText (newName));
-        record.routingOpenPending = false;
-        record.routingOpen = false;
-        record.routingOpenWaitSeconds = 0;
-        record.routingOpenRetriesLeft = 5;
-
-        // The device comes back under its new name as a new record.
         if (auto* hub = XgetInstanceIfExists())
-            hub->xremoveDevice (name);
+            hub->xaskRename (record, name, newName);
     }, [name, newName] { xtellRenameRefused (name, newName, [] { return XrenameUnknownDeviceText(); }); });
+}
+
+XDanteBase::Rename* XDanteBase::xrenameOf (const XDanteProcessDevice& record)
+{
+    for (auto& rename : renames)
+        if (rename.record == &record)
+            return &rename;
+
+    return nullptr;
+}
+
+void XDanteBase::xaskRename (XDanteProcessDevice& record, const juce::String& name, const juce::String& newName)
+{
+    // A second rename before the first left: the newer name is the one asked.
+    if (auto* waiting = xrenameOf (record))
+    {
+        XLogger::Xlog (XLOG_WARNING, "XDanteBase::XconfigSetDeviceName: \"" + XLogger::XoutsideText (name) + "\" to be renamed \""
+                                         + XLogger::XoutsideText (newName) + "\", not \"" + XLogger::XoutsideText (waiting->newName) + "\"");
+        waiting->newName = newName;
+        return;
+    }
+
+    auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
+    auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
+    renames.push_back ({ &record, name, newName, route != nullptr ? route->XsubmittedMark() : 0, conmon != nullptr ? conmon->XsubmittedMark() : 0, {} });
+    xrenameWhenDue (record);
+}
+
+void XDanteBase::xrenameWhenDue (XDanteProcessDevice& record)
+{
+    auto* rename = xrenameOf (record);
+
+    if (rename == nullptr)
+        return;
+
+    // What the user asked of the device before the rename reaches it first: each request ends
+    // answered, refused or timed out (the table gives a waiting one up after 10 s at most).
+    auto* route = XDanteRouteProcessor::XgetInstanceIfExists();
+    auto* conmon = XDanteConmonProcessor::XgetInstanceIfExists();
+
+    if ((route != nullptr && route->XholdsRequestsUpTo (&record, rename->routeMark))
+        || (conmon != nullptr && conmon->XholdsRequestsUpTo (&record, rename->conmonMark)))
+        return;
+
+    const auto taken = std::move (*rename);
+    renames.erase (renames.begin() + (rename - renames.data()));
+    const auto& name = taken.name;
+    const auto& newName = taken.newName;
+    const auto result = XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
+
+    // A rename that did not leave keeps the device under its name: its record stays, and what
+    // waited behind the rename goes now.
+    if (result != AUD_SUCCESS)
+    {
+        xtellRenameRefused (name, newName, [result] { return XrenameRefusalText ((int) result); });
+
+        for (const auto& [request, command] : taken.behind)
+            command (record);
+
+        return;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + XLogger::XoutsideText (newName));
+    record.routingOpenPending = false;
+    record.routingOpenRetriesLeft = 5;
+    record.routingOpen = false;
+    record.routingOpenWaitSeconds = 0;
+
+    // What waited behind the rename never left: it is to be asked again under the new name.
+    for (const auto& [request, command] : taken.behind)
+        xtellNetworkListeners ([name, request = request, newName] (XDanteNetworkListener& listener)
+                               { listener.XdeviceDanteChannelRequestRenamedHandler (name, (int) request.channel, request.setting, request.proxyID, newName); });
+
+    // The device comes back under its new name as a new record.
+    xremoveDevice (name);
+}
+
+void XDanteBase::xdropRename (XDanteProcessDevice& record)
+{
+    auto* rename = xrenameOf (record);
+
+    if (rename == nullptr)
+        return;
+
+    const auto dropped = std::move (*rename);
+    renames.erase (renames.begin() + (rename - renames.data()));
+    xtellRenameRefused (dropped.name, dropped.newName, [] { return XDanteRefusals::XreasonText (DANTE_REFUSED_DEVICE_LEFT); });
+
+    for (const auto& [request, command] : dropped.behind)
+        xtellChannelRefused (dropped.name, request, DANTE_REFUSED_DEVICE_LEFT);
 }

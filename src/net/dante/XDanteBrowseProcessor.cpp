@@ -190,6 +190,17 @@ void XDanteBrowseProcessor::XaddBackgroundQueryList (XDanteProcessDevice* record
     queryTypes.push_back (type);
 }
 
+int XDanteBrowseProcessor::XcountQueuedQueries (const XDanteProcessDevice* record, juce::uint16 type) const
+{
+    int count = 0;
+
+    for (size_t i = 0; i < queryDevices.size(); ++i)
+        if (queryDevices[i] == record && queryTypes[i] == type)
+            ++count;
+
+    return count;
+}
+
 void XDanteBrowseProcessor::XaddBackgroundRoutingQueryList (XDanteProcessDevice* record, QueltoDanteRoutingRequestType kind)
 {
     routingQueueDevices.push_back (record);
@@ -525,16 +536,17 @@ void XDanteBrowseProcessor::xonceASecondPass()
 
     for (auto* record : XDanteProcessDeviceList::XgetInstance().XgetAllProcessDevices())
     {
-        if (record->routingDevice == nullptr || record->routingOpen || ! record->routingOpenPending || record->routingOpenRetriesLeft <= 0)
-            continue;
-
-        if (record->routingOpenWaitSeconds++ >= 6)
+        if (record->routingDevice != nullptr && ! record->routingOpen && record->routingOpenPending && record->routingOpenRetriesLeft > 0
+            && record->routingOpenWaitSeconds++ >= 6)
         {
             record->routingOpenWaitSeconds = 0;
             --record->routingOpenRetriesLeft;
             route->XcloseDevice (record);
             route->XopenDevice (record);
         }
+
+        // The record's turn comes last: what it starts may end the record.
+        xnotify ([record] (XDanteProcessorListener& listener) { listener.XdanteDevicePassHandler (record); });
     }
 }
 

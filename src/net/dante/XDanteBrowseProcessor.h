@@ -84,13 +84,16 @@ public:
     int XgetQueuedRoutingActions() const noexcept { return (int) routingQueueDevices.size(); }
     /** The ConMon type of the query at a position of the background query queue. */
     juce::uint16 XgetQueuedQueryType (int index) const { return queryTypes[(size_t) index]; }
+    /** How many queries of the type for the record the background query queue holds. */
+    int XcountQueuedQueries (const XDanteProcessDevice* record, juce::uint16 type) const;
 
     void run() override;
 
     /** One queued device action, as a quiet cycle does it (public for the tests of the queues). */
     void xperformQueuedWork();
 
-    /** The once-per-second pass. */
+    /** The once-per-second pass: request time-outs, routing re-opens, and each record's turn
+        for its listeners (XdanteDevicePassHandler). */
     void xonceASecondPass();
 
     dapi* dapiHandle = nullptr;

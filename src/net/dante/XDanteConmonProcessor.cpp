@@ -3,6 +3,7 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteText.h"
+#include "services/XMonotonicClock.h"
 #include "services/XListenerCalls.h"
 
 #include <vector>
@@ -113,22 +114,26 @@ juce::String XDanteConmonProcessor::XgetCurrentPrimaryInterface() const
 
 //==============================================================================
 void XDanteConmonProcessor::xsendBody (XDanteProcessDevice* record, const juce::String& name, const juce::uint8* body, int size,
-                                       std::function<void()> afterwards, bool followUp)
+                                       std::function<void()> afterwards, bool followUp, juce::uint16 query)
 {
     std::vector<juce::uint8> copy (body, body + juce::jmax (0, size));
     const std::string device = name.toStdString();
 
-    auto send = [this, copy, device, afterwards] (int index)
+    auto send = [this, copy, device, afterwards, record, query] (int index)
     {
         conmon_client_send_control_message (conmonClient, XdanteConmonSendMessageResultHandler, table.XidSlot (index), device.c_str(), 0xFFFF,
                                             CONMON_VENDOR_ID_VIVAVAZO, copy.data(), (uint16_t) copy.size(), &C_controlTimeout);
+
+        // The record lives while its requests do: they go with it.
+        if (query == XDanteProcessDevice::C_interfaceQuery && record != nullptr)
+            record->XinterfaceQueryLeft (XMonotonicClock::XnowMs());
 
         if (afterwards)
             afterwards();
     };
 
     table.XsubmitRequest (record, DANTE_REQUEST_CONMON, C_requestTicks, std::move (send),
-                          "XDanteConmonProcessor->xsendConMonControlMessage: Too many outstanding requests! Abort!", afterwards, followUp);
+                          "XDanteConmonProcessor->xsendConMonControlMessage: Too many outstanding requests! Abort!", afterwards, followUp, {}, query);
 }
 
 void XDanteConmonProcessor::xsendConMonControlMessage (XDanteProcessDevice* record, const juce::uint8* body, int size)
@@ -154,9 +159,12 @@ void XDanteConmonProcessor::xsendControlThenSoftReset (XDanteProcessDevice* reco
 
 void XDanteConmonProcessor::XsendQueryMessage (XDanteProcessDevice* record, juce::uint16 type)
 {
+    if (record == nullptr)
+        return;
+
     juce::uint8 body[8] {};
     conmon_vivavazo_init_query_message (body, type, 1000000);
-    xsendConMonControlMessage (record, body, conmon_vivavazo_query_message_get_size());
+    xsendBody (record, record->danteDeviceName, body, conmon_vivavazo_query_message_get_size(), {}, false, type);
 }
 
 void XDanteConmonProcessor::XsendDeviceSoftReset (XDanteProcessDevice* record)

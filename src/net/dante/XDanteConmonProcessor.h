@@ -69,6 +69,14 @@ public:
 
     void xcheckRequestTimeOuts();
     void xclearDeviceRequests (XDanteProcessDevice* record);
+    /** How many queries of the type for the record wait in the table or are out. */
+    int XcountQueries (const XDanteProcessDevice* record, juce::uint16 type) const { return table.XcountQuery (record, type); }
+    /** The table's mark of what was submitted so far, and whether a request of the record
+        submitted up to a mark still waits or is out. */
+    juce::uint64 XsubmittedMark() const noexcept { return table.XsubmittedMark(); }
+    bool XholdsRequestsUpTo (const XDanteProcessDevice* record, juce::uint64 mark) const { return table.XholdsUpTo (record, mark); }
+    int XgetOutstandingRequests() const noexcept { return table.XgetRequestCount(); }
+    int XgetWaitingRequests() const noexcept { return table.XgetWaitingCount(); }
     void XprocessWaitingRequests() { table.XprocessWaiting(); }
     juce::int64 XnextWaitingDueMs() const { return table.XnextWaitingDueMs(); }
 
@@ -91,6 +99,11 @@ public:
     // Decoders of the status messages, each into the device's record.
     static void xhandleINTERFACE_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
     static void xhandleCLOCKING_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
+    /** Relays the interfaces of a status of the record's former device (stored nowhere). */
+    static void xrelayFormerDevice (conmon_vivavazo_body body, int count, XDanteProcessDevice* record);
+    /** The record took its ID: another record that remembered it forgets it, and one that
+        carried it goes back to its former device. */
+    static void xsettleOthersOf (XDanteProcessDevice* record);
     static void xhandleIFSTATS_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
     static void xhandleVERSION_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
     static void xhandleSRATE_STATUS (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record);
@@ -120,8 +133,9 @@ public:
 private:
     XDanteConmonProcessor();
 
+    /** query: the ConMon query type the body asks (0: none), kept with the request. */
     void xsendBody (XDanteProcessDevice* record, const juce::String& name, const juce::uint8* body, int size, std::function<void()> afterwards,
-                    bool followUp);
+                    bool followUp, juce::uint16 query = 0);
     void xsubscribeKeepAlive (XDanteProcessDevice* record, const juce::String& name, bool subscribe);
     XDanteInterfaceChoice xchooseInterface (int index);
 

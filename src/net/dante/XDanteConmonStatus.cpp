@@ -5,6 +5,8 @@
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteText.h"
 
+#include <algorithm>
+
 namespace
 {
     /** Tells the ConMon processor's listeners, as every decoder does for a changed group. */
@@ -94,16 +96,65 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
     const int count = conmon_vivavazo_interface_status_num_interfaces (body);
     const juce::uint8* firstInterface = conmon_vivavazo_interface_status_interface_at_index (body, 0);
     juce::int64 macID = 0;
+    juce::Array<juce::int64> listed;
+
+    for (int i = 0; i < count; ++i)
+        if (const juce::uint8* iface = conmon_vivavazo_interface_status_interface_at_index (body, (unsigned) i))
+            listed.add (XDanteProcessDevice::XmacID (conmon_vivavazo_interface_get_mac_address (iface)));
 
     if (firstInterface != nullptr)
     {
-        const auto* mac = conmon_vivavazo_interface_get_mac_address (firstInterface);
-
-        for (int b = 0; b < 6; ++b)
-            macID = (macID << 8) | mac[b];
+        macID = XDanteProcessDevice::XmacID (conmon_vivavazo_interface_get_mac_address (firstInterface));
 
         XLogger::Xlog (XLOG_DEBUG, "Interface Update - Device Name: \"" + XLogger::XoutsideText (record->danteDeviceName) + "\" ID: \"" + juce::String (macID)
                                        + "\" Number of Interfaces: \"" + juce::String (count) + "\"");
+    }
+
+    if (firstInterface != nullptr && record->deviceID != macID)
+    {
+        auto& list = XDanteProcessDeviceList::XgetInstance();
+        const auto lists = [&listed] (const juce::Array<juce::int64>& macs)
+        { return std::any_of (listed.begin(), listed.end(), [&macs] (juce::int64 mac) { return macs.contains (mac); }); };
+        const auto carriedElsewhere = [&] (juce::int64 id)
+        {
+            auto* other = list.XgetProcessDeviceByID (id);
+            return other != nullptr && other != record;
+        };
+
+        // A device lists its links in any order, or one of them alone: while a MAC the record
+        // holds is listed, it is the record's device and keeps its ID.
+        if (! lists (record->XheldMacs()))
+        {
+            // The device the record was before, still under the name, and no other record's:
+            // two live devices of one name. The record stays its own device's; the other's
+            // values are relayed as they came, stored nowhere.
+            if (record->formerDeviceID >= 0 && lists (record->XformerMacs()) && ! carriedElsewhere (record->formerDeviceID))
+            {
+                record->formerHeard = true;
+                xrelayFormerDevice (body, count, record);
+                return;
+            }
+
+            // None of them: another device under the name (a chain of renames), whose record
+            // it is from now on, what it held of the one before dropped first. A record with no
+            // ID yet takes interface 0's.
+            if (XDanteProcessDevice::XisMacID (record->deviceID))
+            {
+                XLogger::Xlog (XLOG_WARNING, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:"
+                                                 + XLogger::XoutsideText (record->danteDeviceName));
+
+                if (carriedElsewhere (record->deviceID))
+                    record->XforgetFormerDevice();
+                else
+                    record->XrememberFormerDevice();
+
+                record->XclearInterfaces();
+                xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceIDChangedHandler (record, macID); });
+            }
+
+            list.XchangeProcessDeviceID (record->danteDeviceName, macID);
+            xsettleOthersOf (record);
+        }
     }
 
     for (int i = 0; i < count; ++i)
@@ -120,20 +171,6 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
         const auto dns = conmon_vivavazo_interface_get_dns_server (iface);
         const auto gateway = conmon_vivavazo_interface_get_gateway (iface);
         const auto speed = conmon_vivavazo_interface_get_link_speed (iface);
-
-        if (firstInterface != nullptr && record->deviceID != macID)
-        {
-            // Another MAC under the name is another device (a chain of renames): the record is
-            // that device's from now on, what it held of the one before dropped first.
-            if (record->deviceID <= 0xFFFFFFFFFFFFll)
-            {
-                XLogger::Xlog (XLOG_WARNING, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:"
-                                                 + XLogger::XoutsideText (record->danteDeviceName));
-                xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceIDChangedHandler (record, macID); });
-            }
-
-            XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
-        }
 
         bool changed = XdanteStore (record->numInterfaces, count);
         changed = record->XsetDanteDeviceInterfaceMac (i, mac) || changed;
@@ -156,6 +193,45 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
 
         if (detail)
             xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceInterfaceDetailUpdateHandler (record, i); });
+    }
+}
+
+void XDanteConmonProcessor::xrelayFormerDevice (conmon_vivavazo_body body, int count, XDanteProcessDevice* record)
+{
+    const auto id = record->formerDeviceID;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::uint8* iface = conmon_vivavazo_interface_status_interface_at_index (body, (unsigned) i);
+
+        if (iface == nullptr)
+            continue;
+
+        const auto online = (conmon_vivavazo_interface_get_flags (iface) & 0x0001) != 0;
+        const auto* mac = conmon_vivavazo_interface_get_mac_address (iface);
+        const auto ip = conmon_vivavazo_interface_get_ip_address (iface);
+        const auto speed = conmon_vivavazo_interface_get_link_speed (iface);
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceFormerInterfaceHandler (record, id, count, i, mac, ip, online, speed); });
+    }
+}
+
+void XDanteConmonProcessor::xsettleOthersOf (XDanteProcessDevice* record)
+{
+    const auto id = record->deviceID;
+
+    for (auto* other : XDanteProcessDeviceList::XgetInstance().XgetAllProcessDevices())
+    {
+        if (other == record)
+            continue;
+
+        // The ID is this record's now: no other remembers it as its former device.
+        if (other->formerDeviceID == id)
+            other->XforgetFormerDevice();
+
+        // The other record's device is under this one's name now (a rename chain undone): the
+        // other's name reaches its former device again.
+        else if (other->deviceID == id && other->formerDeviceID >= 0)
+            xtell ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceFormerDeviceBackHandler (other); });
     }
 }
 
@@ -267,7 +343,9 @@ void XDanteConmonProcessor::xhandleMANF_VERSIONS_STATUS (const conmon_message_he
 
     auto& processor = XDanteBrowseProcessor::XgetInstance();
     processor.XaddBackgroundQueryList (record, 0x0061);
-    processor.XaddBackgroundQueryList (record, 0x0013);
+    processor.XaddBackgroundQueryList (record, XDanteProcessDevice::C_interfaceQuery);
+    record->interfaceQueryQueued = true;
+    ++record->interfaceQueryCount;
 }
 
 //==============================================================================

@@ -691,6 +691,11 @@ bool XDanteDeviceProxy::xputBackRefused (int n, QueltoDanteChannelSetting settin
 
 void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
 {
+    XdeviceDanteChannelRequestRefused (n, setting, XDanteRefusals::XreasonText (reason));
+}
+
+void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, const juce::String& why)
+{
     if (xputBackRefused (n, setting))
-        XDanteRefusals::XtellChannelRefused (XgetDeviceName(), n, setting, reason);
+        XDanteRefusals::XtellChannelRefused (XgetDeviceName(), n, setting, why);
 }

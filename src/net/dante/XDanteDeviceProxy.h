@@ -88,6 +88,8 @@ public:
         event is sent and the user is told; a setting the device has reported meanwhile as asked
         for stays. */
     void XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason);
+    /** As a refusal, told with the text given. */
+    void XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, const juce::String& why);
 
     /** Stores the channel counts of a report in the identity record; true when they changed
         (the caller then calls XtellChannelCounts). */

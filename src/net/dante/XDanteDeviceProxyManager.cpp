@@ -11,6 +11,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
+#include "services/XMonotonicClock.h"
 
 #include <algorithm>
 
@@ -417,7 +418,8 @@ bool XDanteDeviceProxyManager::xisBoundElsewhere (juce::int64 deviceID, juce::ui
     return false;
 }
 
-juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy& proxy) const
+juce::String XDanteDeviceProxyManager::xwhyNameOf (const XDanteDeviceProxy& proxy, const std::function<juce::String (juce::int64, const juce::String&,
+                                                                                                                   std::optional<juce::int64>)>& unshared) const
 {
     const juce::ScopedLock lock (managerLock);
     auto& p = const_cast<XDanteDeviceProxy&> (proxy);
@@ -435,11 +437,35 @@ juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy&
         return XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared,
                                          { name, juce::String (shared->second.first), juce::String (shared->second.second) });
 
-    // The hub's one record of the name is the device of the ID the name is bound to; bound to
-    // none, it is this one's while it is online.
     const auto bound = boundIDs.find (hash);
-    const bool reaches = bound != boundIDs.end() ? bound->second == id : p.XgetProxyOnlineStatus();
-    return reaches ? juce::String() : XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT);
+    return unshared (id, name, bound != boundIDs.end() ? std::optional<juce::int64> (bound->second) : std::nullopt);
+}
+
+juce::String XDanteDeviceProxyManager::XwhyUnreachable (const XDanteDeviceProxy& proxy) const
+{
+    return xwhyNameOf (proxy, [&proxy] (juce::int64 id, const juce::String&, std::optional<juce::int64> bound)
+    {
+        // The hub's one record of the name is the device of the ID the name is bound to; bound
+        // to none, it is this one's while it is online.
+        const bool reaches = bound.has_value() ? *bound == id : const_cast<XDanteDeviceProxy&> (proxy).XgetProxyOnlineStatus();
+        return reaches ? juce::String() : XDanteRefusals::XreasonText (DANTE_REFUSED_NOT_SENT);
+    });
+}
+
+juce::String XDanteDeviceProxyManager::XwhyNameReachesAnother (const XDanteDeviceProxy& source, const juce::String& heldSubscription) const
+{
+    return xwhyNameOf (source, [&heldSubscription] (juce::int64 id, const juce::String& name, std::optional<juce::int64> bound)
+    {
+        // Bound to none, the name may still be the source's (a device restarting under it).
+        if (! bound.has_value() || *bound == id)
+            return juce::String();
+
+        if (heldSubscription.isNotEmpty())
+            return XLiteral::XformatLiteral (XMessageRow::danteHeldSourceNameElsewhere,
+                                             { name, juce::String (*bound), juce::String (id), heldSubscription });
+
+        return XLiteral::XformatLiteral (XMessageRow::danteSourceNameElsewhere, { name, juce::String (*bound), juce::String (id) });
+    });
 }
 
 XDanteDeviceProxy* XDanteDeviceProxyManager::xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName)
@@ -457,13 +483,30 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xaddByID (const juce::String& name,
     return proxy;
 }
 
-void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID)
+void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID, bool wait)
 {
     XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNamesake: a second device named \"" + XLogger::XoutsideText (name) + "\", known ID "
                                      + juce::String (knownID) + ", new ID " + juce::String (deviceID));
 
     sharedNames[xhash (name)] = { knownID, deviceID };
 
+    if (! wait)
+    {
+        xshowNamesake (name, knownID, deviceID);
+        return;
+    }
+
+    const auto same = [&] (const Namesake& n) { return n.knownID == knownID && n.deviceID == deviceID; };
+
+    if (toldNamesakes.count ({ knownID, deviceID }) == 0 && std::none_of (pendingNamesakes.begin(), pendingNamesakes.end(), same))
+        pendingNamesakes.push_back ({ name, knownID, deviceID, XMonotonicClock::XnowMs() + C_tellAfterMs });
+
+    if (! isTimerRunning())
+        startTimer (1000);
+}
+
+void XDanteDeviceProxyManager::xshowNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID)
+{
     if (toldNamesakes.insert ({ knownID, deviceID }).second)
         XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices,
                                                                          { name, juce::String (knownID), juce::String (deviceID) }));
@@ -474,15 +517,85 @@ void XDanteDeviceProxyManager::xtellNameTaken (const juce::String& name, juce::i
     XLogger::Xlog (XLOG_WARNING, "XDanteDeviceProxyManager->xtellNameTaken: \"" + XLogger::XoutsideText (name) + "\" is device ID " + juce::String (deviceID)
                                      + " now; device ID " + juce::String (absentID) + " is offline");
 
-    if (replaying || ! xfollowedInProject (absentID))
+    if (replaying || toldNamesTaken.count ({ absentID, deviceID }) != 0)
         return;
 
-    if (toldNamesTaken.insert ({ absentID, deviceID }).second)
-        XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent,
-                                                                         { name, juce::String (deviceID), juce::String (absentID) }));
+    const auto same = [&] (const NameTaken& p) { return p.absentID == absentID && p.deviceID == deviceID; };
+
+    if (std::none_of (pendingNamesTaken.begin(), pendingNamesTaken.end(), same))
+        pendingNamesTaken.push_back ({ name, absentID, deviceID, XMonotonicClock::XnowMs() + C_tellAfterMs });
+
+    if (! isTimerRunning())
+        startTimer (1000);
 }
 
-XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder)
+void XDanteDeviceProxyManager::xheardID (juce::int64 deviceID)
+{
+    // A device renamed into another's name while that one was being renamed (a swap): it is
+    // here under its new name, not absent.
+    if (! replaying)
+        pendingNamesTaken.erase (std::remove_if (pendingNamesTaken.begin(), pendingNamesTaken.end(),
+                                                 [deviceID] (const NameTaken& p) { return p.absentID == deviceID; }),
+                                 pendingNamesTaken.end());
+}
+
+void XDanteDeviceProxyManager::XtimerCallback()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<NameTaken> due;
+
+    {
+        const juce::ScopedLock lock (managerLock);
+        const auto now = XMonotonicClock::XnowMs();
+
+        for (auto it = pendingNamesTaken.begin(); it != pendingNamesTaken.end();)
+        {
+            if (it->dueMs <= now)
+            {
+                due.push_back (*it);
+                it = pendingNamesTaken.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+
+        // A second device of a name is told while the name is still shared by the two.
+        for (auto it = pendingNamesakes.begin(); it != pendingNamesakes.end();)
+        {
+            if (it->dueMs > now)
+            {
+                ++it;
+                continue;
+            }
+
+            const auto shared = sharedNames.find (xhash (it->name));
+
+            if (shared != sharedNames.end() && shared->second == std::make_pair (it->knownID, it->deviceID))
+                xshowNamesake (it->name, it->knownID, it->deviceID);
+
+            it = pendingNamesakes.erase (it);
+        }
+
+        if (pendingNamesTaken.empty() && pendingNamesakes.empty())
+            stopTimer();
+    }
+
+    // The physical-device layer takes its own lock, which it holds while it calls this manager:
+    // it is asked with this one's released.
+    for (const auto& taken : due)
+    {
+        if (! xfollowedInProject (taken.absentID) || ! toldNamesTaken.insert ({ taken.absentID, taken.deviceID }).second)
+            continue;
+
+        XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent,
+                                                                         { taken.name, juce::String (taken.deviceID), juce::String (taken.absentID) }));
+    }
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool namesake, bool& announce,
+                                                     XDanteDeviceProxy*& placeholder)
 {
     placeholder = nullptr;
     announce = false;
@@ -534,7 +647,7 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name,
             if (holderAbsent)
                 xtellNameTaken (name, xrecordID (*byName), deviceID);
             else if (holderOfRealID)
-                xtellNamesake (name, xrecordID (*byName), deviceID);
+                xtellNamesake (name, xrecordID (*byName), deviceID, namesake);
 
             bind();
             return proxy;
@@ -603,7 +716,7 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xresolve (const juce::String& name,
     xnameAs (byID, name, false);
 
     if (const auto bound = boundIDs.find (hash); bound == boundIDs.end() || bound->second != deviceID)
-        xtellNamesake (name, xrecordID (*byName), deviceID);
+        xtellNamesake (name, xrecordID (*byName), deviceID, namesake);
 
     bind();
     return byID;
@@ -733,6 +846,30 @@ void XDanteDeviceProxyManager::XdeviceIdentityUpdateHandler (const juce::String&
 void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n,
                                                               const juce::uint8* mac, juce::uint32 address)
 {
+    xinterfaceReport (name, deviceID, numInterfaces, n, mac, address, false);
+}
+
+void XDanteDeviceProxyManager::XdeviceNamesakeInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n,
+                                                                      const juce::uint8* mac, juce::uint32 address)
+{
+    xinterfaceReport (name, deviceID, numInterfaces, n, mac, address, true);
+}
+
+void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int n, bool online,
+                                                                          juce::uint32 linkSpeed)
+{
+    xlinkReport (name, deviceID, n, online, linkSpeed, false);
+}
+
+void XDanteDeviceProxyManager::XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int n, bool online,
+                                                                                  juce::uint32 linkSpeed)
+{
+    xlinkReport (name, deviceID, n, online, linkSpeed, true);
+}
+
+void XDanteDeviceProxyManager::xinterfaceReport (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac,
+                                                 juce::uint32 address, bool namesake)
+{
     std::array<juce::uint8, 6> macBytes {};
 
     if (mac != nullptr)
@@ -740,7 +877,7 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
 
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return xonMessageThread ([=] (XDanteDeviceProxyManager& m)
-                                 { m.XdeviceInterfaceUpdateHandler (name, deviceID, numInterfaces, n, macBytes.data(), address); });
+                                 { m.xinterfaceReport (name, deviceID, numInterfaces, n, macBytes.data(), address, namesake); });
 
     bool announce = false;
     XDanteDeviceProxy* proxy = nullptr;
@@ -748,7 +885,8 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xresolve (name, deviceID, ! replaying, announce, placeholder);
+        xheardID (deviceID);
+        proxy = xresolve (name, deviceID, ! replaying && ! namesake, namesake, announce, placeholder);
     }
 
     if (proxy == nullptr)
@@ -763,11 +901,10 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
         xannounce (proxy);
 }
 
-void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int n, bool online,
-                                                                          juce::uint32 linkSpeed)
+void XDanteDeviceProxyManager::xlinkReport (const juce::String& name, juce::int64 deviceID, int n, bool online, juce::uint32 linkSpeed, bool namesake)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceInterfaceOnlineStatusUpdateHandler (name, deviceID, n, online, linkSpeed); });
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.xlinkReport (name, deviceID, n, online, linkSpeed, namesake); });
 
     bool announce = false;
     XDanteDeviceProxy* proxy = nullptr;
@@ -775,7 +912,11 @@ void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const 
 
     {
         const juce::ScopedLock lock (managerLock);
-        proxy = xresolve (name, deviceID, online && ! replaying, announce, placeholder);
+
+        if (online)
+            xheardID (deviceID);
+
+        proxy = xresolve (name, deviceID, online && ! replaying && ! namesake, namesake, announce, placeholder);
 
         if (proxy != nullptr && ! announce && xisRealID (xrecordID (*proxy)) && xannounceDue (*proxy))
         {
@@ -971,22 +1112,33 @@ void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRefusedHandler (const j
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason, proxyID); });
 
-    XDanteDeviceProxy* proxy = nullptr;
-
-    {
-        const juce::ScopedLock lock (managerLock);
-
-        if (xisRealID (proxyID))
-            proxy = xfindByID (proxyID);
-
-        if (proxy == nullptr)
-            proxy = xfindReporter (name);
-    }
-
-    if (proxy != nullptr)
+    if (auto* proxy = xrefusedTo (name, proxyID))
         proxy->XdeviceDanteChannelRequestRefused (channel, setting, reason);
     else
         XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: " + name);
+}
+
+void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRenamedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                                        juce::int64 proxyID, const juce::String& newName)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRenamedHandler (name, channel, setting, proxyID, newName); });
+
+    if (auto* proxy = xrefusedTo (name, proxyID))
+        proxy->XdeviceDanteChannelRequestRefused (channel, setting, XDanteRefusals::XrenamedHereText (newName));
+    else
+        XLogger::Xlog (XLOG_ERROR, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRenamedHandler: Cannot find device Proxy: " + name);
+}
+
+XDanteDeviceProxy* XDanteDeviceProxyManager::xrefusedTo (const juce::String& name, juce::int64 proxyID) const
+{
+    const juce::ScopedLock lock (managerLock);
+    XDanteDeviceProxy* proxy = nullptr;
+
+    if (xisRealID (proxyID))
+        proxy = xfindByID (proxyID);
+
+    return proxy != nullptr ? proxy : xfindReporter (name);
 }
 
 //==============================================================================

@@ -4,8 +4,11 @@
 #include "net/dante/XDanteListeners.h"
 #include "net/proxies/XProxyLimit.h"
 
+#include <juce_events/juce_events.h>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -44,11 +47,15 @@ class XProxyListener;
     (XreachesItsDevice).
 
     It lives on the message thread: reports that arrive on another thread are copied and
-    applied there in order. The maps are locked for the heartbeat monitor's walk.
+    applied there in order. The maps are locked for the heartbeat monitor's walk. What the user
+    is told of a name taken from an absent device waits C_tellAfterMs on the manager's timer, and
+    is dropped when that device reports its ID meanwhile (a swap of names in progress); the
+    physical-device layer is asked of a project's devices only with the lock released.
 
     Proxies are held to the proxy limit (XProxyLimit): once it is reached, the reports of a
     device name without a proxy are dropped. */
-class XDanteDeviceProxyManager : public XDanteNetworkListener
+class XDanteDeviceProxyManager : public XDanteNetworkListener,
+                                 private juce::Timer
 {
 public:
     static XDanteDeviceProxyManager& XgetInstance();
@@ -82,6 +89,14 @@ public:
     juce::String XwhyUnreachable (const XDanteDeviceProxy& proxy) const;
     bool XreachesItsDevice (const XDanteDeviceProxy& proxy) const { return XwhyUnreachable (proxy).isEmpty(); }
 
+    /** Why a subscription by the name of the source's device would reach another device, as the
+        user is told; empty when it reaches the source, or may (a name no ID report bound: a
+        device restarting under it, or the start's cached devices). The name is bound to another
+        ID by that one's report, or shared with a live device (row danteRefusedNameShared).
+        heldSubscription: the subscription the receiving channel holds already by that name
+        (empty when none), which is kept, and said so. */
+    juce::String XwhyNameReachesAnother (const XDanteDeviceProxy& source, const juce::String& heldSubscription = {}) const;
+
     /** While it lives, the reports given to the manager are a device list's replay (start-up):
         they key and announce each cached device, offline, and bind no name to a record. */
     class XCachedReplay
@@ -111,6 +126,13 @@ public:
                                         const juce::uint8* mac, juce::uint32 address) override;
     void XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
                                                     juce::uint32 linkSpeed) override;
+    /** As the interface reports, binding nothing: the name stays its record's device's, and a
+        second device of a live one's name is told only when the name is still shared by the two
+        C_tellAfterMs later. */
+    void XdeviceNamesakeInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int interfaceNumber,
+                                                const juce::uint8* mac, juce::uint32 address) override;
+    void XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
+                                                            juce::uint32 linkSpeed) override;
     void XdeviceInterfaceDetailUpdateHandler (const juce::String& name, int interfaceNumber, juce::uint32 subnet, juce::uint32 gateway,
                                               juce::uint32 dns, bool dhcp) override;
     void XdeviceVersionUpdateHandler (const juce::String& name, const juce::String& danteModelName, const juce::String& softwareVersion,
@@ -135,9 +157,19 @@ public:
         no proxy of a real ID asked (or that one is gone). */
     void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
                                                    QueltoDanteRefusal reason, juce::int64 proxyID) override;
+    /** As a refusal, told with the rename's name. */
+    void XdeviceDanteChannelRequestRenamedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                   juce::int64 proxyID, const juce::String& newName) override;
 
     /** IDs at or above this are placeholders, never entered in the ID map. */
     static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;
+
+    /** How long a notice waits for what would make it untrue, in XMonotonicClock milliseconds. */
+    static constexpr juce::int64 C_tellAfterMs = 10000;
+
+    /** The manager's timer (message thread): tells each notice whose wait ended and that nothing
+        made untrue meanwhile. Tests call it after moving the clock. */
+    void XtimerCallback();
 
 private:
     XDanteDeviceProxyManager();
@@ -194,22 +226,44 @@ private:
         keyed, renamed or made (lock held); placeholder is set when a placeholder proxy of the name
         is to be merged into it. binds: the report is the name's record's (not the replay's, and
         not a link going down). Null when none may be made. */
-    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool& announce, XDanteDeviceProxy*& placeholder);
+    XDanteDeviceProxy* xresolve (const juce::String& name, juce::int64 deviceID, bool binds, bool namesake, bool& announce, XDanteDeviceProxy*& placeholder);
+
+    /** An interface or interface-online report; namesake: a second device's under the name of
+        the hub's record of another, binding nothing. */
+    void xinterfaceReport (const juce::String& name, juce::int64 deviceID, int numInterfaces, int n, const juce::uint8* mac, juce::uint32 address,
+                           bool namesake);
+    void xlinkReport (const juce::String& name, juce::int64 deviceID, int n, bool online, juce::uint32 linkSpeed, bool namesake);
 
     /** A proxy of its own for a device reported under a name whose proxy has another real ID:
         keyed by its ID; it takes the name's entry when takesName is set (the holder is absent),
         else the name stays with the holder. Null when the limit leaves no room. */
     XDanteDeviceProxy* xaddByID (const juce::String& name, juce::int64 deviceID, bool takesName);
-    /** Logs a second device of a known name; the user hears of each pair of IDs once. The name
-        is shared from then on (no change goes by it). */
-    void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
+    /** Row danteRefusedNameShared's text for a real-ID proxy of this manager's whose name is
+        shared, else what unshared says of its ID, name and the ID the name is bound to (none
+        for a placeholder or a proxy of no manager's). */
+    juce::String xwhyNameOf (const XDanteDeviceProxy& proxy,
+                             const std::function<juce::String (juce::int64, const juce::String&, std::optional<juce::int64>)>& unshared) const;
+
+    /** Logs a second device of a known name; the user hears of each pair of IDs once (wait: only
+        when the name is still shared by the two C_tellAfterMs later). The name is shared from
+        then on (no change goes by it). */
+    void xtellNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID, bool wait);
+    void xshowNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID);
     /** Logs that an absent device's name is another device's now; where a device of a project
-        follows the absent one, the user hears of each pair of IDs once. */
+        follows the absent one, the user hears of each pair of IDs once, C_tellAfterMs later,
+        unless the absent device reports its ID meanwhile (lock held). */
     void xtellNameTaken (const juce::String& name, juce::int64 absentID, juce::int64 deviceID);
+    /** An ID report of the device (not the replay's): it is not absent (lock held). */
+    void xheardID (juce::int64 deviceID);
+
+    void timerCallback() override { XtimerCallback(); }
 
     /** The placeholder proxy hands what it gathered to the proxy of the device's real ID and goes
         (its placeholder released); that proxy is announced when it is due. */
     void xmerge (XDanteDeviceProxy* placeholder, XDanteDeviceProxy* keyed);
+
+    /** The proxy a refusal is told to: that of the real ID that asked, else the name's. */
+    XDanteDeviceProxy* xrefusedTo (const juce::String& name, juce::int64 proxyID) const;
 
     /** Applies a report on the message thread: at once there, else as a posted copy. */
     static void xonMessageThread (std::function<void (XDanteDeviceProxyManager&)> apply);
@@ -233,6 +287,24 @@ private:
     std::set<std::pair<juce::int64, juce::int64>> toldNamesakes;
     /** The pairs of IDs (the absent one, the one under its name now) the user was told of. */
     std::set<std::pair<juce::int64, juce::int64>> toldNamesTaken;
+
+    /** A name taken from an absent device, waiting to be told. */
+    struct NameTaken
+    {
+        juce::String name;
+        juce::int64 absentID, deviceID, dueMs;
+    };
+
+    std::vector<NameTaken> pendingNamesTaken;
+
+    /** A second device of a name, waiting to be told. */
+    struct Namesake
+    {
+        juce::String name;
+        juce::int64 knownID, deviceID, dueMs;
+    };
+
+    std::vector<Namesake> pendingNamesakes;
     bool replaying = false;
     juce::Array<XProxyListener*> proxyAddedListeners;
     juce::Array<XProxyListener*> proxyRemovedListeners;

@@ -20,6 +20,8 @@ public:
     virtual void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* record, bool open) = 0;
     virtual void XdanteDevicePingResultHandler (XDanteProcessDevice* record, bool success) = 0;
     virtual void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* record, QueltoDanteRequestType type) = 0;
+    /** The once-a-second pass reached the record. */
+    virtual void XdanteDevicePassHandler (XDanteProcessDevice* record) = 0;
     virtual void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* record) = 0;
     virtual void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* record) = 0;
     virtual void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* record) = 0;
@@ -46,6 +48,14 @@ public:
         device its name reaches is another one now (a chain of renames, a replaced unit). Told
         before the record takes the new ID. */
     virtual void XdanteDeviceIDChangedHandler (XDanteProcessDevice* record, juce::int64 newID) = 0;
+    /** One interface of the record's former device, whose status came under the record's name
+        again (two live devices of one name): the values of the status, stored nowhere; deviceID
+        is the former device's. */
+    virtual void XdeviceFormerInterfaceHandler (XDanteProcessDevice* record, juce::int64 deviceID, int numInterfaces, int interfaceNumber,
+                                                const juce::uint8* mac, juce::uint32 address, bool online, juce::uint32 linkSpeed) = 0;
+    /** Another record took the record's ID: the device its name reaches is its former device
+        again (a chain of renames undone). */
+    virtual void XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* record) = 0;
     /** A channel request of a control command was not carried out. */
     virtual void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) = 0;
     virtual void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) = 0;
@@ -67,6 +77,12 @@ public:
                                                 const juce::uint8* mac, juce::uint32 address) = 0;
     virtual void XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
                                                             juce::uint32 linkSpeed) = 0;
+    /** The interface reports of a second device under the name, whose hub record is another
+        device's (the record's former device heard again): they bind nothing to the name. */
+    virtual void XdeviceNamesakeInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int interfaceNumber,
+                                                        const juce::uint8* mac, juce::uint32 address) = 0;
+    virtual void XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
+                                                                    juce::uint32 linkSpeed) = 0;
     virtual void XdeviceInterfaceDetailUpdateHandler (const juce::String& name, int interfaceNumber, juce::uint32 subnet, juce::uint32 gateway,
                                                       juce::uint32 dns, bool dhcp) = 0;
     virtual void XdeviceVersionUpdateHandler (const juce::String& name, const juce::String& danteModelName, const juce::String& softwareVersion,
@@ -92,6 +108,10 @@ public:
         (XDanteChannelRequest::C_noProxyID when none did: the name tells). */
     virtual void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
                                                            QueltoDanteRefusal reason, juce::int64 proxyID) = 0;
+    /** A channel setting asked of the device while this program's rename of it waited was not
+        sent: the stack took the rename (newName), and the record of the old name goes. */
+    virtual void XdeviceDanteChannelRequestRenamedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                           juce::int64 proxyID, const juce::String& newName) = 0;
 };
 
 //==============================================================================

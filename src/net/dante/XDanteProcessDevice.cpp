@@ -67,6 +67,80 @@ void XDanteProcessDevice::XfitChannelTables()
     rxChannelMute.XresizeTo (numRxChannels);
 }
 
+juce::int64 XDanteProcessDevice::XmacID (const juce::uint8* mac) noexcept
+{
+    juce::int64 id = 0;
+
+    for (int b = 0; mac != nullptr && b < 6; ++b)
+        id = (id << 8) | mac[b];
+
+    return id;
+}
+
+juce::Array<juce::int64> XDanteProcessDevice::xmacsOf (juce::int64 id, juce::int32 count, const PerInterface<std::array<juce::uint8, 6>>& macs)
+{
+    juce::Array<juce::int64> held;
+
+    if (XisMacID (id))
+        held.add (id);
+
+    for (int i = 0; i < juce::jmin (count, MAX_DANTE_INTERFACES); ++i)
+        if (const auto mac = XmacID (macs[(size_t) i].data()); mac != 0)
+            held.addIfNotAlreadyThere (mac);
+
+    return held;
+}
+
+juce::Array<juce::int64> XDanteProcessDevice::XheldMacs() const
+{
+    return xmacsOf (deviceID, numInterfaces, interfaceMac);
+}
+
+void XDanteProcessDevice::XinterfaceQueryLeft (juce::int64 nowMs) noexcept
+{
+    // Asked often at first (a lost answer is one datagram), seldom once it stays unanswered.
+    nextInterfaceQueryTime = nowMs + (interfaceQueryCount >= 10 ? 30000 : 3000);
+}
+
+void XDanteProcessDevice::XclearInterfaces()
+{
+    numInterfaces = 0;
+    interfaceMac = {};
+    interfaceIP = {};
+    interfaceSubnet = {};
+    interfaceGateway = {};
+    interfaceDNS = {};
+    interfaceDHCP = {};
+}
+
+void XDanteProcessDevice::XrememberFormerDevice()
+{
+    formerDeviceID = deviceID;
+    formerNumInterfaces = numInterfaces;
+    formerInterfaceMac = interfaceMac;
+    formerHeard = false;
+}
+
+juce::Array<juce::int64> XDanteProcessDevice::XformerMacs() const
+{
+    return formerDeviceID >= 0 ? xmacsOf (formerDeviceID, formerNumInterfaces, formerInterfaceMac) : juce::Array<juce::int64>();
+}
+
+void XDanteProcessDevice::XrestoreFormerInterfaces()
+{
+    XclearInterfaces();
+    numInterfaces = formerNumInterfaces;
+    interfaceMac = formerInterfaceMac;
+}
+
+void XDanteProcessDevice::XforgetFormerDevice()
+{
+    formerDeviceID = -1;
+    formerNumInterfaces = 0;
+    formerInterfaceMac = {};
+    formerHeard = false;
+}
+
 bool XDanteProcessDevice::XsetDanteDevieIfTxUtil (int n, juce::uint32 value)
 {
     return xsetPerInterface (ifTxUtil, n, value, "XDanteProcessDevice->XsetDanteDevieIfTxUtil: Invalid interface Number ");

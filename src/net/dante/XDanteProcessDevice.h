@@ -48,6 +48,35 @@ public:
         numRxChannels): every channel the device has is kept. */
     void XfitChannelTables();
 
+    /** The six MAC bytes as one number, the first byte most significant: a device's ID. */
+    static juce::int64 XmacID (const juce::uint8* mac) noexcept;
+
+    /** Whether the ID is MAC-derived, not drawn from the list's generator. */
+    static bool XisMacID (juce::int64 id) noexcept { return id >= 0 && id <= 0xFFFFFFFFFFFFll; }
+
+    /** The MACs the record holds of its device, as IDs: its ID's, when MAC-derived, and that of
+        each interface stored (below numInterfaces). */
+    juce::Array<juce::int64> XheldMacs() const;
+
+    /** An interface query of the record left at that time: the bound of the next. */
+    void XinterfaceQueryLeft (juce::int64 nowMs) noexcept;
+
+    /** The ConMon query of a device's interface status. */
+    static constexpr juce::uint16 C_interfaceQuery = 0x0013;
+
+    /** Forgets every interface's values and their count (another device takes the record). */
+    void XclearInterfaces();
+
+    /** Remembers the record's device as its former one (another device takes the record): its
+        ID and its interfaces' MACs. */
+    void XrememberFormerDevice();
+    /** The MACs of the former device, as IDs (empty when none is remembered). */
+    juce::Array<juce::int64> XformerMacs() const;
+    /** The former device is the record's again: its ID is taken back by the caller; its MACs are
+        the record's interfaces, their other values unknown. */
+    void XrestoreFormerInterfaces();
+    void XforgetFormerDevice();
+
     template <typename T>
     using PerInterface = std::array<T, MAX_DANTE_INTERFACES>;
     template <typename T>
@@ -61,6 +90,12 @@ public:
     bool identityKnown = false;
     /** Bound of the identity-query rate limit, in the integration's milliseconds; 0 = none. */
     juce::int64 nextIdentityQueryTime = 0;
+    /** While the identity is known and no interface status gave the ID: when the interface
+        status may be asked again (3 s after the last query left, 30 s after ten asks; 0 = none
+        left yet), how often it was asked, and whether a query was queued that may still wait. */
+    juce::int64 nextInterfaceQueryTime = 0;
+    juce::int32 interfaceQueryCount = 0;
+    bool interfaceQueryQueued = false;
     bool routingOpenPending = false;
     bool routingOpen = false;
     juce::int32 routingOpenWaitSeconds = 0;
@@ -107,6 +142,13 @@ public:
     PerInterface<juce::uint32> interfaceGateway {};
     PerInterface<juce::uint32> interfaceDNS {};
     PerInterface<bool> interfaceDHCP {};
+    /** The device the record was before another device's status took it (a rename chain, or
+        two live devices of one name): its ID (-1: none), its interfaces' MACs, and whether its
+        status was heard under the name since. */
+    juce::int64 formerDeviceID = -1;
+    juce::int32 formerNumInterfaces = 0;
+    PerInterface<std::array<juce::uint8, 6>> formerInterfaceMac {};
+    bool formerHeard = false;
     dr_txchannel** txChannels = nullptr;
     dr_rxchannel** rxChannels = nullptr;
     PerChannel<juce::String> txChannelName;
@@ -121,6 +163,9 @@ public:
     PerChannel<bool> rxChannelMute {};
 
 private:
+    /** The ID, when MAC-derived, and the MACs of the first count interfaces, as IDs. */
+    static juce::Array<juce::int64> xmacsOf (juce::int64 id, juce::int32 count, const PerInterface<std::array<juce::uint8, 6>>& macs);
+
     /** Stores into field[n] when n is a valid interface number and the value differs. */
     template <typename T, typename V>
     bool xsetPerInterface (PerInterface<T>& field, int n, const V& value, const char* what);

@@ -63,6 +63,11 @@ juce::String XDanteRefusals::XreasonText (QueltoDanteRefusal reason)
     return XLiteral::XgetLiteral (DanteRefusalDetail::reasonRow (reason));
 }
 
+juce::String XDanteRefusals::XrenamedHereText (const juce::String& newName)
+{
+    return XLiteral::XformatLiteral (XMessageRow::danteRefusedRenamedHere, { newName });
+}
+
 juce::String XDanteRefusals::XchannelLine (const juce::String& device, int channel, QueltoDanteChannelSetting setting, const juce::String& why)
 {
     using namespace DanteRefusalDetail;

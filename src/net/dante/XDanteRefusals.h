@@ -28,6 +28,10 @@ public:
     /** Why a channel setting was not made, as the lines say it. */
     static juce::String XreasonText (QueltoDanteRefusal reason);
 
+    /** Why a channel setting asked while this program's rename of the device waited was not
+        made: the device is newName now. */
+    static juce::String XrenamedHereText (const juce::String& newName);
+
     /** Keeps the refusals told while it lives; what it still holds when it ends is told as a
         warning. The newest collection keeps them. */
     class XCollection

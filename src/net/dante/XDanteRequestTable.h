@@ -56,9 +56,9 @@ public:
         that it leaves right after. The channel setting is the change a waiting request carries
         out: told when the request is purged with its device. */
     void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
-                         std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {})
+                         std::function<void()> onDropped = {}, bool atFront = false, XDanteChannelRequest request = {}, juce::uint16 query = 0)
     {
-        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request };
+        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XMonotonicClock::XnowMs(), request, query, ++submitted };
 
         if (waiting.empty())
         {
@@ -66,6 +66,7 @@ public:
 
             if (index >= 0)
             {
+                xassign (index, item);
                 item.send (index);
                 return;
             }
@@ -103,6 +104,7 @@ public:
 
             Waiting ready = std::move (head);
             waiting.pop_front();
+            xassign (index, ready);
             ready.send (index);
         }
     }
@@ -142,6 +144,8 @@ public:
         timeOuts[(size_t) index] = ticks;
         ids[(size_t) index] = RequestID {};
         requests[(size_t) index] = {};
+        queries[(size_t) index] = 0;
+        sequences[(size_t) index] = 0;
         lastRequestTime = XMonotonicClock::XnowMs();
         return index;
     }
@@ -273,6 +277,40 @@ public:
     int XgetRequestCount() const noexcept { return requestCount; }
     int XgetWaitingCount() const noexcept { return (int) waiting.size(); }
 
+    /** How many of the record's requests carrying the query (a ConMon query type given at
+        submission) wait or are out. */
+    int XcountQuery (const XDanteProcessDevice* record, juce::uint16 query) const
+    {
+        int count = 0;
+
+        for (int i = 0; i < juce::jmin (requestCount, C_size); ++i)
+            if (types[(size_t) i] != DANTE_REQUEST_NONE && records[(size_t) i] == record && queries[(size_t) i] == query)
+                ++count;
+
+        for (const auto& item : waiting)
+            if (item.record == record && item.query == query)
+                ++count;
+
+        return count;
+    }
+
+    /** The mark of the requests submitted so far: those submitted later are after it. */
+    juce::uint64 XsubmittedMark() const noexcept { return submitted; }
+
+    /** Whether a request of the record submitted up to the mark still waits or is out. */
+    bool XholdsUpTo (const XDanteProcessDevice* record, juce::uint64 mark) const
+    {
+        for (int i = 0; i < juce::jmin (requestCount, C_size); ++i)
+            if (types[(size_t) i] != DANTE_REQUEST_NONE && records[(size_t) i] == record && sequences[(size_t) i] <= mark)
+                return true;
+
+        for (const auto& item : waiting)
+            if (item.record == record && item.sequence <= mark)
+                return true;
+
+        return false;
+    }
+
     /** Whether a waiting request belongs to the record. */
     bool XisWaiting (const XDanteProcessDevice* record) const
     {
@@ -294,7 +332,16 @@ private:
         std::function<void()> onDropped;
         juce::int64 submittedMs;
         XDanteChannelRequest request;
+        juce::uint16 query;
+        juce::uint64 sequence;
     };
+
+    /** What an entry keeps of the request it was reserved for. */
+    void xassign (int index, const Waiting& item)
+    {
+        queries[(size_t) index] = item.query;
+        sequences[(size_t) index] = item.sequence;
+    }
 
     bool xpacingSlotDue() const { return XMonotonicClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
 
@@ -329,6 +376,8 @@ private:
         timeOuts[n] = -1;
         types[n] = DANTE_REQUEST_NONE;
         requests[n] = {};
+        queries[n] = 0;
+        sequences[n] = 0;
     }
 
     const juce::String notFound;
@@ -337,6 +386,10 @@ private:
     std::array<juce::int32, C_size> timeOuts;
     std::array<QueltoDanteRequestType, C_size> types;
     std::array<XDanteChannelRequest, C_size> requests {};
+    std::array<juce::uint16, C_size> queries {};
+    /** The order of submission of each entry's request (from 1). */
+    std::array<juce::uint64, C_size> sequences {};
+    juce::uint64 submitted = 0;
     int requestCount = 0;
     juce::int64 lastRequestTime = 0;
     /** When an entry in use was last freed (an answer, a time-out, a release or a purge). */

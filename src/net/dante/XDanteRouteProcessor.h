@@ -79,6 +79,10 @@ public:
     int XgetUpdateListSize() const noexcept { return (int) updateDevices.size(); }
     int XgetOutstandingRequests() const noexcept { return table.XgetRequestCount(); }
     int XgetWaitingRequests() const noexcept { return table.XgetWaitingCount(); }
+    /** The table's mark of what was submitted so far, and whether a request of the record
+        submitted up to a mark still waits or is out. */
+    juce::uint64 XsubmittedMark() const noexcept { return table.XsubmittedMark(); }
+    bool XholdsRequestsUpTo (const XDanteProcessDevice* record, juce::uint64 mark) const { return table.XholdsUpTo (record, mark); }
 
     static constexpr int C_pingTicks = 2;
     static constexpr int C_subscribeTicks = 30;

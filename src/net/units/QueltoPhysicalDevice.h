@@ -147,6 +147,10 @@ public:
     /** The Dante device the operations address; null without one. */
     virtual XDanteDeviceProxy* XgetDanteSource() const;
 
+    /** Why a subscription to this unit's Dante device by its name would reach another device
+        (XDanteDeviceProxyManager::XwhyNameReachesAnother); empty when it reaches it or may. */
+    juce::String XwhyDanteNameReachesAnother (const juce::String& heldSubscription = {}) const;
+
     // Values of the Dante device's identity record.
     virtual juce::String XgetDanteDeviceName();
     virtual juce::String XgetDanteDeviceVendor();

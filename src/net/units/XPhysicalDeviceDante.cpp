@@ -3,6 +3,7 @@
 #include "ids/XDanteDeviceID.h"
 #include "model/devices/XDanteDevice.h"
 #include "net/dante/XDanteBase.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
 #include "services/XLogger.h"
 
 #include <cstring>
@@ -53,6 +54,13 @@ namespace XPhysicalDeviceDanteDetail
 XDanteDeviceProxy* XPhysicalDevice::XgetDanteSource() const
 {
     return XgetDanteAuxDeviceProxy();
+}
+
+juce::String XPhysicalDevice::XwhyDanteNameReachesAnother (const juce::String& heldSubscription) const
+{
+    auto* source = XgetDanteSource();
+    auto* manager = XDanteDeviceProxyManager::XgetInstanceIfExists();
+    return source != nullptr && manager != nullptr ? manager->XwhyNameReachesAnother (*source, heldSubscription) : juce::String();
 }
 
 template <typename T, typename Read>

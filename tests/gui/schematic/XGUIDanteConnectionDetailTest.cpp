@@ -10,6 +10,8 @@
 #include "model/project/XSystemLink.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/dante/XDanteRefusals.h"
+#include "net/XNetworkTimerManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "support/TestGui.h"
 
@@ -425,6 +427,61 @@ TEST_F (XGUIDanteConnectionDetailTest, ThePendingSquareGoesWithAnyReportOrRefusa
 
     // The refusal was told to the user.
     EXPECT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
+}
+
+TEST_F (XGUIDanteConnectionDetailTest, ADropFromADeviceWhoseNameAnotherDeviceCarriesNowSendsNothingAndIsTold)
+{
+    // The proxies, and the network tick an online one joins, until the test ends.
+    struct Proxies
+    {
+        ~Proxies()
+        {
+            XPhysicalDeviceManager::XdeleteInstance();
+            XDanteDeviceProxyManager::XdeleteInstance();
+            drainMessageQueue();
+            XNetworkTimerManager::XshutdownInstance();
+        }
+    } proxies;
+
+    // "Amp", ID 7, a Dante unit over its proxy as the manager makes it for a reported device.
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    const juce::uint8 mac7[6] { 0, 0x1d, 0xc1, 0, 0, 7 }, mac9[6] { 0, 0x1d, 0xc1, 0, 0, 9 };
+    manager.XdeviceIdentityUpdateHandler ("Amp", "Maker", 1, "Box", 2, "1.0");
+    manager.XdeviceNumberOfDanteIOUpdateHandler ("Amp", 2, 2);
+    manager.XdeviceInterfaceUpdateHandler ("Amp", 7, 1, 0, mac7, 0x0a000007);
+    manager.XdeviceInterfaceOnlineStatusUpdateHandler ("Amp", 7, 0, true, 1000);
+    manager.XdeviceDanteTransmitChannelNameChangedHandler ("Amp", 0, "Amp tx1", "");
+    auto* proxy = manager.XgetProxyByDeviceID (7);
+    ASSERT_NE (proxy, nullptr);
+    auto* unit = new XDantePhysicalDevice (proxy);
+    unit->XobjectInitialize();
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (7, unit);
+    auto* amp = placeDevice (unit, "Amp", 100);
+    auto* mixer = addDevice (2, "Mixer", 500, 48000);
+    openEditor();
+    auto* row = receiveBar (mixer, 1);
+    auto* column = transmitBar (amp, 0);
+    ASSERT_TRUE (row != nullptr && column != nullptr);
+    editor->locate = [column] (int, int) { return column; };
+
+    // While the name is its own: subscribed.
+    press (*row);
+    EXPECT_EQ (units.getLast()->calls, juce::StringArray { "connect 1 Amp Amp tx1" });
+    units.getLast()->calls.clear();
+    channel (row)->XclearPendingSubscription();
+
+    // "Amp" goes; ID 9 reports under its name: a drop sends nothing, and the user hears why.
+    manager.XdeviceOnlineStatusUpdateHandler ("Amp", false);
+    manager.XdeviceInterfaceUpdateHandler ("Amp", 9, 1, 0, mac9, 0x0a000009);
+    manager.XdeviceInterfaceOnlineStatusUpdateHandler ("Amp", 9, 0, true, 1000);
+    drainMessageQueue();
+    boxes.requests.clear();
+    press (*row);
+    EXPECT_TRUE (units.getLast()->calls.isEmpty()) << units.getLast()->calls.joinIntoString ("|");
+    EXPECT_EQ (channel (row)->pendingSubscriptionMarker, -1) << "no square for what was not sent";
+    drainMessageQueue();
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"Mixer\" Input 2, subscription: "
+                                                    + XLiteral::XformatLiteral (XMessageRow::danteSourceNameElsewhere, { "Amp", "9", "7" })));
 }
 
 TEST_F (XGUIDanteConnectionDetailTest, HoveringTheGridFollowsTheMouseThroughTheFilterAndEndsOnExit)

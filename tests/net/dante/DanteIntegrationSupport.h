@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dante/support/DanteFakeConmonServer.h"
 #include "net/NetTestSupport.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteListeners.h"
@@ -42,6 +43,7 @@ public:
     void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* r, bool open) override { add ("open " + name (r) + (open ? " ok" : " failed")); }
     void XdanteDevicePingResultHandler (XDanteProcessDevice* r, bool ok) override { add ("ping " + name (r) + (ok ? " ok" : " failed")); }
     void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* r, QueltoDanteRequestType type) override { add ("timeout " + name (r) + " " + juce::String ((int) type)); }
+    void XdanteDevicePassHandler (XDanteProcessDevice*) override {}
     void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* r) override { add ("rx channel change " + name (r)); }
     void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* r) override { add ("rx flow change " + name (r)); }
     void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* r) override { add ("tx channel change " + name (r)); }
@@ -74,6 +76,11 @@ public:
     }
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* r, int n) override { add ("rx info " + name (r) + " " + juce::String (n)); }
     void XdanteDeviceIDChangedHandler (XDanteProcessDevice* r, juce::int64 id) override { add ("id change " + name (r) + " " + juce::String (id)); }
+    void XdeviceFormerInterfaceHandler (XDanteProcessDevice* r, juce::int64 id, int, int n, const juce::uint8*, juce::uint32, bool online, juce::uint32) override
+    {
+        add ("former interface " + name (r) + " " + juce::String (id) + " " + juce::String (n) + (online ? " 1" : " 0"));
+    }
+    void XdanteDeviceFormerDeviceBackHandler (XDanteProcessDevice* r) override { add ("former back " + name (r)); }
     void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* r, XDanteChannelRequest request, QueltoDanteRefusal reason) override
     {
         add ("refused " + name (r) + " " + juce::String (request.channel) + " " + juce::String ((int) request.setting) + " " + juce::String ((int) reason)
@@ -120,6 +127,15 @@ public:
     void XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& n, juce::int64 id, int i, bool online, juce::uint32 speed) override
     {
         add ("interface online " + n + " " + juce::String (id) + " " + juce::String (i) + (online ? " 1 " : " 0 ") + juce::String (speed));
+    }
+    void XdeviceNamesakeInterfaceUpdateHandler (const juce::String& n, juce::int64 id, int count, int i, const juce::uint8* mac, juce::uint32 ip) override
+    {
+        add ("namesake interface " + n + " " + juce::String (id) + " " + juce::String (count) + " " + juce::String (i) + " "
+             + juce::String::toHexString (mac, 6, 0) + " " + juce::String::toHexString ((juce::int64) ip));
+    }
+    void XdeviceNamesakeInterfaceOnlineStatusUpdateHandler (const juce::String& n, juce::int64 id, int i, bool online, juce::uint32 speed) override
+    {
+        add ("namesake interface online " + n + " " + juce::String (id) + " " + juce::String (i) + (online ? " 1 " : " 0 ") + juce::String (speed));
     }
     void XdeviceInterfaceDetailUpdateHandler (const juce::String& n, int i, juce::uint32 subnet, juce::uint32 gateway, juce::uint32 dns, bool dhcp) override
     {
@@ -186,6 +202,12 @@ public:
              + (proxyID != XDanteChannelRequest::C_noProxyID ? " by " + juce::String (proxyID) : juce::String()));
     }
 
+    void XdeviceDanteChannelRequestRenamedHandler (const juce::String& n, int c, QueltoDanteChannelSetting setting, juce::int64 proxyID,
+                                                   const juce::String& newName) override
+    {
+        add ("renamed " + n + " " + juce::String (c) + " " + juce::String ((int) setting) + " to " + newName + " by " + juce::String (proxyID));
+    }
+
 private:
     void add (const juce::String& line)
     {
@@ -237,4 +259,23 @@ inline std::vector<std::string> linesStartingWith (const std::vector<std::string
             found.push_back (line);
 
     return found;
+}
+
+/** The ConMon interface status of a device's interfaces in the order listed, each online,
+    MAC 00:1d:c1:00:00:last. */
+inline std::string danteInterfaceStatus (const std::vector<uint8_t>& lasts)
+{
+    DanteBodyWriter body (0x0738, 0x0011, 12 + 28 * lasts.size());
+    body.u16 (8, (uint16_t) lasts.size());
+
+    for (size_t i = 0; i < lasts.size(); ++i)
+    {
+        const size_t at = 12 + 28 * i;
+        const auto last = lasts[i];
+        body.u32 (at, 1000).u16 (at + 4, 0x0001);
+        body.bytes (at + 6, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
+        body.bytes (at + 12, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (at + 16, "\xff\xff\xff\x00");
+    }
+
+    return body.data();
 }

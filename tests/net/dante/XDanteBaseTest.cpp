@@ -52,13 +52,15 @@ TEST_F (XDanteBaseTest, ANewDeviceIsQueuedForItsKeepAliveAndItsIdentityAtMostEve
     EXPECT_EQ (processor->XgetQueuedKeepAlives(), 1) << "a known device is not registered again";
     EXPECT_EQ (processor->XgetQueuedPings(), 0) << "its routing handle is not open";
 
-    // Once the handle is open, a report pings; once the identity is known, no more queries.
+    // Once the handle is open, a report pings; once the identity is known, no more identity
+    // queries (its interface status is asked, no status having given its ID).
     record ("amp")->routingOpen = true;
     record ("amp")->identityKnown = true;
     clock.XadvanceMs (5000);
     hub->XdanteDeviceNodeDetectedHandler ("amp", 1);
     EXPECT_EQ (processor->XgetQueuedPings(), 1);
-    EXPECT_EQ (processor->XgetQueuedQueries(), 2);
+    ASSERT_EQ (processor->XgetQueuedQueries(), 3);
+    EXPECT_EQ (processor->XgetQueuedQueryType (2), 0x0013);
 
     // Change kind 3 does nothing.
     hub->XdanteDeviceNodeDetectedHandler ("amp", 3);

@@ -1,5 +1,9 @@
 #include "net/dante/DanteRunningFixture.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
+#include "model/core/XObjectFactory.h"
+#include "model/devices/XDanteDevice.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "support/TestDefinitions.h"
 
 #include <cstring>
 
@@ -234,4 +238,182 @@ TEST_F (XDanteConmonStatusTest, ADeviceRenamedElsewhereIsItsOneProxyAgainWhenIts
     int keyed = 0;
     proxies.XforEachKeyedProxy ([&keyed] (juce::int64, XDanteDeviceProxy&) { ++keyed; });
     EXPECT_EQ (keyed, 1);
+}
+
+//==============================================================================
+/** The integration running with the program's proxies, and a project's device mapped to the
+    unit of "amp", ID 00:1d:c1:00:00:05, as the device list of the last run brings it back:
+    offline. The clock is in the test's hands from the start on. */
+class XDanteInterfaceQueryTest : public DanteRunningFixture
+{
+protected:
+    static constexpr juce::int64 C_ampID = 0x001dc1000005ll;
+
+    void SetUp() override
+    {
+        DanteRunningFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        proxies = &XDanteDeviceProxyManager::XgetInstance();
+        units = XPhysicalDeviceManager::XgetInstance();
+        units->XsetDeviceListSwitch (false);
+        proxies->XaddProxyAddedListener (units);
+        proxies->XaddProxyRemovedListener (units);
+
+        {
+            const XDanteDeviceProxyManager::XCachedReplay replay (*proxies);
+            const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, 0, 5 };
+            proxies->XdeviceIdentityUpdateHandler ("amp", "Maker", 1, "Box", 2, "1.0.0");
+            proxies->XdeviceNumberOfDanteIOUpdateHandler ("amp", 8, 4);
+            proxies->XdeviceInterfaceUpdateHandler ("amp", C_ampID, 1, 0, mac, 0x0a00000a);
+            proxies->XdeviceInterfaceOnlineStatusUpdateHandler ("amp", C_ampID, 0, false, 0);
+        }
+
+        block = XObjectFactory::XcreateOwned<XDanteDevice> (701002, nullptr);
+        ASSERT_TRUE (block != nullptr && block->XmapPhysicalDevice (C_ampID));
+        ASSERT_FALSE (block->XisOnline());
+
+        start();
+        XDanteBase::XgetInstance().XaddNetworkListener (proxies);
+        clock = &useManualClock();
+    }
+
+    void TearDown() override
+    {
+        stop();
+        block.reset();
+        XPhysicalDeviceManager::XdeleteInstance();
+        XDanteDeviceProxyManager::XdeleteInstance();
+        TestDefinitions::release();
+        DanteRunningFixture::TearDown();
+    }
+
+    /** Pumps until the condition holds, the clock moving 10 ms a turn (the requests' pacing). */
+    bool pumpAdvancing (const std::function<bool()>& condition)
+    {
+        return pumpUntil ([&] { clock->XadvanceMs (10); return condition(); });
+    }
+
+    /** The once-a-second pass, stepped on the processing thread. */
+    void pass()
+    {
+        onProcessingThread ([] { XDanteBrowseProcessor::XgetInstance().xonceASecondPass(); });
+    }
+
+    /** How many interface queries reached the ConMon service for the device. */
+    int interfaceQueriesTo (const std::string& name) const
+    {
+        const auto query = bytesOf ({ 0x07, 0x38, 0x00, 0x13, 0x00, 0x0f, 0x42, 0x40 });
+        const auto bodies = conmon.controlBodiesTo (name);
+        return (int) std::count (bodies.begin(), bodies.end(), query);
+    }
+
+    /** The device's identity status, as its answer to the identity query. */
+    void identify (const juce::String& name)
+    {
+        DanteBodyWriter identity (0x0701, 0x00C0, 312);
+        identity.bytes (52, std::string ("Maker\0", 6)).bytes (180, std::string ("Box\0", 4));
+        conmon.sendStatus (name.toStdString(), identity.data());
+    }
+
+    juce::int64 nextInterfaceQuery (const juce::String& name)
+    {
+        return readRecord (name, [] (XDanteProcessDevice& r) { return r.nextInterfaceQueryTime; });
+    }
+
+    XMonotonicClock::XScopedManualClock* clock = nullptr;
+    XDanteDeviceProxyManager* proxies = nullptr;
+    XPhysicalDeviceManager* units = nullptr;
+    std::unique_ptr<XDanteDevice> block;
+};
+
+TEST_F (XDanteInterfaceQueryTest, ADeviceWhoseInterfaceStatusWasLostIsAskedAgainUntilItComes)
+{
+    // "amp" returns: its identity answers, the interface query it brings leaves, and the answer
+    // to that is lost.
+    browseReports ("amp");
+    identify ("amp");
+    ASSERT_TRUE (pumpAdvancing ([&] { return interfaceQueriesTo ("amp") == 1; })) << logText();
+
+    for (int asked = 2; asked <= 11; ++asked)
+    {
+        SCOPED_TRACE (asked);
+        const auto left = XMonotonicClock::XnowMs();
+        const auto next = nextInterfaceQuery ("amp");
+
+        // 3 s after the one before left (the clock moved 10 ms a turn while it went), 30 s once
+        // ten were asked.
+        const juce::int64 gap = asked <= 10 ? 3000 : 30000;
+        EXPECT_GE (next, left - 100 + gap);
+        EXPECT_LE (next, left + gap);
+
+        // Not before.
+        clock->XsetMs (next - 1);
+        pass();
+        pumpFor (100);
+        ASSERT_EQ (interfaceQueriesTo ("amp"), asked - 1);
+
+        clock->XsetMs (next);
+        pass();
+        ASSERT_TRUE (pumpAdvancing ([&] { return interfaceQueriesTo ("amp") == asked; })) << logText();
+        EXPECT_FALSE (block->XisOnline());
+    }
+
+    // Its status comes: the device and its block are online; nothing is asked again.
+    conmon.sendStatus ("amp", danteInterfaceStatus ({ 5 }));
+    ASSERT_TRUE (pumpUntil ([&] { return block->XisOnline(); })) << logText();
+    auto* amp = proxies->XgetProxyByDeviceID (C_ampID);
+    ASSERT_NE (amp, nullptr);
+    EXPECT_TRUE (amp->XgetProxyOnlineStatus());
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.deviceID; }), C_ampID);
+    clock->XadvanceMs (60000);
+    pass();
+    pumpFor (100);
+    EXPECT_EQ (interfaceQueriesTo ("amp"), 11);
+}
+
+TEST_F (XDanteInterfaceQueryTest, DevicesWhoseFirstInterfaceQueryStillWaitsAreNotAskedASecondTime)
+{
+    constexpr int devices = 64;
+    const auto nameOf = [] (int i) { return "dev-" + juce::String (i); };
+
+    // Sixty-four devices tell their identity while the clock stands: their first interface
+    // queries wait behind one another.
+    for (int i = 0; i < devices; ++i)
+    {
+        browseReports (nameOf (i));
+        identify (nameOf (i));
+    }
+
+    const auto known = [&]
+    {
+        int count = 0;
+        onProcessingThread ([&]
+        {
+            for (int i = 0; i < devices; ++i)
+                if (auto* r = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (nameOf (i)); r != nullptr && r->identityKnown)
+                    ++count;
+        });
+        return count;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return known() == devices; })) << logText();
+
+    const auto waiting = [&]
+    {
+        std::vector<int> counts;
+        onProcessingThread ([&]
+        {
+            for (int i = 0; i < devices; ++i)
+            {
+                auto* r = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (nameOf (i));
+                counts.push_back (XDanteBrowseProcessor::XgetInstance().XcountQueuedQueries (r, 0x0013)
+                                  + XDanteConmonProcessor::XgetInstance().XcountQueries (r, 0x0013));
+            }
+        });
+        return counts;
+    };
+
+    pass();
+    pass();
+    EXPECT_EQ (waiting(), std::vector<int> ((size_t) devices, 1));
 }

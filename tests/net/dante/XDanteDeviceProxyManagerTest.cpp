@@ -8,6 +8,7 @@
 #include "net/proxies/QueltoBaseProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
+#include "services/XMonotonicClock.h"
 #include "services/XSystemSetting.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
@@ -369,6 +370,18 @@ protected:
         return count;
     }
 
+    /** Puts the manager's clock in the test's hands until the test ends. */
+    void useManualClock() { clock = std::make_unique<XMonotonicClock::XScopedManualClock>(); }
+
+    /** The manager's timer after the clock moved on by ms (the whole wait of a notice by default). */
+    void timerAfter (juce::int64 ms = XDanteDeviceProxyManager::C_tellAfterMs)
+    {
+        clock->XadvanceMs (ms);
+        manager->XtimerCallback();
+        drainMessageQueue();
+    }
+
+    std::unique_ptr<XMonotonicClock::XScopedManualClock> clock;
     XDanteDeviceProxyManager* manager = nullptr;
     XPhysicalDeviceManager* units = nullptr;
     XDanteDeviceProxy* known = nullptr;
@@ -475,6 +488,8 @@ TEST_F (XDanteDeviceReportsTest, ASecondDeviceOfAKnownNameNeverTakesTheKnownDevi
         bool knownOnline;
     };
 
+    useManualClock();
+
     for (const auto& row : { Row { "two live devices", true }, Row { "the known one cached, offline", false } })
     {
         SCOPED_TRACE (row.what);
@@ -525,7 +540,9 @@ TEST_F (XDanteDeviceReportsTest, ASecondDeviceOfAKnownNameNeverTakesTheKnownDevi
         ASSERT_NE (strangerUnit, nullptr);
         EXPECT_NE (block->mappedUnit, strangerUnit);
 
-        // Told once, naming both IDs: two live devices of one name; or the absent one's name taken.
+        // Told once, naming both IDs: two live devices of one name; or, once the absent one
+        // stayed away its wait, its name taken.
+        timerAfter();
         const auto told = row.knownOnline ? XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices, { "amp", "5", "6" })
                                           : XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent, { "amp", "6", "5" });
         ASSERT_EQ (boxes.requests.size(), 1u) << boxes.messages().joinIntoString ("\n");
@@ -596,6 +613,8 @@ static juce::String modelOf (XDanteDeviceProxy& proxy)
 
 TEST_F (XDanteDeviceReportsTest, ANewcomerUnderAnAbsentProjectDevicesNameLeavesItsProxyBlockAndCablesAlone)
 {
+    useManualClock();
+
     struct Row
     {
         const char* what;
@@ -652,6 +671,7 @@ TEST_F (XDanteDeviceReportsTest, ANewcomerUnderAnAbsentProjectDevicesNameLeavesI
 
             reportRecord (*manager, n, order);
             drainMessageQueue();
+            timerAfter();
 
             // The absent device keeps its proxy, ID, model, counts and offline state.
             EXPECT_EQ (manager->XgetProxyByDeviceID (a.id), absent);
@@ -915,5 +935,79 @@ TEST_F (XDanteDeviceReportsTest, SwappedNamesEndOnTheRightDevicesAndNobodyIsTold
         EXPECT_EQ (keyedProxies(), 2);
         EXPECT_TRUE (manager->XreachesItsDevice (*five) && manager->XreachesItsDevice (*six));
         EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+    }
+}
+
+TEST_F (XDanteDeviceReportsTest, ASwapOfTwoProjectDevicesNamesTellsNeitherAbsentAndOneAwayPastItsWaitIsToldOnce)
+{
+    useManualClock();
+    const auto taken = XLiteral::XformatLiteral (XMessageRow::danteNameTakenFromAbsent, { "B", "5", "6" });
+
+    // "A" (ID 5) and "B" (ID 6), each a project's device, live.
+    const auto start = [this]
+    {
+        fresh();
+        ASSERT_NE (addKnown ("A", 5, "Amp", 8, 4, true), nullptr);
+        ASSERT_NE (addKnown ("B", 6, "Desk", 16, 16, true), nullptr);
+        ASSERT_NE (mappedBlock (5), nullptr);
+        ASSERT_NE (mappedBlock (6), nullptr);
+        drainMessageQueue();
+        boxes.requests.clear();
+
+        // Their names swapped elsewhere: both old records end, and "B" (ID 5) is found first.
+        online ("A", false);
+        online ("B", false);
+    };
+
+    for (auto order : C_orders)
+    {
+        SCOPED_TRACE (describe (order));
+        start();
+        ASSERT_FALSE (HasFatalFailure());
+        reportRecord (*manager, { "B", 5, "Amp", 8, 4 }, order);
+        drainMessageQueue();
+        timerAfter (XDanteDeviceProxyManager::C_tellAfterMs / 2);
+        reportRecord (*manager, { "A", 6, "Desk", 16, 16 }, order);
+        timerAfter();
+
+        EXPECT_EQ (manager->XgetProxyByName ("A"), manager->XgetProxyByDeviceID (6));
+        EXPECT_EQ (manager->XgetProxyByName ("B"), manager->XgetProxyByDeviceID (5));
+        EXPECT_TRUE (units->XgetDevice (5)->XisUnitOnline() && units->XgetDevice (6)->XisUnitOnline());
+        EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+    }
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> meanwhile;   // what comes while the notice waits
+    };
+
+    const std::vector<Row> rows {
+        { "nothing of device 6", [] {} },
+        { "device 6 in the start replay", [this]
+          {
+              const XDanteDeviceProxyManager::XCachedReplay replay (*manager);
+              interface ("A", 6);
+              link ("A", 6, false);
+          } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        start();
+        ASSERT_FALSE (HasFatalFailure());
+        reportRecord (*manager, { "B", 5, "Amp", 8, 4 }, Order::interfaceFirst);
+        row.meanwhile();
+        timerAfter (XDanteDeviceProxyManager::C_tellAfterMs - 1);
+        EXPECT_TRUE (boxes.requests.empty()) << "not before its wait ends";
+
+        // Device 6 stayed away its wait: the user is told once.
+        timerAfter (1);
+        EXPECT_EQ (boxes.messages(), juce::StringArray (taken));
+        timerAfter();
+        reportRecord (*manager, { "B", 5, "Amp", 8, 4 }, Order::interfaceFirst);
+        timerAfter();
+        EXPECT_EQ (boxes.requests.size(), 1u);
     }
 }

@@ -13,7 +13,9 @@
 #include "model/core/XObjectFactory.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/project/XProjectContainer.h"
 #include "net/units/QueltoPhysicalDevice.h"
+#include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
 #include "services/XNameByteLimit.h"
 #include "support/TestDefinitions.h"
@@ -21,6 +23,8 @@
 #include "support/TestMessageBoxes.h"
 
 #include <arpa/inet.h>
+
+#include <optional>
 
 /** The route processor against a fake routing device on loopback. The test's thread drives the
     stack (no processing thread runs) on a clock of its own for the pacing and the ticks. */
@@ -496,6 +500,16 @@ protected:
         manager.XdeviceInterfaceOnlineStatusUpdateHandler (name, id, 0, true, 1000);
     }
 
+    /** Device "C", ID id, as the network reported it: its proxy. */
+    static XDanteDeviceProxy* deviceC (juce::int64 id)
+    {
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        manager.XdeviceIdentityUpdateHandler ("C", "Maker", 1, "Desk", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("C", 8, 3);
+        reportID ("C", id);
+        return manager.XgetProxyByDeviceID (id);
+    }
+
     /** A new proxy manager with the device's proxy made again; the old proxies go. */
     void renewProxies()
     {
@@ -529,6 +543,20 @@ protected:
         record = nullptr;
         drainMessageQueue();
         fake.answering = true;
+    }
+
+    /** The ConMon requests made so far leave and end: no ConMon service answers here, so they
+        time out. */
+    void endConmonRequests()
+    {
+        auto& conmon = XDanteConmonProcessor::XgetInstance();
+
+        for (int tick = 0; tick <= XDanteConmonProcessor::C_requestTicks + 1 || conmon.XgetWaitingRequests() > 0; ++tick)
+        {
+            clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+            conmon.XprocessWaitingRequests();
+            conmon.xcheckRequestTimeOuts();
+        }
     }
 
     /** The action messages the proxies sent, once the message loop ran; then forgotten. */
@@ -609,6 +637,7 @@ TEST_F (XDanteProxyCommandsTest, ChannelCommandsStoreThePendingValueAndAskTheDev
 TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRecord)
 {
     activate();
+    endConmonRequests();
     RecordingNetworkListener network;
     XDanteBase::XgetInstance().XaddNetworkListener (&network);
 
@@ -667,6 +696,93 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
     proxy->XconfigDeviceUnicastPerformance (1000, 16);
     EXPECT_TRUE (logText().contains ("XDanteBase::XconfigDeviceUnicastPerformance: Cannot obtain destination device :fake-box"));
     XDanteBase::XgetInstance().XremoveNetworkListener (&network);
+}
+
+TEST_F (XDanteProxyCommandsTest, ARenameOfThisProgramsGoesAfterWhatWasAskedBeforeItAndWhatIsAskedMeanwhileWaitsBehindIt)
+{
+    struct Row
+    {
+        const char* newName;
+        bool taken;   // the stack takes the rename ("fake-box-" it refuses: a name Dante names do not allow)
+    };
+
+    auto& conmon = XDanteConmonProcessor::XgetInstance();
+    auto& hub = XDanteBase::XgetInstance();
+    const auto renames = [this] { return (int) std::count_if (fake.requests.begin(), fake.requests.end(), [] (const DanteArcRequest& r) { return r.opcode() == 0x1001; }); };
+
+    for (const auto& row : { Row { "fake-box-2", true }, Row { "fake-box-", false } })
+    {
+        SCOPED_TRACE (row.newName);
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        endConmonRequests();
+        reportID ("fake-box", 5);
+        takeEvents();
+        boxes.requests.clear();
+
+        // With the clock standing, four subscriptions and two clocking controls are asked: one
+        // of each leaves, the others wait their pacing slot.
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        proxy->XconfigDeviceClockingPerferredMaster (true);
+        proxy->XconfigDeviceClockingSlaveOnly (false);
+        ASSERT_EQ (route->XgetWaitingRequests(), 3);
+        ASSERT_EQ (conmon.XgetWaitingRequests(), 1);
+
+        // The user renames the device, then changes a channel: the rename waits, the change
+        // waits behind it.
+        proxy->XconfigSetDeviceName (row.newName);
+        ASSERT_TRUE (proxy->XconfigSetDeviceTransmitChannelMute (1, false));
+        hub.XdanteDevicePassHandler (record);
+        EXPECT_EQ (renames(), 0);
+        EXPECT_EQ (route->XgetWaitingRequests(), 3) << "nothing joins the four";
+
+        // The four leave and are answered; the waiting control leaves; the rename still waits
+        // for the controls to end (no ConMon service answers here: they time out).
+        ASSERT_TRUE (run ([&] { return idle(); })) << logText();
+        conmon.XprocessWaitingRequests();
+        EXPECT_EQ (conmon.XgetWaitingRequests(), 0);
+        hub.XdanteDevicePassHandler (record);
+        EXPECT_EQ (renames(), 0);
+        EXPECT_EQ (fake.requests.size(), 4u);
+        endConmonRequests();
+        hub.XdanteDevicePassHandler (record);
+        ASSERT_TRUE (run ([&] { return renames() == (row.taken ? 1 : 0) && idle(); })) << logText();
+        settle();
+        drainMessageQueue();
+
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (fake.requests[i].opcode(), 0x3010) << "the subscriptions left first, " << i;
+
+        if (row.taken)
+        {
+            // The record goes with nothing of the four refused; the change behind the rename is
+            // told with it.
+            ASSERT_EQ (fake.requests.size(), 5u);
+            EXPECT_EQ (fake.requests[4].opcode(), 0x1001);
+            EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
+            record = nullptr;
+            EXPECT_TRUE (proxy->transmitChannelMuteStates[1]) << "the device's value is back";
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Output 2, mute: "
+                                                            + XDanteRefusals::XrenamedHereText ("fake-box-2")));
+        }
+        else
+        {
+            // The record stays, the rename is told refused, and the change goes.
+            EXPECT_NE (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
+            ASSERT_EQ (fake.requests.size(), 5u);
+            EXPECT_NE (fake.requests[4].opcode(), 0x1001);
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" not renamed to \"fake-box-\": "
+                                                            + XDanteBase::XrenameRefusalText (AUD_ERR_INVALIDDATA)));
+            endRow();
+        }
+
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ (proxy->receiveConnectionNames[channel], "0" + juce::String ((int) channel + 1) + "@amp") << "none refused";
+    }
 }
 
 TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAndIsToldOnce)
@@ -1167,14 +1283,7 @@ TEST_F (XDanteProxyCommandsTest, AChangeMadeOnAPlaceholderStaysPendingThroughThe
 namespace
 {
     /** The ConMon interface status of a device of one interface, online, MAC 00:1d:c1:00:00:last. */
-    std::string oneInterfaceStatus (uint8_t last)
-    {
-        DanteBodyWriter body (0x0738, 0x0011, 12 + 28);
-        body.u16 (8, 1).u32 (12, 1000).u16 (16, 0x0001);
-        body.bytes (18, std::string ("\x00\x1d\xc1\x00\x00", 5) + (char) last);
-        body.bytes (24, std::string ("\x0a\x00\x00", 3) + (char) last).bytes (28, "\xff\xff\xff\x00");
-        return body.data();
-    }
+    std::string oneInterfaceStatus (uint8_t last) { return danteInterfaceStatus ({ last }); }
 
     constexpr juce::int64 C_macIDOf5 = 0x001dc1000005ll, C_macIDOf6 = 0x001dc1000006ll;
 }
@@ -1201,10 +1310,7 @@ TEST_F (XDanteProxyCommandsTest, ARecordWhoseNameIsAnotherDevicesNowRefusesTheCh
         status (5);
         ASSERT_EQ (record->deviceID, C_macIDOf5);
         ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
-        manager.XdeviceIdentityUpdateHandler ("C", "Maker", 1, "Desk", 2, "1.0");
-        manager.XdeviceNumberOfDanteIOUpdateHandler ("C", 8, 3);
-        reportID ("C", C_macIDOf6);
-        auto* six = manager.XgetProxyByDeviceID (C_macIDOf6);
+        auto* six = deviceC (C_macIDOf6);
         ASSERT_TRUE (six != nullptr && six != proxy);
 
         // Four of proxy 5's changes wait for the record "fake-box": one at the device, three behind.
@@ -1273,6 +1379,428 @@ TEST_F (XDanteProxyCommandsTest, ARecordWhoseNameIsAnotherDevicesNowRefusesTheCh
 
         // The next row starts over.
         endRow();
+    }
+}
+
+TEST_F (XDanteProxyCommandsTest, ARedundantDeviceIsOneDeviceWhicheverOfItsInterfacesItsStatusListsFirstOrAlone)
+{
+    XDanteConmonProcessor::XgetInstance().XaddListener (&XDanteBase::XgetInstance());
+    constexpr uint8_t primary = 5, secondary = 0x85;
+    constexpr juce::int64 secondaryID = 0x001dc1000085ll, strangerID = 0x001dc1000007ll;
+    auto& processor = XDanteBrowseProcessor::XgetInstance();
+
+    const auto status = [this] (const std::vector<uint8_t>& listed)
+    {
+        const auto body = danteInterfaceStatus (listed);
+        XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
+        drainMessageQueue();
+    };
+
+    const auto keyedProxies = []
+    {
+        int keyed = 0;
+        XDanteDeviceProxyManager::XgetInstance().XforEachKeyedProxy ([&keyed] (juce::int64, XDanteDeviceProxy&) { ++keyed; });
+        return keyed;
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::vector<uint8_t> listed;
+    };
+
+    const Row rows[] { { "the secondary first", { secondary, primary } }, { "the secondary alone", { secondary } } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        startRow();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+
+        // "fake-box", both links up, is device ...:05; four of its changes wait: one at the
+        // device, unanswered, three behind it.
+        status ({ primary, secondary });
+        ASSERT_EQ (record->deviceID, C_macIDOf5);
+        ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+        fake.answering = false;
+        clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+        for (unsigned channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+        ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+        ASSERT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 4);
+        takeEvents();
+        boxes.requests.clear();
+        const auto queries = processor.XgetQueuedQueries();
+
+        // Its links listed otherwise, then as usual: still the one device.
+        status (row.listed);
+        EXPECT_EQ (record->deviceID, C_macIDOf5);
+        status ({ primary, secondary });
+        EXPECT_EQ (record->deviceID, C_macIDOf5);
+        EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 4);
+
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ (proxy->channelPendingChanges[channel], XDanteDeviceProxy::PENDING_RX_CONNECTION) << channel;
+
+        EXPECT_NE (record->routingDevice, nullptr) << "its handle stays open";
+        EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+        EXPECT_EQ (manager.XgetProxyByDeviceID (secondaryID), nullptr);
+        EXPECT_EQ (keyedProxies(), 1);
+        EXPECT_EQ (processor.XgetQueuedQueries(), queries) << "its identity is not asked again";
+        drainMessageQueue();
+        EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+
+        endRow();
+    }
+
+    // A stranger's one interface is another device's; the former device listing its secondary
+    // first is not taken for the stranger then.
+    startRow();
+    ASSERT_FALSE (HasFatalFailure());
+    status ({ primary, secondary });
+    status ({ 7 });
+    ASSERT_EQ (record->deviceID, strangerID);
+    auto* stranger = XDanteDeviceProxyManager::XgetInstance().XgetProxyByDeviceID (strangerID);
+    ASSERT_TRUE (stranger != nullptr && stranger != proxy);
+    status ({ secondary, primary });
+    const auto snapshot = stranger->XgetDeviceIDSnapshot();
+    auto* strangers = dynamic_cast<XDanteDeviceID*> (snapshot.get());
+    ASSERT_NE (strangers, nullptr);
+    EXPECT_EQ (strangers->danteNumOfInterface, 1);
+    EXPECT_EQ (strangers->danteMac[0][5], 7);
+    endRow();
+}
+
+namespace
+{
+    /** Decodes an interface status of the interfaces listed (see danteInterfaceStatus) into the
+        record, as the ConMon side does, and lets the message loop run. */
+    void decodeInterfaces (XDanteProcessDevice* record, const std::vector<uint8_t>& listed)
+    {
+        const auto body = danteInterfaceStatus (listed);
+        XDanteConmonProcessor::XdecodeStatusMessage (nullptr, conmon_vivavazo_body { (const uint8_t*) body.data(), (uint16_t) body.size() }, record);
+        drainMessageQueue();
+    }
+
+    int occurrences (const juce::String& text, const juce::String& part)
+    {
+        int count = 0;
+
+        for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + part.length(), part))
+            ++count;
+
+        return count;
+    }
+
+    /** The physical-device layer listening to the proxy manager, with the built-in definitions
+        (a project's device blocks), until the test ends. */
+    struct ListeningUnits
+    {
+        ListeningUnits()
+        {
+            definitions = TestDefinitions::useBuiltIn();
+            units = XPhysicalDeviceManager::XgetInstance();
+            units->XsetDeviceListSwitch (false);
+            XDanteDeviceProxyManager::XgetInstance().XaddProxyAddedListener (units);
+            XDanteDeviceProxyManager::XgetInstance().XaddProxyRemovedListener (units);
+        }
+
+        ~ListeningUnits()
+        {
+            blocks.clear();
+            XPhysicalDeviceManager::XdeleteInstance();
+            TestDefinitions::release();
+        }
+
+        /** A project's device block mapped to the unit of the ID, or null. */
+        XDanteDevice* mapped (juce::int64 id)
+        {
+            auto made = XObjectFactory::XcreateOwned<XDanteDevice> (701002, nullptr);
+
+            if (made == nullptr || ! made->XmapPhysicalDevice (id))
+                return nullptr;
+
+            blocks.add (made.release());
+            return blocks.getLast();
+        }
+
+        bool definitions = false;
+        XPhysicalDeviceManager* units = nullptr;
+        juce::OwnedArray<XDanteDevice> blocks;
+    };
+
+    constexpr juce::int64 C_macIDOf7 = 0x001dc1000007ll;
+}
+
+/** The hub's record of "fake-box" decoding the statuses of the devices under its name, its
+    handle open, with a project's devices mapped to the units the proxies make. */
+class XDanteOneNameTwoDevicesTest : public XDanteProxyCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        XDanteProxyCommandsTest::SetUp();
+        XDanteConmonProcessor::XgetInstance().XaddListener (&XDanteBase::XgetInstance());
+        project.emplace();
+        ASSERT_TRUE (project->definitions);
+        activate();
+    }
+
+    void TearDown() override
+    {
+        project.reset();
+        XDanteProxyCommandsTest::TearDown();
+    }
+
+    std::optional<ListeningUnits> project;
+};
+
+TEST_F (XDanteOneNameTwoDevicesTest, TwoLiveDevicesOfOneNameKeepTheirOwnProxiesOnlineAndTheUserIsToldOnceTheNameStaysShared)
+{
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    const std::vector<uint8_t> five { 5, 0x85 }, fiveSecondaryFirst { 0x85, 5 }, seven { 7 };
+    const juce::String anotherDevice = "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Another device under the name:fake-box";
+
+    // "fake-box" is device 5 (two links), a project's device; four of its changes wait.
+    decodeInterfaces (record, five);
+    ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+    auto* block = project->mapped (C_macIDOf5);
+    ASSERT_NE (block, nullptr);
+    ASSERT_TRUE (block->XisOnline());
+    fake.answering = false;
+    clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_pacingMs);
+
+    for (unsigned channel = 0; channel < 4; ++channel)
+        ASSERT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (channel, "amp", "0" + juce::String (channel + 1)));
+
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    const auto before = occurrences (logText(), anotherDevice);
+
+    // Device 7 is named "fake-box" too: its first status is another device's, as in a rename
+    // chain (the four refused); from then on the two speak in turns, 5 once listing its
+    // secondary link first.
+    decodeInterfaces (record, seven);
+    EXPECT_EQ (route->XgetOutstandingRequests() + route->XgetWaitingRequests(), 0);
+    drainMessageQueue();
+    boxes.requests.clear();
+
+    for (const auto* listed : { &five, &seven, &fiveSecondaryFirst, &seven })
+        decodeInterfaces (record, *listed);
+
+    EXPECT_EQ (occurrences (logText(), anotherDevice) - before, 1) << "one ID change";
+    EXPECT_EQ (record->deviceID, C_macIDOf7);
+    auto* other = manager.XgetProxyByDeviceID (C_macIDOf7);
+    ASSERT_TRUE (other != nullptr && other != proxy);
+    EXPECT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+    EXPECT_EQ (manager.XgetProxyByDeviceID (0x001dc1000085ll), nullptr);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus() && other->XgetProxyOnlineStatus());
+    EXPECT_TRUE (block->XisOnline());
+    EXPECT_EQ (manager.XgetProxyByName ("fake-box"), other) << "the name's reports are its record's device's";
+    manager.XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 8, 3);
+    EXPECT_EQ (other->XgetDanteNumOfInput(), 8);
+
+    // The user is told once, when the name is still shared after 10 s; that device 5 left its
+    // name is never told.
+    clock.XadvanceMs (XDanteDeviceProxyManager::C_tellAfterMs - 1000);
+    manager.XtimerCallback();
+    drainMessageQueue();
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+    clock.XadvanceMs (1000);
+    manager.XtimerCallback();
+    decodeInterfaces (record, five);
+    clock.XadvanceMs (XDanteDeviceProxyManager::C_tellAfterMs);
+    manager.XtimerCallback();
+    drainMessageQueue();
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XLiteral::XformatLiteral (XMessageRow::danteNamesakeDevices, { "fake-box", juce::String (C_macIDOf7), juce::String (C_macIDOf5) })))
+        << boxes.messages().joinIntoString ("\n");
+
+    // A change for either is refused unsent and told.
+    boxes.requests.clear();
+    fake.requests.clear();
+    EXPECT_FALSE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
+    EXPECT_FALSE (other->XconfigConnectDeviceReceiveChannel (1, "amp", "02"));
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+    drainMessageQueue();
+    const auto why = XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared, { "fake-box", juce::String (C_macIDOf7), juce::String (C_macIDOf5) });
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 1, subscription: " + why
+                                                    + "\n\"fake-box\" Input 2, subscription: " + why))
+        << boxes.messages().joinIntoString ("\n");
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus() && other->XgetProxyOnlineStatus());
+}
+
+TEST_F (XDanteOneNameTwoDevicesTest, ARenameChainUndoneLeavesEachDeviceOnItsOwnProxyAndNobodyIsTold)
+{
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    auto& list = XDanteProcessDeviceList::XgetInstance();
+
+    // "fake-box" is device 5, as its status tells; "C" is device 6; each a project's device.
+    decodeInterfaces (record, { 5 });
+    ASSERT_EQ (manager.XgetProxyByDeviceID (C_macIDOf5), proxy);
+    auto* six = deviceC (C_macIDOf6);
+    ASSERT_TRUE (six != nullptr && six != proxy);
+    ASSERT_TRUE (project->mapped (C_macIDOf5) != nullptr && project->mapped (C_macIDOf6) != nullptr);
+
+    // Elsewhere "fake-box" becomes "B" and "C" becomes "fake-box".
+    reportID ("B", C_macIDOf5);
+    manager.XdeviceOnlineStatusUpdateHandler ("C", false);
+    decodeInterfaces (record, { 6 });
+    ASSERT_EQ (record->deviceID, C_macIDOf6);
+    ASSERT_EQ (six->XgetDeviceName(), "fake-box");
+    ASSERT_EQ (proxy->XgetDeviceName(), "B");
+    drainMessageQueue();
+    boxes.requests.clear();
+
+    // Then back: "B"'s record ends; device 5 is heard under "fake-box" before and after the
+    // hub's new record "C" reports device 6.
+    manager.XdeviceOnlineStatusUpdateHandler ("B", false);
+    decodeInterfaces (record, { 5 });
+    auto* c = list.XcreateProcessDevice ("C");
+    ASSERT_NE (c, nullptr);
+    decodeInterfaces (c, { 6 });
+    EXPECT_EQ (record->deviceID, C_macIDOf5) << "the record is its former device's again";
+    EXPECT_EQ (record->routingDevice, nullptr) << "its handle, opened by the name, is opened again";
+    EXPECT_GT (XDanteBrowseProcessor::XgetInstance().XgetQueuedRoutingActions(), 0);
+    decodeInterfaces (record, { 5 });
+    clock.XadvanceMs (XDanteDeviceProxyManager::C_tellAfterMs);
+    manager.XtimerCallback();
+    drainMessageQueue();
+
+    EXPECT_EQ (list.XgetProcessDeviceByID (C_macIDOf5), record);
+    EXPECT_EQ (list.XgetProcessDeviceByID (C_macIDOf6), c);
+    EXPECT_EQ (manager.XgetProxyByName ("fake-box"), proxy);
+    EXPECT_EQ (proxy->XgetDeviceName(), "fake-box");
+    EXPECT_EQ (six->XgetDeviceName(), "C");
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus() && six->XgetProxyOnlineStatus());
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+
+    // Changes go: device 5's through its handle opened again.
+    EXPECT_TRUE (manager.XreachesItsDevice (*proxy) && manager.XreachesItsDevice (*six));
+    activate();
+    EXPECT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (0, "amp", "01"));
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+}
+
+TEST_F (XDanteOneNameTwoDevicesTest, APushSubscribesNoChannelThroughANameAnotherDeviceCarriesNow)
+{
+    constexpr juce::int64 stageID = 7, strangerID = 9;
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (XDanteDeviceProxyManager&)> meanwhile;   // what the network reported since "Stage" was seen
+        const char* sent;                                            // the subscription the desk's channel 1 is sent, or none
+        std::function<juce::String()> told;                          // what the user hears of it (empty: nothing)
+        bool deskHolds = false;                                      // the desk's channel 1 holds "Dante 1@Stage" already
+    };
+
+    const auto away = [] (XDanteDeviceProxyManager& m) { m.XdeviceOnlineStatusUpdateHandler ("Stage", false); };
+    const auto stranger = [] (XDanteDeviceProxyManager& m, bool pingFirst)
+    {
+        if (pingFirst)
+            m.XdeviceOnlineStatusUpdateHandler ("Stage", true);
+
+        reportID ("Stage", strangerID);
+        m.XdeviceOnlineStatusUpdateHandler ("Stage", true);
+    };
+    const auto taken = [] { return XLiteral::XformatLiteral (XMessageRow::danteSourceNameElsewhere, { "Stage", juce::String (strangerID), juce::String (stageID) }); };
+
+    const std::vector<Row> rows {
+        { "the source renamed elsewhere", [] (XDanteDeviceProxyManager&) { reportID ("Stage-L", stageID); }, "Stage-L", {} },
+        { "the source as it was", [] (XDanteDeviceProxyManager&) {}, "Stage", {} },
+        { "the source away, its name free", away, "Stage", {} },
+        { "the source away, a record of its name not yet known by its ID",
+          [away] (XDanteDeviceProxyManager& m)
+          {
+              away (m);
+              m.XdeviceOnlineStatusUpdateHandler ("Stage", true);
+              m.XdeviceIdentityUpdateHandler ("Stage", "Maker", 1, "Stage Box", 2, "1.0");
+          },
+          "Stage", {} },
+        { "the source away, another ID under its name, its interface first", [=] (XDanteDeviceProxyManager& m) { away (m); stranger (m, false); }, nullptr, taken },
+        { "the source away, another ID under its name, its ping first", [=] (XDanteDeviceProxyManager& m) { away (m); stranger (m, true); }, nullptr, taken },
+        { "a second live device of the name", [] (XDanteDeviceProxyManager&) { reportID ("Stage", strangerID); }, nullptr,
+          [] { return XLiteral::XformatLiteral (XMessageRow::danteRefusedNameShared, { "Stage", juce::String (stageID), juce::String (strangerID) }); } },
+        { "the desk holding the subscription, the name another ID's", [=] (XDanteDeviceProxyManager& m) { away (m); stranger (m, false); }, nullptr,
+          [] { return XLiteral::XformatLiteral (XMessageRow::danteHeldSourceNameElsewhere,
+                                                { "Stage", juce::String (strangerID), juce::String (stageID), "Dante 1@Stage" }); },
+          true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        project.reset();
+        renewProxies();
+        project.emplace();
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+
+        // "fake-box" (ID 8) is the desk; "Stage" (ID 7) feeds its input 1 from its output 1.
+        reportID ("fake-box", 8);
+        manager.XdeviceIdentityUpdateHandler ("Stage", "Maker", 1, "Stage Box", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("Stage", 0, 4);
+        reportID ("Stage", stageID);
+        auto* deskUnit = project->units->XgetDevice (8);
+        ASSERT_TRUE (deskUnit != nullptr && project->units->XgetDevice ((juce::uint64) stageID) != nullptr);
+
+        auto site = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
+        ASSERT_NE (site, nullptr);
+        const auto addBlock = [&site] (const juce::String& name, juce::int64 id, int inputs, int outputs)
+        {
+            auto made = XObjectFactory::XcreateOwned<XDanteDevice> (701002, site.get());
+            made->XsetName (name);
+            auto* placed = made.release();
+            site->XaddChild (placed);
+            placed->XmapPhysicalDevice (id);
+            placed->XsetNumOfDanteInputOutput (0, inputs, outputs);
+            return placed;
+        };
+
+        auto* desk = addBlock ("Desk", 8, 8, 0);
+        auto* stage = addBlock ("Stage", stageID, 0, 4);
+        stage->outputPoints[0]->label = "Dante 1";
+        ASSERT_NE (stage->outputPoints[0]->XcreateNewOutputLink (stage->componentID, 0, desk->componentID, 0), nullptr);
+        site->XreConnectChildComponentLinks();
+
+        if (row.deskHolds)
+            manager.XdeviceDanteReceiveChannelConnectionChangedHandler ("fake-box", 0, "Dante 1@Stage");
+
+        row.meanwhile (manager);
+        drainMessageQueue();
+        boxes.requests.clear();
+        fake.requests.clear();
+
+        // The desk's push.
+        XDanteRefusals::XCollection refusals;
+        XDeviceDanteSetup::XpushLabelsAndSubscriptions (*desk, deskUnit, "push");
+        ASSERT_TRUE (run ([&] { return idle(); })) << logText();
+        settle();
+        const auto told = refusals.XtakeText();
+        std::vector<std::string> subscriptions;
+
+        for (const auto& request : fake.requests)
+            if (request.opcode() == 0x3010 || request.opcode() == 0x3014)
+                subscriptions.push_back (request.opcode() == 0x3014 ? "cleared" : request.bytes);
+
+        if (row.sent != nullptr)
+        {
+            ASSERT_EQ (subscriptions.size(), 1u);
+            EXPECT_NE (subscriptions[0].find (std::string ("Dante 1\0", 8)), std::string::npos);
+            EXPECT_NE (subscriptions[0].find (std::string (row.sent) + std::string (1, '\0')), std::string::npos) << row.sent;
+            EXPECT_TRUE (told.isEmpty()) << told;
+        }
+        else
+        {
+            EXPECT_TRUE (subscriptions.empty()) << "nothing sent, nothing cleared";
+            EXPECT_EQ (told, XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 1, subscription: " + row.told());
+            EXPECT_EQ (proxy->receiveConnectionNames[0], row.deskHolds ? "Dante 1@Stage" : "");
+        }
+
+        site.reset();
     }
 }
 
