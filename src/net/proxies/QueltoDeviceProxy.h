@@ -128,6 +128,9 @@ public:
     /** The record's 64-bit device ID, 0 without a record. */
     juce::uint64 XgetDeviceIDNumber() const;
 
+    /** The record's device ID. */
+    juce::uint64 XgetPoolUnitID() const override { return XgetDeviceIDNumber(); }
+
     /** The record's name, empty without a record. */
     juce::String XgetDeviceName() const;
 
