@@ -177,6 +177,10 @@ public:
     virtual bool XsetProxyOnlineStatus (bool online);
     bool XgetProxyOnlineStatus() const noexcept { return onlineFlag.load(); }
 
+    /** How many times the flag changed to offline: it names the online spell work was queued
+        for, which a unit offline and back within one tick still ends (the flag would not). */
+    juce::uint32 XgetOfflineChangeCount() const noexcept { return offlineChanges.load(); }
+
     /** Broadcasts the bare letter of the event. */
     void XsendAction (XProxyActionType type);
 
@@ -207,6 +211,7 @@ protected:
     void xdeleteOnMessageThread();
 
     std::atomic<bool> onlineFlag { false };
+    std::atomic<juce::uint32> offlineChanges { 0 };
     std::atomic<int> useCount { 0 };
 
 private:

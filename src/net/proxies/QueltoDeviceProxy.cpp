@@ -170,6 +170,11 @@ bool XDeviceProxy::xchangeOnlineStatus (bool online)
     return true;
 }
 
+bool XDeviceProxy::XqueueOnlineAction()
+{
+    return XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, { (juce::int64) XgetOfflineChangeCount() });
+}
+
 void XDeviceProxy::XtimerCallback()
 {
     bool expired = false, missed = false;

@@ -75,6 +75,11 @@ public:
     virtual void XsetDeviceOnlineStatus (bool online);
     virtual void XsetDeviceAsWanBased (bool) {}
 
+    /** Queues the online action (command 6) on a pool thread, its one value the spell it is for
+        (the count of changes to offline now, XOnlineSpell): an action that a crowded pool starts
+        late knows whether the unit went offline meanwhile. False when it could not be queued. */
+    bool XqueueOnlineAction();
+
     /** Stores the status flags the unit reports; "e" and true when they changed. */
     virtual bool XsetDeviceIDStatusFlag (juce::uint32 flags);
 

@@ -230,7 +230,7 @@ void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDev
 void XVarnelDeviceProxyManager::xfollowReport (XVarnelDeviceProxy& proxy, bool online)
 {
     if (online && proxy.XgetProxyOnlineStatus() && proxy.XgetReadyStatus() == 2)
-        proxy.XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {});
+        proxy.XqueueOnlineAction();
 
     proxy.XsetDeviceOnlineStatus (online);
 }
