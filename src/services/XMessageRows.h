@@ -366,6 +366,11 @@ namespace XMessageRow
             holds as they name it, and their holders (%2: one per line). */
         pastedBindingsNamedToNothing,
 
+        /** A host other than a Pelorand or Varnel unit answers under the unit's ID while the unit
+            is still heard at its record's address: %1 the unit's name, %2 its ID, %3 the record's
+            address, %4 the other host's. */
+        unitClaimedFromAnotherAddress,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -7,7 +7,9 @@
 #include "net/proxies/XDSPProxy.h"
 #include "net/proxies/XProxyClock.h"
 #include "net/proxies/XProxyProcessorPool.h"
+#include "services/XUtility.h"
 #include "support/TestGui.h"
+#include "support/TestMessageBoxes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,6 +46,61 @@ inline bool advanceClockUntil (XProxyClock::XScopedManualClock& clock, int stepM
     }
 
     return true;
+}
+
+/** Steps the manual clock by stepMs, calling step after each, until done holds or limitMs have
+    passed; the time stepped. */
+inline juce::int64 stepClockUntil (XProxyClock::XScopedManualClock& clock, int stepMs, juce::int64 limitMs,
+                                   const std::function<void()>& step, const std::function<bool()>& done)
+{
+    juce::int64 stepped = 0;
+
+    while (stepped <= limitMs && ! done())
+    {
+        clock.XadvanceMs (stepMs);
+        stepped += stepMs;
+        step();
+    }
+
+    return stepped;
+}
+
+/** The record's address set from its dotted text. */
+inline void placeRecordAt (XDeviceID& record, const juce::String& address)
+{
+    unsigned char ip[4] = {};
+    EXPECT_TRUE (XUtility::XconvertStringToIPAddress (address, ip)) << address;
+    record.XsetDeviceIP (ip);
+}
+
+/** The boxes shown so far (posted ones delivered first) that tell of another host answering
+    under the ID of the unit of that name. */
+inline int claimBoxesOf (const TestMessageBoxes& boxes, const juce::String& unitName)
+{
+    pumpMessages();
+    int n = 0;
+
+    for (auto& text : boxes.messages())
+        n += text.contains ("answers under the ID of unit \"" + unitName + "\"") ? 1 : 0;
+
+    return n;
+}
+
+/** A design load on the unit's proxy while `meanwhile` runs: the family manager still maps that
+    very proxy, not retired, and the load ends done. */
+template <typename Manager>
+void expectProxyAndLoadKeptThrough (juce::uint64 deviceID, const std::function<void()>& meanwhile)
+{
+    auto proxy = Manager::XgetInstance().XfindDeviceProxy (deviceID);
+    ASSERT_TRUE (proxy);
+    const auto load = proxy->XbeginDesignLoad();
+    proxy->XloadCommandQueued (load);
+    meanwhile();
+    pumpMessages();
+    EXPECT_EQ (Manager::XgetInstance().XfindDeviceProxy (deviceID).get(), proxy.get());
+    EXPECT_FALSE (proxy->XisRetired());
+    proxy->XendDesignLoad (load, true);
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
 }
 
 /** Records the action messages and change broadcasts of a proxy, in order. */
