@@ -23,7 +23,9 @@ public:
     virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags, const juce::String& sender) = 0;
     virtual void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool firstSegment, bool lastSegment,
                                              const juce::String& text, double fraction) = 0;
-    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool fromNetwork) = 0;
+    /** sender: the address the answer came from; empty for a record the program held (the
+        device list at start-up). */
+    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool fromNetwork, const juce::String& sender = {}) = 0;
     virtual void XDevicePresetRecalled (juce::uint64 deviceID) = 0;
     virtual void XDeviceNetlistRenewed (juce::uint64 deviceID) = 0;
     virtual void XConfigReLoadReceived() = 0;
@@ -58,23 +60,32 @@ class XVarnelDeviceServiceListener
 public:
     virtual ~XVarnelDeviceServiceListener() = default;
 
-    /** The listener sets all three: drop this heartbeat, no proxy exists, ask for the identity. */
-    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& newUnit, bool& requestInfo) = 0;
+    /** The listener sets all three: drop this heartbeat, no proxy exists, ask for the identity.
+        sender: the address the heartbeat came from, empty when not known. */
+    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& newUnit, bool& requestInfo,
+                                           const juce::String& sender = {}) = 0;
     /** Whether an identity asked for is to be asked even while a control connection to the
         unit lives: a unit heard again after going offline may have restarted as another. */
     virtual bool XisIdentityAwaited (juce::uint64) { return false; }
-    /** An identity asked for could not be sent (every request place taken): a unit awaiting its
-        identity is asked again at its next heartbeat instead of after the interval. */
-    virtual void XidentityRequestNotStarted (juce::uint64) {}
+    /** An identity asked for after a heartbeat from sender could not be sent (every request
+        place taken): a unit awaiting its identity is asked again at its next heartbeat instead of
+        after the interval. */
+    virtual void XidentityRequestNotStarted (juce::uint64, const juce::String& = {}) {}
     /** controlPort: the heartbeat's, which serves until the unit's identity names its own. */
     virtual void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
                                               const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort) = 0;
+    /** The identity request after a heartbeat from sender (empty when not known) failed; the
+        texts are the heartbeat's. */
     virtual void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
-                                                   const juce::String& subnet, bool dhcp) = 0;
+                                                   const juce::String& subnet, bool dhcp, const juce::String& sender = {}) = 0;
     virtual void XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status) = 0;
     virtual void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool inProgress, bool stepDone,
                                              const juce::String& text, double fraction) = 0;
-    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool first, bool second) = 0;
+    /** sender: the address of the connection the answer came on; empty for a record the program
+        held (the device list at start-up) or a WAN query. */
+    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool first, bool second, const juce::String& sender = {}) = 0;
+    /** Whether the unit's record is at the address (an update connection is made only there). */
+    virtual bool XisUnitRecordAt (juce::uint64, const juce::String&) { return true; }
     virtual void XDevicePresetRecalled (juce::uint64 deviceID) = 0;
     virtual void XDeviceNetlistRenewed (juce::uint64 deviceID) = 0;
     virtual void XConfigReLoadReceived() = 0;

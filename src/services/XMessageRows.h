@@ -383,6 +383,11 @@ namespace XMessageRow
             device waited, and the device is %1 now. */
         danteRefusedRenamedHere,
 
+        /** A host other than a Pelorand or Varnel unit answers under the unit's ID while the unit
+            is still heard at its record's address: %1 the unit's name, %2 its ID, %3 the record's
+            address, %4 the other host's. */
+        unitClaimedFromAnotherAddress,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -440,7 +440,9 @@ unsigned char XPelorandService::xhandleUDPCPUMessage (const unsigned char* frame
                 return identityMismatch;
             }
 
-            deviceListeners.Xcall ([&] (XPelorandDeviceServiceListener& l) { l.XDeviceInfoReceived (deviceID, &record, true); });
+            // The address it came from: only the unit's own answers move its record.
+            const auto sender = XUDPServer::XcurrentSender();
+            deviceListeners.Xcall ([&] (XPelorandDeviceServiceListener& l) { l.XDeviceInfoReceived (deviceID, &record, true, sender); });
             return handled;
         }
 

@@ -509,7 +509,8 @@ void XVarnelService::XudpMessageHandler (juce::MemoryBlock& block, unsigned int 
 {
     length = (unsigned int) juce::jmin ((size_t) length, block.getSize());
     const auto command = XVarnelMessage::XobtainValidateCommandID (block.getData(), length);
-    // Who sent it, for the lines that drop it.
+    // Who sent it: for the lines that drop it, and for a heartbeat's unit, whose record follows
+    // only what is heard at its own address.
     const auto sender = XUDPServer::XcurrentSender();
     const auto from = sender.isNotEmpty() ? " from " + sender : juce::String();
 
@@ -625,7 +626,8 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
         return;
 
     bool ignore = false, newUnit = false, requestInfo = false;
-    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceHeartBeatReceived (deviceID, ignore, newUnit, requestInfo); });
+    const auto sender = XUDPServer::XcurrentSender();
+    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceHeartBeatReceived (deviceID, ignore, newUnit, requestInfo, sender); });
 
     if (ignore)
         return;
@@ -679,11 +681,11 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
     {
         controlPool->XforgetRefusal (deviceID, ip, controlPort);
 
-        if (xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp }))
+        if (xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp, sender }))
             return;
 
         if (awaited)
-            deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XidentityRequestNotStarted (deviceID); });
+            deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XidentityRequestNotStarted (deviceID, sender); });
     }
 
     online();
@@ -783,16 +785,17 @@ void XVarnelService::xrequestIdentity (const XHeartbeatUnit& unit, juce::Thread&
     {
         XVarnelStringMessage answer;
 
+        // The answer comes from the address the request went to.
         if (received > 0 && answer.XinterpretMessageBuffer (reply.getData(), replyLength))
         {
-            xhandleDeviceInfoReplyMessage (answer);
+            xhandleDeviceInfoReplyMessage (answer, unit.ip);
         }
         else
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelService::xhandleHeartBeatMessage: Error getting device info from device");
             deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l)
             {
-                l.XUpdateDeviceIPConfigAfterFailed (unit.deviceID, unit.ip, unit.gateway, unit.subnet, unit.dhcp);
+                l.XUpdateDeviceIPConfigAfterFailed (unit.deviceID, unit.ip, unit.gateway, unit.subnet, unit.dhcp, unit.sender);
             });
         }
 
@@ -1069,7 +1072,7 @@ bool XVarnelService::XDeviceInfoReading::XisComplete (const XVarnelDeviceID& rec
     return addressedToPC && unitID != 0 && ipText.isNotEmpty() && record.controlPort != 0 && record.updatePort != 0;
 }
 
-void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
+void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply, const juce::String& sender)
 {
     XVarnelDeviceID record;
     const auto reading = xreadDeviceInfoReply (reply, record);
@@ -1079,8 +1082,14 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
 
     record.deviceID = reading.macID != 0 ? reading.macID : reading.unitID;
 
-    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceInfoReceived (reading.unitID, &record, true, false); });
-    xcheckAndCreateUpdateTCPConnection (reading.unitID, reading.ipText, record.updatePort);
+    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceInfoReceived (reading.unitID, &record, true, false, sender); });
+
+    // The unit's values are subscribed where its record is, never at a host that only claims it.
+    bool recordHere = true;
+    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { recordHere = recordHere && l.XisUnitRecordAt (reading.unitID, reading.ipText); });
+
+    if (recordHere)
+        xcheckAndCreateUpdateTCPConnection (reading.unitID, reading.ipText, record.updatePort);
 }
 
 bool XVarnelService::XsendWanDeviceInfoQueryRequest (XVarnelDeviceID& record, juce::uint64 expectedID)

@@ -209,7 +209,8 @@ public:
     const juce::String& XgetSystemMacText() const noexcept { return systemMacText; }
     void xupdateSystemHeartBeatAndKeepAliveMessage();
     void XupdateSystemDeviceInfoMessage();
-    void xhandleDeviceInfoReplyMessage (XVarnelMessage& reply);
+    /** A unit's identity answer on a connection to sender, its address. */
+    void xhandleDeviceInfoReplyMessage (XVarnelMessage& reply, const juce::String& sender);
 
     /** Asks the unit at the record's address for its identity on the family's control port
         (whatever port the record names) and reads the answer into the record. When the answer
@@ -324,7 +325,8 @@ private:
     // The branches of a datagram: the message read past its head, and its bytes.
     void xhandleHeartBeatMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
 
-    /** What a heartbeat that asks for the unit's identity knows of the unit. */
+    /** What a heartbeat that asks for the unit's identity knows of the unit, and the address it
+        came from (the request goes to the address it names). */
     struct XHeartbeatUnit
     {
         juce::uint64 deviceID = 0;
@@ -332,6 +334,7 @@ private:
         int controlPort = 0;
         juce::uint32 status = 0;
         bool dhcp = false;
+        juce::String sender;
     };
 
     class XIdentityRequest;

@@ -201,7 +201,7 @@ bool XVarnelService::XsendDeviceInfoRequest (XDeviceID* device)
         return false;
     }
 
-    xhandleDeviceInfoReplyMessage (answer);
+    xhandleDeviceInfoReplyMessage (answer, unit->deviceIPString);
     return true;
 }
 

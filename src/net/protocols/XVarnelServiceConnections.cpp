@@ -147,8 +147,14 @@ void XVarnelService::XvarnelMessageHandler (juce::uint64 deviceID, const juce::S
 
             // Asked for: a connect that failed before (a lost SYN, the unit's listener not up
             // yet) is tried again now instead of after its refusal's 30 ticks. The answers come
-            // every 5 s, so a unit is tried at most once in that time.
-            if (updateWanted && updatePort > 0 && updatePool != nullptr)
+            // every 5 s, so a unit is tried at most once in that time. A host that only claims
+            // the unit's ID (its connection made by an identity request) gets none.
+            bool recordHere = true;
+
+            if (updateWanted)
+                deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { recordHere = recordHere && l.XisUnitRecordAt (deviceID, IP); });
+
+            if (updateWanted && recordHere && updatePort > 0 && updatePool != nullptr)
             {
                 updatePool->XforgetRefusal (deviceID, IP, updatePort);
                 xcheckAndCreateUpdateTCPConnection (deviceID, IP, updatePort);

@@ -77,7 +77,13 @@ bool XBaseProxy::XperformRemoteCommand (XProxyCommandType command, const juce::A
 
 bool XBaseProxy::XsetProxyOnlineStatus (bool online)
 {
-    return onlineFlag.exchange (online) != online;
+    if (onlineFlag.exchange (online) == online)
+        return false;
+
+    if (! online)
+        ++offlineChanges;
+
+    return true;
 }
 
 void XBaseProxy::XsendAction (XProxyActionType type)

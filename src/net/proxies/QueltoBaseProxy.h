@@ -167,9 +167,19 @@ public:
         false. Callers go through XprocessRemoteCommand. */
     virtual bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values);
 
+    /** The unit whose requests this proxy's pooled commands make, by which the pool shares its
+        processors among units (a gone unit's commands each hold a processor to their limit);
+        0 for a proxy of no unit. Asked before the pool's lock is taken: a kind may take the
+        locks it needs. */
+    virtual juce::uint64 XgetPoolUnitID() const { return 0; }
+
     /** Stores the online flag; true when it changed. Kinds add their reactions. */
     virtual bool XsetProxyOnlineStatus (bool online);
     bool XgetProxyOnlineStatus() const noexcept { return onlineFlag.load(); }
+
+    /** How many times the flag changed to offline: it names the online spell work was queued
+        for, which a unit offline and back within one tick still ends (the flag would not). */
+    juce::uint32 XgetOfflineChangeCount() const noexcept { return offlineChanges.load(); }
 
     /** Broadcasts the bare letter of the event. */
     void XsendAction (XProxyActionType type);
@@ -201,6 +211,7 @@ protected:
     void xdeleteOnMessageThread();
 
     std::atomic<bool> onlineFlag { false };
+    std::atomic<juce::uint32> offlineChanges { 0 };
     std::atomic<int> useCount { 0 };
 
 private:

@@ -7,6 +7,7 @@
 #include "services/XUtility.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 const juce::String XDeviceProxy::C_defaultDeviceImageName ("device_default_png");
@@ -168,6 +169,11 @@ bool XDeviceProxy::xchangeOnlineStatus (bool online)
                                    + (online ? " Go ONLINE" : " Go OFFLINE"));
     xfollowOnlineStateWithTimer();
     return true;
+}
+
+bool XDeviceProxy::XqueueOnlineAction()
+{
+    return XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, { (juce::int64) XgetOfflineChangeCount() });
 }
 
 void XDeviceProxy::XtimerCallback()
@@ -509,6 +515,42 @@ void XDeviceProxy::XreloadHeartbeatCountdown()
 {
     const juce::ScopedLock sl (stateLock);
     heartbeatCountdown = baseTimeout + XSystemSetting::C_Singleton.offlineTolerance;
+}
+
+juce::int64 XDeviceProxy::XgetOfflineTimeMs() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return (juce::int64) (baseTimeout + XSystemSetting::C_Singleton.offlineTolerance) * XNetworkTimerManager::C_tickIntervalMs;
+}
+
+void XDeviceProxy::XnoteHeardAtRecordAddress()
+{
+    const juce::ScopedLock sl (stateLock);
+
+    if (identity != nullptr)
+    {
+        heardAddress = identity->deviceIPString;
+        heardAtMs = XProxyClock::XnowMs();
+    }
+}
+
+juce::int64 XDeviceProxy::XgetRecordAddressSilenceMs() const
+{
+    const juce::ScopedLock sl (stateLock);
+
+    // A unit taken offline went unheard for its countdown, from every address.
+    if (identity == nullptr || ! onlineFlag.load())
+        return std::numeric_limits<juce::int64>::max();
+
+    const auto now = XProxyClock::XnowMs();
+
+    if (heardAddress != identity->deviceIPString)
+    {
+        heardAddress = identity->deviceIPString;
+        heardAtMs = now;
+    }
+
+    return now - heardAtMs;
 }
 
 //==============================================================================

@@ -75,6 +75,11 @@ public:
     virtual void XsetDeviceOnlineStatus (bool online);
     virtual void XsetDeviceAsWanBased (bool) {}
 
+    /** Queues the online action (command 6) on a pool thread, its one value the spell it is for
+        (the count of changes to offline now, XOnlineSpell): an action that a crowded pool starts
+        late knows whether the unit went offline meanwhile. False when it could not be queued. */
+    bool XqueueOnlineAction();
+
     /** Stores the status flags the unit reports; "e" and true when they changed. */
     virtual bool XsetDeviceIDStatusFlag (juce::uint32 flags);
 
@@ -127,6 +132,9 @@ public:
 
     /** The record's 64-bit device ID, 0 without a record. */
     juce::uint64 XgetDeviceIDNumber() const;
+
+    /** The record's device ID. */
+    juce::uint64 XgetPoolUnitID() const override { return XgetDeviceIDNumber(); }
 
     /** The record's name, empty without a record. */
     juce::String XgetDeviceName() const;
@@ -187,6 +195,21 @@ public:
         changed). */
     void XreloadHeartbeatCountdown();
 
+    /** The countdown's reload value as a time: how long a unit unheard counts as gone. */
+    juce::int64 XgetOfflineTimeMs() const;
+
+    /** The unit was heard (a heartbeat or an identity answer under its ID) from its record's
+        address, now (XProxyClock). Kept in memory only, never in the device list. */
+    void XnoteHeardAtRecordAddress();
+
+    /** How long the record's address has been unheard: since the last XnoteHeardAtRecordAddress,
+        or since the address became the record's when it changed after it; the longest for a
+        unit offline (its countdown ran out, or it was never heard). */
+    juce::int64 XgetRecordAddressSilenceMs() const;
+
+    /** Whether the record's address has been unheard for the offline time. */
+    bool XisRecordAddressSilent() const { return XgetRecordAddressSilenceMs() >= XgetOfflineTimeMs(); }
+
     static const juce::String C_defaultDeviceImageName;
 
 protected:
@@ -240,6 +263,9 @@ private:
     bool multiStepBusy = false;
     int stepTotal = 0;
     int stepIndex = 0;
+    // The record's address as last heard, and when (XProxyClock); a changed address starts anew.
+    mutable juce::String heardAddress;
+    mutable juce::int64 heardAtMs = 0;
 
     juce::CriticalSection onlineActionLock;
     bool onlineActionBusy = false;

@@ -47,8 +47,13 @@ namespace
 //==============================================================================
 void XBrimcastelDeviceProxy::XsetDeviceOnlineStatus (bool online)
 {
-    if (xchangeOnlineStatus (online))
-        XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
+    if (! xchangeOnlineStatus (online))
+        return;
+
+    if (online)
+        XqueueOnlineAction();
+    else
+        XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOfflineAction, {});
 }
 
 bool XBrimcastelDeviceProxy::XsetProxyOnlineStatus (bool online)
@@ -122,8 +127,8 @@ bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command
 {
     const int count = values.size();
 
-    if (count == 0 && command == C_proxyCommandOnlineAction)
-        return xonlineAction();
+    if (count <= 1 && command == C_proxyCommandOnlineAction)
+        return xonlineAction (XOnlineSpell::XofAction (*this, values));
 
     if (count == 0 && command == C_proxyCommandOfflineAction)
     {
@@ -155,11 +160,16 @@ void XBrimcastelDSPDeviceProxy::XtimerCallback()
     onlineRetry.XtickFor (*this);
 }
 
-bool XBrimcastelDSPDeviceProxy::xonlineAction()
+bool XBrimcastelDSPDeviceProxy::xonlineAction (const XOnlineSpell& spell)
 {
+    // Started late, after the unit went offline: its values are not the unit's to show.
+    if (spell.XhasEnded())
+        return false;
+
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
 
-    return onlineRetry.XrunTries (*this, C_onlineRetryPauseMs.load(), [this] { return xcheckDSPDeviceOnlineAction (false, false, false); }, "XBrimcastelDSPDeviceProxy");
+    return onlineRetry.XrunTries (*this, spell, C_onlineRetryPauseMs.load(),
+                                  [this] { return xcheckDSPDeviceOnlineAction (false, false, false); }, "XBrimcastelDSPDeviceProxy");
 }
 
 bool XBrimcastelDSPDeviceProxy::xrecallPreset (const juce::String& argument)

@@ -46,6 +46,9 @@ public:
     /** Going offline forgets that the unit confirmed the value; a change is announced. */
     bool XsetProxyOnlineStatus (bool online) override;
 
+    /** The unit the parameter belongs to. */
+    juce::uint64 XgetPoolUnitID() const override { return xunitID(); }
+
     //==============================================================================
     /** Copies the parameter address (kinds check its class). The base only resets the uses. */
     virtual void XinitializeDSPProxyObject (XDSPParameterID* parameter);

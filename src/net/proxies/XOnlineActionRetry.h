@@ -6,6 +6,33 @@
 #include <atomic>
 #include <functional>
 
+/** One online spell of a proxy, from its change to online to its next change to offline, named
+    by the proxy's count of changes to offline when work for it was queued. Work queued for a spell
+    (the online action, its tries and checks) ends with it, or when the proxy is retired: a unit
+    heard again is asked who it is before anything is read from it. */
+class XOnlineSpell
+{
+public:
+    XOnlineSpell (const XDeviceProxy& owner, juce::uint32 offlineChanges) noexcept : proxy (owner), changes (offlineChanges) {}
+
+    /** The spell an online action's values name (XDeviceProxy::XqueueOnlineAction); the spell
+        now for an action called without one. */
+    static XOnlineSpell XofAction (const XDeviceProxy& proxy, const juce::Array<juce::var>& values);
+
+    bool XhasEnded() const noexcept { return proxy.XisRetired() || proxy.XgetOfflineChangeCount() != changes; }
+
+    /** Whether the spell whose online action's check runs on this thread has ended; false on a
+        thread that runs no such check (a recheck, a download's read-back). A check tests it
+        between its reads, so an ended spell's check reads nothing more from the unit. */
+    static bool XendedOnThisThread() noexcept;
+
+private:
+    friend class XOnlineActionRetry;
+
+    const XDeviceProxy& proxy;
+    const juce::uint32 changes;
+};
+
 /** A unit's online action (the full read when it comes online) that failed after all its
     tries is made again while the unit stays online: first after C_firstDelayTicks network ticks,
     then after twice as long each time, at most C_longestDelayTicks. Without it a unit that was
@@ -44,13 +71,14 @@ public:
         return false;
     }
 
-    /** One network tick of the unit's proxy: while it is online, queues the online action once
-        it is due again (a refused queueing counts as a failure); offline, nothing is due. */
+    /** One network tick of the unit's proxy: while it is online, queues the online action for
+        the spell now once it is due again (a refused queueing counts as a failure); offline,
+        nothing is due. */
     void XtickFor (XDeviceProxy& proxy)
     {
         if (! proxy.XgetProxyOnlineStatus())
             Xreset();
-        else if (Xtick() && ! proxy.XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
+        else if (Xtick() && ! proxy.XqueueOnlineAction())
             XactionFailed();
     }
 
@@ -58,12 +86,15 @@ public:
 
     /** The online action's tries on the pool thread: check up to C_tries times, pausing pauseMs
         after each that fails; the first that passes makes the proxy ready and nothing is due.
-        After the last, the action is due again later and logName's line says when. A proxy
-        retired meanwhile (its unit came back as another model, which has a proxy of its own)
-        stops at once, even in a pause: it reads and reports nothing more for the unit, and
-        holds nothing of it longer. So does a thread asked to end. */
+        After the last, the action is due again later and logName's line says when. The tries
+        belong to the spell the action was queued for: once it has ended (the unit went offline,
+        however soon it came back, or its proxy was retired because the unit came back as another
+        model) they stop at once, before or after a check and in a pause, and a check under way
+        stops between its reads (XOnlineSpell::XendedOnThisThread): nothing is made ready, due or
+        logged as failed, and nothing of the unit is held longer. So does a thread asked to end. */
     static constexpr int C_tries = 3;
-    bool XrunTries (XDeviceProxy& proxy, int pauseMs, const std::function<bool()>& check, const juce::String& logName);
+    bool XrunTries (XDeviceProxy& proxy, const XOnlineSpell& spell, int pauseMs, const std::function<bool()>& check,
+                    const juce::String& logName);
 
 private:
     std::atomic<int> countdown { -1 }, delay { 0 };

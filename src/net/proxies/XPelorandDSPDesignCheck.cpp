@@ -17,6 +17,10 @@ namespace
     const juce::String C_cacheLog ("XPelorandDSPDeviceProxy::XsetDeviceDefinitionCache: ");
     const juce::String C_checkLog ("XPelorandDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ");
 
+    /** Whether the online spell this check was made for has ended: it reads nothing more and
+        sets nothing. */
+    bool spellEnded() { return XOnlineSpell::XendedOnThisThread(); }
+
     /** Ends the online check in every outcome. */
     struct XOnlineCheckScope
     {
@@ -98,11 +102,16 @@ void XPelorandDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition
     });
 }
 
-bool XPelorandDSPDeviceProxy::xrunOnlineAction()
+bool XPelorandDSPDeviceProxy::xrunOnlineAction (const XOnlineSpell& spell)
 {
+    // Started late, after the unit went offline: its values are not the unit's to show.
+    if (spell.XhasEnded())
+        return false;
+
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
 
-    return onlineRetry.XrunTries (*this, C_onlineRetryMs, [this] { return xcheckDSPDeviceOnlineAction (false, true, true); }, "XPelorandDSPDeviceProxy");
+    return onlineRetry.XrunTries (*this, spell, C_onlineRetryMs, [this] { return xcheckDSPDeviceOnlineAction (false, true, true); },
+                                  "XPelorandDSPDeviceProxy");
 }
 
 bool XPelorandDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool readValues, bool updateCache)
@@ -114,7 +123,7 @@ bool XPelorandDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool 
         return false;
 
     XOnlineCheckScope scope { [this] { xendOnlineCheckProcess(); } };
-    return xrunOnlineCheck (forceRead, readValues, updateCache);
+    return ! spellEnded() && xrunOnlineCheck (forceRead, readValues, updateCache);
 }
 
 bool XPelorandDSPDeviceProxy::xrunOnlineCheck (bool forceRead, bool readValues, bool updateCache)
@@ -137,9 +146,14 @@ bool XPelorandDSPDeviceProxy::xrunOnlineCheck (bool forceRead, bool readValues, 
             return false;
     }
 
+    if (spellEnded())
+        return false;
+
     if (readValues && ! XupdateAllDSPValueFromNetwork())
     {
-        XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading or applying Current Value from Device!");
+        if (! spellEnded())
+            XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading or applying Current Value from Device!");
+
         return false;
     }
 
@@ -155,8 +169,13 @@ bool XPelorandDSPDeviceProxy::xcheckDesign (XPelorandDeviceID& record, bool forc
     juce::uint32 netlistSize = 0, schematicSize = 0;
     juce::String netlistHash, schematicHash;
 
-    if (service == nullptr || ! service->XsendNetlistInfoRequest (&record, netlistSize, netlistHash)
-        || ! service->XsendSchematicInfoRequest (&record, schematicSize, schematicHash))
+    const bool infoRead = service != nullptr && service->XsendNetlistInfoRequest (&record, netlistSize, netlistHash)
+                          && ! spellEnded() && service->XsendSchematicInfoRequest (&record, schematicSize, schematicHash);
+
+    if (spellEnded())
+        return false;
+
+    if (! infoRead)
     {
         XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Netlist or Schematic info!");
         XsetProxyReadyStatus (2);
@@ -198,7 +217,12 @@ bool XPelorandDSPDeviceProxy::xcheckDesign (XPelorandDeviceID& record, bool forc
 
     if (forceRead || netlistHash != record.netlistHash)
     {
-        if (! service->XreadNetlistFromDevice (&record, netlist->XgetBuffer(), netlist->XgetCapacity()))
+        const bool read = service->XreadNetlistFromDevice (&record, netlist->XgetBuffer(), netlist->XgetCapacity());
+
+        if (spellEnded())
+            return false;
+
+        if (! read)
         {
             XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Netlist Data from Device!");
             XsetProxyReadyStatus (2);
@@ -227,9 +251,12 @@ bool XPelorandDSPDeviceProxy::xcheckDesign (XPelorandDeviceID& record, bool forc
     {
         // The unit's word is checked before anything is allocated for it.
         auto* buffer = schematic->XcreateReadBackBuffer (schematicSize, XPelorandService::C_maximumSchematicSize, C_checkLog);
+        const bool read = buffer != nullptr && service->XreadSchematicFromDevice (&record, buffer, schematicSize);
 
-        if (buffer == nullptr || ! service->XreadSchematicFromDevice (&record, buffer, schematicSize)
-            || (updateCache && ! schematic->XwriteToCacheFile()))
+        if (spellEnded())
+            return false;
+
+        if (! read || (updateCache && ! schematic->XwriteToCacheFile()))
         {
             XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Schematic Data from Device!");
             XsetProxyReadyStatus (2);
@@ -266,7 +293,12 @@ bool XPelorandDSPDeviceProxy::xcheckPresets (XPelorandDeviceID& record, bool upd
     juce::String names[count], unitHashes[count];
     auto* service = XPelorandService::XgetInstance();
 
-    if (service == nullptr || ! service->XsendPresetInfoRequest (&record, status, names, unitHashes))
+    const bool infoRead = service != nullptr && service->XsendPresetInfoRequest (&record, status, names, unitHashes);
+
+    if (spellEnded())
+        return false;
+
+    if (! infoRead)
     {
         XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading preset info!");
         return false;
@@ -284,7 +316,12 @@ bool XPelorandDSPDeviceProxy::xcheckPresets (XPelorandDeviceID& record, bool upd
                 juce::uint32 size = 0;
                 auto* buffer = presets->XgetEntirePresetBuffer (slot, size);
 
-                if (buffer == nullptr || ! service->XreadPresetDataFromDevice (&record, slot, buffer, size))
+                const bool read = buffer != nullptr && service->XreadPresetDataFromDevice (&record, slot, buffer, size);
+
+                if (spellEnded())
+                    return false;
+
+                if (! read)
                 {
                     XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading preset data!");
                     return false;

@@ -36,8 +36,8 @@ bool XPelorandDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, 
 {
     const int count = values.size();
 
-    if (count == 0 && command == C_proxyCommandOnlineAction)
-        return xrunOnlineAction();
+    if (count <= 1 && command == C_proxyCommandOnlineAction)
+        return xrunOnlineAction (XOnlineSpell::XofAction (*this, values));
 
     if (count == 0 && command == C_proxyCommandRecheckOnline)
     {

@@ -84,8 +84,10 @@ void XPelorandDeviceProxy::XsetDeviceOnlineStatus (bool online)
                     service->XforgiveOldRefusalOf (record.get());
             }
 
-    if (changed)
-        XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
+    if (changed && online)
+        XqueueOnlineAction();
+    else if (changed)
+        XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOfflineAction, {});
 }
 
 bool XPelorandDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)

@@ -315,8 +315,8 @@ public:
     static constexpr juce::uint32 C_currentValueSize = 20992, C_valueOffset = 4608, C_currentValueSlot = 70;
 
 private:
-    /** The online action: the check, tried three times 5 s apart. */
-    bool xrunOnlineAction();
+    /** The online action: the check, tried three times 5 s apart, within its spell. */
+    bool xrunOnlineAction (const XOnlineSpell& spell);
     /** One read of every current value (the gate's lock held). */
     bool xreadAllValues();
     /** The online check's work, for a caller holding the online-check flag. */

@@ -95,34 +95,49 @@ namespace
     }
 }
 
-bool XPelorandDeviceProxyManager::xwatchSender (juce::uint64 deviceID, const juce::String& recordAddress, const juce::String& sender)
+bool XPelorandDeviceProxyManager::xwatchSender (juce::uint64 deviceID, const juce::String& recordAddress, bool recordSilent,
+                                                const juce::String& sender)
 {
     if (sender.isEmpty() || recordAddress.isEmpty() || sender == recordAddress)
         return false;
 
+    const auto now = XProxyClock::XnowMs();
     int beats = 0;
 
     {
         const juce::ScopedLock sl (registry.XgetLock());
-        auto& watches = senderWatches[deviceID];
+        auto& unit = senderWatches[deviceID];
+        auto& watches = unit.senders;
         auto found = watches.find (sender);
 
         if (found == watches.end())
         {
-            // The first watched sender an answer explained goes first, else the first one.
             if (watches.size() >= C_sendersPerUnit)
-            {
-                auto oldest = std::find_if (watches.begin(), watches.end(), [] (const auto& w) { return w.second.explained; });
-                watches.erase (oldest != watches.end() ? oldest : watches.begin());
-            }
+                watches.erase (std::min_element (watches.begin(), watches.end(),
+                                                 [] (const auto& a, const auto& b) { return a.second.lastMs < b.second.lastMs; }));
 
             found = watches.emplace (sender, XSenderWatch {}).first;
         }
 
-        if (found->second.explained)
+        auto& watch = found->second;
+        watch.lastMs = now;
+
+        // Explained by the unit's own answer while its address is heard; asked again once not.
+        if (watch.explained && ! recordSilent)
             return false;
 
-        beats = ++found->second.beats;
+        watch.explained = false;
+        beats = ++watch.beats;
+
+        if (! asksAt (beats))
+            return false;
+
+        // One identity request a second for the unit: a beat whose ask waits holds nothing.
+        if (unit.asked && now - unit.lastAskMs < C_watchAskIntervalMs)
+            return false;
+
+        unit.asked = true;
+        unit.lastAskMs = now;
     }
 
     holdSendsTo (deviceID, true);
@@ -131,35 +146,43 @@ bool XPelorandDeviceProxyManager::xwatchSender (juce::uint64 deviceID, const juc
         XLogger::Xlog (XLOG_WARNING, "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived: unit " + juce::String::toHexString ((juce::int64) deviceID)
                                          + " of " + recordAddress + " is heard from " + sender + ": asked where it is");
 
-    return asksAt (beats);
+    return true;
 }
 
-void XPelorandDeviceProxyManager::xsettleSenders (juce::uint64 deviceID, const juce::String& statedAddress)
+void XPelorandDeviceProxyManager::xsettleSenders (juce::uint64 deviceID, const juce::String& recordAddress)
 {
     {
         const juce::ScopedLock sl (registry.XgetLock());
-        const auto found = senderWatches.find (deviceID);
 
-        if (found == senderWatches.end())
-            return;
-
-        for (auto it = found->second.begin(); it != found->second.end();)
+        if (const auto found = senderWatches.find (deviceID); found != senderWatches.end())
         {
-            if (it->first == statedAddress)
+            auto& watches = found->second.senders;
+
+            for (auto it = watches.begin(); it != watches.end();)
             {
-                it = found->second.erase (it);
-                continue;
+                if (it->first == recordAddress)
+                {
+                    it = watches.erase (it);
+                    continue;
+                }
+
+                it->second.explained = true;
+                ++it;
             }
-
-            it->second.explained = true;
-            ++it;
         }
-
-        if (found->second.empty())
-            senderWatches.erase (found);
     }
 
     holdSendsTo (deviceID, false);
+}
+
+void XPelorandDeviceProxyManager::xfollowClaim (juce::uint64 deviceID, XUnitClaims::XOutcome& outcome)
+{
+    // A conflict: the record stays, and its sends go there.
+    if (outcome.conflictBegan)
+        holdSendsTo (deviceID, false);
+
+    if (outcome.verdict == XUnitClaims::XVerdict::take && outcome.record != nullptr)
+        xtakeAnswer (deviceID, outcome.record.get(), true);
 }
 
 void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags, const juce::String& sender)
@@ -167,11 +190,25 @@ void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceI
     auto proxy = registry.XfindProxy (deviceID);
     const bool busy = (statusFlags & 1) != 0;
 
+    // What is heard at the record's address decides who the record is: a conflict, or a claim
+    // taken at its claimant's beat.
+    if (proxy)
+    {
+        auto outcome = claims.XjudgeBeat (deviceID, *proxy, sender);
+
+        if (outcome.conflictBegan || outcome.verdict == XUnitClaims::XVerdict::take)
+        {
+            xfollowClaim (deviceID, outcome);
+            proxy = registry.XfindProxy (deviceID);
+        }
+    }
+
     // A known unit online that beats from another address than its record's may have moved:
-    // asked who and where it is, online meanwhile, nothing sent to the old address.
-    if (proxy && proxy->XgetProxyOnlineStatus() && ! proxy->XisIdentityAwaited())
+    // asked who and where it is, online meanwhile, nothing sent to the old address. During a
+    // conflict the claimant's beats hold and ask nothing.
+    if (proxy && proxy->XgetProxyOnlineStatus() && ! proxy->XisIdentityAwaited() && ! claims.XisInConflict (deviceID, sender))
         if (const auto record = proxy->XgetDeviceIDSnapshot())
-            if (xwatchSender (deviceID, record->deviceIPString, sender) && C_sendDeviceInfoRequest)
+            if (xwatchSender (deviceID, record->deviceIPString, proxy->XisRecordAddressSilent(), sender) && C_sendDeviceInfoRequest)
                 C_sendDeviceInfoRequest();
 
     // A unit heard again after going offline is counted and asked as an unknown one is: its
@@ -215,11 +252,34 @@ void XPelorandDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 devic
         XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object");
 }
 
-void XPelorandDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online)
+void XPelorandDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online, const juce::String& sender)
 {
     if (record == nullptr)
         return;
 
+    // A known unit's record is the unit's own answer's, or a claim's once taken.
+    if (auto proxy = registry.XfindProxy (deviceID))
+    {
+        auto outcome = claims.XjudgeAnswer (deviceID, *proxy, *record, sender);
+
+        if (outcome.verdict == XUnitClaims::XVerdict::take)
+        {
+            xfollowClaim (deviceID, outcome);
+            return;
+        }
+
+        if (outcome.conflictBegan)
+            holdSendsTo (deviceID, false);
+
+        if (outcome.verdict == XUnitClaims::XVerdict::ignored || outcome.verdict == XUnitClaims::XVerdict::waits)
+            return;
+    }
+
+    xtakeAnswer (deviceID, record, online);
+}
+
+void XPelorandDeviceProxyManager::xtakeAnswer (juce::uint64 deviceID, XDeviceID* record, bool online)
+{
     // The identity request goes out through every interface, so a unit's replies can come in on
     // several service threads at once. A new proxy is mapped only into an empty slot and an old
     // one taken out only while it is still the mapped one, each under the registry's lock: the
@@ -233,9 +293,8 @@ void XPelorandDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XD
 
             if (sameModel)
             {
-                // The record first (firmware, serial number, the address it states), then the
-                // unit may count; a sender it was heard from is then either its address or
-                // explained.
+                // The record first (firmware, serial number, the address), then the unit may
+                // count; a sender it was heard from is then either its address or explained.
                 proxy->XcheckAndUpdateDeviceID (record);
                 xsettleSenders (deviceID, record->deviceIPString);
 
@@ -343,6 +402,8 @@ XProxyHold<XPelorandDeviceProxy> XPelorandDeviceProxyManager::xtakeDeviceProxy (
 
         if (senderWatches.erase (deviceID) != 0)
             holdSendsTo (deviceID, false);
+
+        claims.Xforget (deviceID);
     }
 
     return proxy;

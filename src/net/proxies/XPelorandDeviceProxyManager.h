@@ -4,6 +4,7 @@
 #include "net/proxies/XDeviceProxyRegistry.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/proxies/XProxySingleton.h"
+#include "net/proxies/XUnitClaims.h"
 
 #include <functional>
 #include <map>
@@ -20,10 +21,14 @@
 
     A known online unit heard from another address than its record's may have moved: it is
     asked its identity at once, then at the 1st, 2nd, 4th ... 128th heartbeat from that address
-    (then every 128th), and stays online meanwhile with nothing sent to the record's address
-    (XPelorandService::XholdSendsTo). Its answer brings the address it states: where that is
-    the sender's, the record follows; where it is another (a second interface, a relay), that
-    sender is asked no more. A sender alone never moves a record.
+    (then every 128th), at most once a second for the unit, and stays online meanwhile with
+    nothing sent to the record's address from an ask until an answer (XPelorandService::
+    XholdSendsTo). An answer from the address it states, another than the record's, is a claim
+    (XUnitClaims): the record follows once the record's address has been unheard for the offline
+    time, and a conflict (the record's address heard meanwhile) lets the sends go there again.
+    The unit's own answer from its record's address explains the other senders (a second
+    interface, a relay), asked no more while that address is heard. A sender alone never moves a
+    record.
 
     Proxies and heartbeat counts are held to the proxy limit (XProxyLimit): once it is reached,
     a new unit gets no proxy, and its heartbeats are neither counted nor answered with an
@@ -36,7 +41,9 @@ public:
 
     void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags, const juce::String& sender) override;
     void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool started, bool stepDone, const juce::String& text, double fraction) override;
-    void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online) override;
+    /** sender: where the answer came from; a record without one (the device list at start-up)
+        is taken as it is. */
+    void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online, const juce::String& sender = {}) override;
     void XDevicePresetRecalled (juce::uint64 deviceID) override;
     void XDeviceNetlistRenewed (juce::uint64 deviceID) override;
     void XConfigReLoadReceived() override {}
@@ -96,29 +103,53 @@ private:
     };
 
     /** A known unit heard from an address other than its record's: that sender's heartbeats
-        counted since (the identity is asked at the counts an unknown unit's is), or explained
-        by an answer that left the unit at another address. */
+        counted since (the identity is asked at the counts an unknown unit's is) and when it was
+        last heard, or explained by the unit's own answer from its record's address. */
     struct XSenderWatch
     {
         int beats = 0;
+        juce::int64 lastMs = 0;
         bool explained = false;
     };
 
+    /** The watched senders of one unit, and when one of them last made it asked. */
+    struct XUnitWatch
+    {
+        std::map<juce::String, XSenderWatch> senders;
+        juce::int64 lastAskMs = 0;
+        bool asked = false;
+    };
+
     /** Watches the sender of a known online unit's heartbeat: true when its identity is to be
-        asked now. Holds the unit's sends while a sender is not explained. */
-    bool xwatchSender (juce::uint64 deviceID, const juce::String& recordAddress, const juce::String& sender);
+        asked now, which holds the unit's sends until an answer settles it. An explained sender is
+        asked again once the record's address is silent. */
+    bool xwatchSender (juce::uint64 deviceID, const juce::String& recordAddress, bool recordSilent, const juce::String& sender);
 
-    /** The unit's identity answered, stating its address: senders at it are done, the others
-        explained; its sends go again. */
-    void xsettleSenders (juce::uint64 deviceID, const juce::String& statedAddress);
+    /** The unit answered from its record's address, stating it: the senders at it are done,
+        the others explained; its sends go again. */
+    void xsettleSenders (juce::uint64 deviceID, const juce::String& recordAddress);
 
-    /** The senders watched of one unit at most; a hostile host can name any unit from any address. */
-    static constexpr size_t C_sendersPerUnit = 8;
+    /** Follows what a beat or an answer came to: a conflict lets the unit's sends go again; a
+        claim taken brings the claimant's record in, as the unit's own answer from there. */
+    void xfollowClaim (juce::uint64 deviceID, XUnitClaims::XOutcome& outcome);
+
+    /** An identity answer taken: the known unit's record updated (its proxy replaced when the
+        model differs, an online one taken offline first), or a proxy made for a new unit. */
+    void xtakeAnswer (juce::uint64 deviceID, XDeviceID* record, bool online);
+
+    /** The senders watched of one unit at most (the one unheard longest goes first); a hostile
+        host can name any unit from any address. */
+    static constexpr size_t C_sendersPerUnit = 64;
+
+    /** The shortest time between two identity requests that watched senders of one unit make. */
+    static constexpr juce::int64 C_watchAskIntervalMs = 1000;
 
     // Guarded by the registry's lock.
     std::map<int, XPelorandDeviceProxy*> nameMap;
     std::map<juce::uint64, XHeartbeatCount> heartbeatCounts;
-    std::map<juce::uint64, std::map<juce::String, XSenderWatch>> senderWatches;
+    std::map<juce::uint64, XUnitWatch> senderWatches;
+
+    XUnitClaims claims { "XPelorandDeviceProxyManager" };
     XProxyLimit countLimit { "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived", "heartbeat counts of units without a proxy" };
 
     JUCE_DECLARE_NON_COPYABLE (XPelorandDeviceProxyManager)

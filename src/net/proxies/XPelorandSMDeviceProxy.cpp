@@ -114,7 +114,7 @@ namespace
 
 bool XPelorandSMDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
 {
-    if (command == C_proxyCommandOnlineAction && values.isEmpty())
+    if (command == C_proxyCommandOnlineAction && values.size() <= 1)
     {
         xcheckClock();
         XsetProxyReadyStatus (1);

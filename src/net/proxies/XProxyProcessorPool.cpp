@@ -180,41 +180,113 @@ void XProxyProcessorPool::XdeleteInstance()
     delete pool;
 }
 
+XPoolUnitKey XProxyProcessorPool::xkeyOf (XBaseProxy* proxy)
+{
+    static std::atomic<juce::uint64> ownKeys { 0 };
+
+    if (proxy == nullptr)
+        return { XPoolUnitKey::own, ++ownKeys };
+
+    if (const auto unit = proxy->XgetPoolUnitID(); unit != 0)
+        return { XPoolUnitKey::unit, unit };
+
+    return { XPoolUnitKey::proxy, (juce::uint64) (juce::pointer_sized_uint) proxy };
+}
+
+bool XProxyProcessorPool::xmayStart (const XPoolUnitKey& key, int busy) const
+{
+    const int cap = C_maxProcessors.load();
+    const auto found = shares.find (key);
+
+    // A unit's commands start in the order they came.
+    if (found != shares.end() && found->second.waiting > 0)
+        return false;
+
+    if (found == shares.end() || found->second.running == 0)
+        return busy < cap;
+
+    return busy < cap - XgetReservedForOtherUnits (cap);
+}
+
+std::deque<XProxyProcessorPool::Waiting>::iterator XProxyProcessorPool::xnextToStart()
+{
+    const int cap = C_maxProcessors.load();
+    // The processor that asks stays busy: the busy list counts it already.
+    const int others = busyList.size() - 1;
+    auto further = waiting.end();
+
+    for (auto it = waiting.begin(); it != waiting.end(); ++it)
+    {
+        const auto found = shares.find (it->key);
+        const bool noneRunning = found == shares.end() || found->second.running == 0;
+
+        if (noneRunning && others < cap)
+            return it;
+
+        if (! noneRunning && further == waiting.end())
+            further = it;
+    }
+
+    // Each unit's oldest waiting command comes first in the line, so the oldest of a unit
+    // that has some running is its own next.
+    if (further != waiting.end() && others < cap - XgetReservedForOtherUnits (cap))
+        return further;
+
+    return waiting.end();
+}
+
+void XProxyProcessorPool::xchangeShare (const XPoolUnitKey& key, int runningChange, int waitingChange)
+{
+    auto& share = shares[key];
+    share.running += runningChange;
+    share.waiting += waitingChange;
+
+    if (share.running <= 0 && share.waiting <= 0)
+        shares.erase (key);
+}
+
 bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values,
                                           XProxyCommandResult onResult)
 {
+    // Before the lock: a proxy's answer may take its family manager's lock.
+    const auto key = xkeyOf (proxy);
     XProxyProcessor* processor = nullptr;
 
     {
         const juce::ScopedLock sl (lock);
 
-        if (! idleList.isEmpty())
-        {
-            processor = idleList.removeAndReturn (0);
-        }
-        else if (busyList.size() < C_maxProcessors.load())
-        {
-            processor = new XProxyProcessor (*this);
-        }
-        else
+        if (! xmayStart (key, busyList.size()))
         {
             if (proxy != nullptr)
                 proxy->XretainProxy();
 
-            waiting.push_back ({ proxy, command, values, std::move (onResult) });
+            waiting.push_back ({ proxy, command, values, std::move (onResult), key });
+            xchangeShare (key, 0, 1);
 
             if (! crowdingLogged)
             {
                 crowdingLogged = true;
-                XLogger::Xlog (XLOG_WARNING, "XProxyProcessorPool: all " + juce::String (busyList.size())
-                                                 + " processors are busy; further commands wait for one to finish");
+
+                if (busyList.size() >= C_maxProcessors.load())
+                    XLogger::Xlog (XLOG_WARNING, "XProxyProcessorPool: all " + juce::String (busyList.size())
+                                                     + " processors are busy; further commands wait for one to finish");
+                else
+                    XLogger::Xlog (XLOG_WARNING, "XProxyProcessorPool: " + juce::String (busyList.size())
+                                                     + " processors are busy; a unit's further commands wait while the rest are kept for other units");
             }
 
             return true;
         }
 
+        if (! idleList.isEmpty())
+            processor = idleList.removeAndReturn (0);
+        else
+            processor = new XProxyProcessor (*this);
+
         processor->busy = true;
         processor->idleCountdown = C_idleLimitMs;
+        processor->unitKey = key;
+        xchangeShare (key, 1, 0);
         busyList.add (processor);
     }
 
@@ -224,22 +296,31 @@ bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType c
 void XProxyProcessorPool::xprocessorFinished (XProxyProcessor* processor, bool mayTakeWaiting)
 {
     const juce::ScopedLock sl (lock);
+    xchangeShare (processor->unitKey, -1, 0);
 
     if (mayTakeWaiting && ! waiting.empty())
     {
-        // The processor stays busy and runs the oldest waiting command next.
-        auto next = std::move (waiting.front());
-        waiting.pop_front();
+        const auto found = xnextToStart();
 
-        if (waiting.empty())
-            crowdingLogged = false;
+        if (found != waiting.end())
+        {
+            // The processor stays busy and runs that command next.
+            auto next = std::move (*found);
+            waiting.erase (found);
 
-        processor->xhandOver (next.proxy, next.command, std::move (next.values), std::move (next.onResult));
-        return;
+            if (waiting.empty())
+                crowdingLogged = false;
+
+            processor->unitKey = next.key;
+            xchangeShare (next.key, 1, -1);
+            processor->xhandOver (next.proxy, next.command, std::move (next.values), std::move (next.onResult));
+            return;
+        }
     }
 
     busyList.removeFirstMatchingValue (processor);
     processor->idleCountdown = C_idleLimitMs;
+    processor->unitKey = {};
     idleList.add (processor);
     // From here on the processor's thread touches the pool no more: a drain may end and delete it.
     processor->busy = false;
@@ -254,6 +335,9 @@ void XProxyProcessorPool::xdropWaiting()
         const juce::ScopedLock sl (lock);
         dropped.swap (waiting);
         crowdingLogged = false;
+
+        for (const auto& command : dropped)
+            xchangeShare (command.key, 0, -1);
     }
 
     for (auto& command : dropped)

@@ -6,12 +6,26 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <compare>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 
 class XProxyProcessorPool;
+
+/** Whose share of the pool a command takes: the unit its proxy talks to, or, for a proxy of no
+    unit and a command without a proxy, its own. */
+struct XPoolUnitKey
+{
+    enum Kind : int { unit, proxy, own };
+
+    Kind kind = own;
+    juce::uint64 value = 0;
+
+    auto operator<=> (const XPoolUnitKey&) const = default;
+};
 
 /** Told the executor's answer of one pooled command, on the pool thread, once the proxy's
     finish hook has run. */
@@ -67,6 +81,8 @@ private:
 
     /** Milliseconds left in the idle list; guarded by the pool's lock. */
     int idleCountdown = -1;
+    /** The unit of the command it runs; guarded by the pool's lock. */
+    XPoolUnitKey unitKey;
     std::atomic<bool> busy { false };
 
     JUCE_DECLARE_NON_COPYABLE (XProxyProcessor)
@@ -74,11 +90,18 @@ private:
 
 //==============================================================================
 /** The process-wide pool of threads that run the proxies' asynchronous commands and the DSP
-    proxies' writes and reads. A processor whose command ended takes the oldest waiting command,
-    or enters the idle list, its thread parked, and is reused from there (the one idle longest
+    proxies' writes and reads. A processor whose command ended takes a waiting command, or
+    enters the idle list, its thread parked, and is reused from there (the one idle longest
     first); it is deleted at the 30th network tick of idleness. At most C_maxProcessors run at
-    once: when all are busy, a command waits its turn in order (the first wait of a crowding is
-    logged), so units a peer makes up on the network cannot grow the program's threads. */
+    once, so units a peer makes up on the network cannot grow the program's threads.
+
+    The processors are shared by unit (XPoolUnitKey): a unit's first command takes any free
+    processor, its further ones start only while a quarter of the cap stays free, so units that
+    no longer answer, whose commands each hold a processor until their limit, leave room for
+    those that do. A command that cannot start waits (the first wait of a crowding is logged);
+    a free processor goes to the oldest waiting command of a unit with none running, else to
+    the oldest waiting one while the quarter stays free. A unit's commands start in the order
+    they came. No pooled command may wait for a later pooled command of its own unit. */
 class XProxyProcessorPool : public XNetworkTimerListener
 {
 public:
@@ -91,9 +114,9 @@ public:
         deletes the pool. Requests made afterwards create a new pool. */
     static void XdeleteInstance();
 
-    /** Runs the command on a processor: the oldest idle one, else a new one while fewer than
-        C_maxProcessors run; otherwise the command waits (holding a use of the proxy) for the
-        next processor whose command ends. onResult, when given, is told the executor's answer
+    /** Runs the command on a processor when its unit's share allows: the oldest idle one, else
+        a new one; otherwise the command waits (holding a use of the proxy) for a processor whose
+        command ends. onResult, when given, is told the executor's answer
         once the command has run; a command that never runs (dropped at shut-down, or its
         thread could not start) never calls it. False when a thread could not start. Any thread. */
     bool XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values,
@@ -108,6 +131,9 @@ public:
 
     /** The most processors that run at once. */
     static std::atomic<int> C_maxProcessors;
+
+    /** The processors a unit's further commands leave free: a quarter of the cap. */
+    static int XgetReservedForOtherUnits (int cap) noexcept { return cap / 4; }
 
     static constexpr int C_idleLimitMs = 30000;
     static constexpr int C_tickMs = 1000;
@@ -133,7 +159,28 @@ private:
         XProxyCommandType command;
         juce::Array<juce::var> values;
         XProxyCommandResult onResult;
+        XPoolUnitKey key;
     };
+
+    /** A unit's commands running and waiting; a unit with neither is not listed. */
+    struct UnitShare
+    {
+        int running = 0;
+        int waiting = 0;
+    };
+
+    static XPoolUnitKey xkeyOf (XBaseProxy* proxy);
+
+    /** Whether a command of the unit may start now, with busy processors running (the pool's
+        lock held). */
+    bool xmayStart (const XPoolUnitKey& key, int busy) const;
+
+    /** The oldest waiting command that may start on a processor that stays busy (the pool's
+        lock held); waiting.end() for none. */
+    std::deque<Waiting>::iterator xnextToStart();
+
+    /** The unit's share after a change (the pool's lock held). */
+    void xchangeShare (const XPoolUnitKey& key, int runningChange, int waitingChange);
 
     /** Waits in steps of at most a second until no command runs. */
     void xdrain();
@@ -144,6 +191,7 @@ private:
     juce::Array<XProxyProcessor*> busyList;
     juce::Array<XProxyProcessor*> idleList;
     std::deque<Waiting> waiting;
+    std::map<XPoolUnitKey, UnitShare> shares;
     bool crowdingLogged = false;
     juce::WaitableEvent commandEnded;
 

@@ -71,11 +71,13 @@ bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, co
 {
     const int count = values.size();
 
+    if (count <= 1 && command == C_proxyCommandOnlineAction)
+        return xonlineAction (XOnlineSpell::XofAction (*this, values));
+
     if (count == 0)
     {
         switch (command)
         {
-            case C_proxyCommandOnlineAction:   return xonlineAction();
             case C_proxyCommandOfflineAction:  return xofflineAction();
             // The periodic read: a read that runs already brings the values.
             case C_proxyCommandReadAllValues:  return XreadAllValuesUnlessRunning() != XValueReadResult::failed;
@@ -113,11 +115,16 @@ bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, co
     return XVarnelDeviceProxy::XperformRemoteCommand (command, values);
 }
 
-bool XVarnelDSPDeviceProxy::xonlineAction()
+bool XVarnelDSPDeviceProxy::xonlineAction (const XOnlineSpell& spell)
 {
+    // Started late, after the unit went offline: its values are not the unit's to show.
+    if (spell.XhasEnded())
+        return false;
+
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
 
-    return onlineRetry.XrunTries (*this, C_onlineRetryPauseMs.load(), [this] { return xcheckDSPDeviceOnlineAction (false, true, true); }, "XVarnelDSPDeviceProxy");
+    return onlineRetry.XrunTries (*this, spell, C_onlineRetryPauseMs.load(), [this] { return xcheckDSPDeviceOnlineAction (false, true, true); },
+                                  "XVarnelDSPDeviceProxy");
 }
 
 bool XVarnelDSPDeviceProxy::xofflineAction()
@@ -531,7 +538,7 @@ bool XVarnelDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceNetlistRead, 
     }
 
     const juce::ScopedLock sl (designLock);
-    return xcheckOnline (*record, forceNetlistRead, readCurrentValues, updateCache);
+    return ! XOnlineSpell::XendedOnThisThread() && xcheckOnline (*record, forceNetlistRead, readCurrentValues, updateCache);
 }
 
 bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetlistRead, bool readCurrentValues, bool updateCache)
@@ -541,12 +548,23 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     if (service == nullptr)
         return false;
 
+    // Between its reads the check stops once its online spell has ended: the unit is asked who
+    // it is before anything more is read from it.
+    const auto ended = [] { return XOnlineSpell::XendedOnThisThread(); };
+
     juce::String clock;
     const bool clockRead = service->XreadDeviceRTClock (&unit, clock);
+
+    if (ended())
+        return false;
+
     XupdateClockStatus (clockRead, clock);
 
     bool changed = false;
     xcheckDSPDeviceConfigFileStatus (changed);
+
+    if (ended())
+        return false;
 
     juce::String projectID, netlistHash, schematicHash;
     juce::uint32 netlistSize = 0, schematicSize = 0;
@@ -557,11 +575,14 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     // A unit that holds none of the items answers a bare "Ok", which reads exactly like a
     // write's answer that came late: before the unit is taken as empty (its presets cleared) it
     // is asked once more, on a new link.
-    if (configRead && (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty()))
+    if (configRead && ! ended() && (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty()))
     {
         service->XreplaceControlConnection (&unit);
         configRead = readConfig();
     }
+
+    if (ended())
+        return false;
 
     if (! configRead || netlistSize == invalidSize || schematicSize == invalidSize)
     {
@@ -576,6 +597,9 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     xreadEnabledFileState ("/Dev/Scheduler/Enable", "/root/data/scheduler.conf", "XreadDeviceSchedulerInfo", schedulerEnabled, schedulerHash);
     xreadEnabledFileState ("/Dev/Controller/Enable", "/root/data/ProjectControlSchematic.xml", "XreadDeviceControllerInfo",
                            controllerEnabled, controllerHash);
+
+    if (ended())
+        return false;
 
     const auto announce = [this] (bool anything)
     {
@@ -601,8 +625,13 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     if (netlistSize > 0 && netlistHash.isNotEmpty() && (forceNetlistRead || netlistHash != unit.netlistHash))
     {
 
-        if (! netlistCache->XallocateIfDeferred() || netlistSize > netlistCache->XgetCapacity()
-            || ! service->XreadDeviceNetlist (&unit, netlistCache->XgetBuffer(), netlistCache->XgetCapacity()))
+        const bool read = netlistCache->XallocateIfDeferred() && netlistSize <= netlistCache->XgetCapacity()
+                          && service->XreadDeviceNetlist (&unit, netlistCache->XgetBuffer(), netlistCache->XgetCapacity());
+
+        if (ended())
+            return false;
+
+        if (! read)
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Netlist Data from Device!");
             announce (changed);
@@ -630,7 +659,12 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
         auto* buffer = schematicCache->XcreateReadBackBuffer (schematicSize, XVarnelService::C_maximumReadBack,
                                                               "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ");
 
-        if (buffer == nullptr || ! service->XreadDeviceSchematic (&unit, buffer, schematicSize))
+        const bool read = buffer != nullptr && service->XreadDeviceSchematic (&unit, buffer, schematicSize);
+
+        if (ended())
+            return false;
+
+        if (! read)
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!");
             announce (changed);
@@ -667,6 +701,12 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     bool presetsChanged = false;
 
     if (! xreadPresets (unit, updateCache, presetsChanged))
+    {
+        announce (changed || presetsChanged);
+        return false;
+    }
+
+    if (ended())
     {
         announce (changed || presetsChanged);
         return false;
@@ -716,7 +756,12 @@ bool XVarnelDSPDeviceProxy::xreadPresets (XVarnelDeviceID& unit, bool updateCach
     juce::HeapBlock<juce::int32> sizes (slots, true);
     std::vector<juce::String> names ((size_t) slots), hashes ((size_t) slots);
 
-    if (service == nullptr || ! service->XreadDevicePresetInfo (&unit, flags.get(), sizes.get(), names.data(), hashes.data()))
+    const bool infoRead = service != nullptr && service->XreadDevicePresetInfo (&unit, flags.get(), sizes.get(), names.data(), hashes.data());
+
+    if (XOnlineSpell::XendedOnThisThread())
+        return false;
+
+    if (! infoRead)
     {
         XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading preset info!");
         return false;
@@ -743,7 +788,12 @@ bool XVarnelDSPDeviceProxy::xreadPresets (XVarnelDeviceID& unit, bool updateCach
             juce::uint32 capacity = 0;
             auto* buffer = presetCache->XgetEntirePresetBuffer (s, capacity);
 
-            if (buffer == nullptr || ! service->XreadDevicePresetData (&unit, s, buffer, capacity))
+            const bool read = buffer != nullptr && service->XreadDevicePresetData (&unit, s, buffer, capacity);
+
+            if (XOnlineSpell::XendedOnThisThread())
+                return false;
+
+            if (! read)
             {
                 XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading preset data!");
                 return false;

@@ -94,6 +94,13 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
         return false;
     }
 
+    // Its one value, when given, names the online spell it was queued for.
+    if (count <= 1 && command == C_proxyCommandOnlineAction)
+    {
+        XsetProxyReadyStatus (1);
+        return true;
+    }
+
     if (count == 0)
     {
         switch (command)
@@ -103,10 +110,6 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
             case C_proxyCommandReadClock: xreadDeviceRealTimeClock(); return true;
             case C_proxyCommandWanQuery:  return xqueryWanDeviceInfo();
             case C_proxyCommandReadValuesAgain: return xreadValuesAgain();
-
-            case C_proxyCommandOnlineAction:
-                XsetProxyReadyStatus (1);
-                return true;
 
             case C_proxyCommandClearUserData:
             {

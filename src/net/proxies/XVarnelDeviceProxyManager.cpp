@@ -12,6 +12,7 @@
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -36,17 +37,20 @@ int XVarnelDeviceProxyManager::XgetHeartbeatTimeCount() const
 }
 
 //==============================================================================
-void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo)
+void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo,
+                                                          const juce::String& sender)
 {
     const auto now = XProxyClock::XnowMs();
 
     {
+        // Repeats are judged per sender: a host beating under the unit's ID never drowns its own.
         const juce::ScopedLock sl (registry.XgetLock());
-        const auto found = heartbeatTimes.find (deviceID);
+        auto& senders = heartbeatTimes[deviceID];
+        auto found = senders.find (sender);
 
-        if (found != heartbeatTimes.end())
+        if (found != senders.end())
         {
-            const auto since = now - found->second;
+            const auto since = now - found->second.lastMs;
 
             if (since >= -4999 && since <= 99)
             {
@@ -55,16 +59,29 @@ void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID,
                 return;
             }
         }
+        else
+        {
+            if (senders.size() >= C_sendersPerUnit)
+                senders.erase (std::min_element (senders.begin(), senders.end(),
+                                                 [] (const auto& a, const auto& b) { return a.second.lastMs < b.second.lastMs; }));
+
+            found = senders.emplace (sender, XSenderBeat {}).first;
+        }
 
         duplicate = false;
-        heartbeatTimes[deviceID] = now;
+        found->second.lastMs = now;
 
         if (std::abs (now - lastPruneTime) >= C_heartbeatForgetMs)
         {
             lastPruneTime = now;
 
-            for (auto it = heartbeatTimes.begin(); it != heartbeatTimes.end();)
-                it = std::abs (now - it->second) >= C_heartbeatForgetMs ? heartbeatTimes.erase (it) : std::next (it);
+            for (auto unit = heartbeatTimes.begin(); unit != heartbeatTimes.end();)
+            {
+                for (auto it = unit->second.begin(); it != unit->second.end();)
+                    it = std::abs (now - it->second.lastMs) >= C_heartbeatForgetMs ? unit->second.erase (it) : std::next (it);
+
+                unit = unit->second.empty() ? heartbeatTimes.erase (unit) : std::next (unit);
+            }
         }
     }
 
@@ -76,12 +93,41 @@ void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID,
         return;
     }
 
-    // A unit heard again after going offline is asked at once, then as any unit is.
     newUnit = false;
-    requestInfo = proxy->XtakeFirstIdentityAsk() || now - proxy->lastInfoRequestTime.load() >= C_infoRequestIntervalMs;
+
+    // A claim taken at its claimant's beat: the record follows, and the unit is asked there,
+    // whose answer makes its update connection.
+    auto outcome = claims.XjudgeBeat (deviceID, *proxy, sender);
+
+    if (outcome.verdict == XUnitClaims::XVerdict::take && outcome.record != nullptr)
+    {
+        xtakeReport (deviceID, outcome.record.get(), true, false);
+        requestInfo = true;
+        return;
+    }
+
+    // A unit heard again after going offline is asked at once, then as any unit is.
+    if (sender.isEmpty() || sender == proxy->XgetDeviceIPAddressString())
+    {
+        requestInfo = proxy->XtakeFirstIdentityAsk() || now - proxy->lastInfoRequestTime.load() >= C_infoRequestIntervalMs;
+
+        if (requestInfo)
+            proxy->lastInfoRequestTime = now;
+
+        return;
+    }
+
+    // Another sender never takes the unit's own ask (a host beating fast would take the ask of
+    // a unit back from offline): it is asked on a turn of its own.
+    const juce::ScopedLock sl (registry.XgetLock());
+    auto& beat = heartbeatTimes[deviceID][sender];
+    requestInfo = ! beat.asked || now - beat.lastAskMs >= C_infoRequestIntervalMs;
 
     if (requestInfo)
-        proxy->lastInfoRequestTime = now;
+    {
+        beat.asked = true;
+        beat.lastAskMs = now;
+    }
 }
 
 bool XVarnelDeviceProxyManager::XisIdentityAwaited (juce::uint64 deviceID)
@@ -90,10 +136,12 @@ bool XVarnelDeviceProxyManager::XisIdentityAwaited (juce::uint64 deviceID)
     return proxy && proxy->XisIdentityAwaited();
 }
 
-void XVarnelDeviceProxyManager::XidentityRequestNotStarted (juce::uint64 deviceID)
+void XVarnelDeviceProxyManager::XidentityRequestNotStarted (juce::uint64 deviceID, const juce::String& sender)
 {
+    // Only the unit's own ask is given back; another sender's was never its to take.
     if (auto proxy = registry.XfindProxy (deviceID))
-        proxy->XidentityAskNotStarted();
+        if (sender.isEmpty() || sender == proxy->XgetDeviceIPAddressString())
+            proxy->XidentityAskNotStarted();
 }
 
 void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
@@ -117,15 +165,21 @@ void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 device
 }
 
 void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
-                                                                  const juce::String& subnet, bool dhcp)
+                                                                  const juce::String& subnet, bool dhcp, const juce::String& sender)
 {
     auto proxy = registry.XfindProxy (deviceID);
 
     if (! proxy)
         return;
 
+    // A heartbeat's addresses are the unit's only when it came from the address it names, and
+    // only once the record's address has gone unheard: else any host could move the record. A
+    // request that went elsewhere than the record's address says nothing of the unit's state.
+    const bool mayStore = sender.isEmpty() || (sender == IP && proxy->XisRecordAddressSilent());
+    const bool unitsOwn = mayStore || IP == proxy->XgetDeviceIPAddressString();
     bool changed = false;
 
+    if (mayStore)
     {
         const juce::ScopedLock sl (proxy->XgetStateLock());
 
@@ -145,7 +199,8 @@ void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 d
     if (changed)
         proxy->XsendAction (C_proxyActionIdentityChanged);
 
-    proxy->XsetProxyReadyStatus (2);
+    if (unitsOwn)
+        proxy->XsetProxyReadyStatus (2);
 }
 
 void XVarnelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status)
@@ -180,7 +235,7 @@ void XVarnelDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 deviceI
 }
 
 //==============================================================================
-void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan)
+void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan, const juce::String& sender)
 {
     if (record == nullptr)
         return;
@@ -188,6 +243,32 @@ void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDev
     if (auto* varnel = dynamic_cast<XVarnelDeviceID*> (record))
         varnel->wanBased = wan;
 
+    // A known unit's record is the unit's own answer's, or a claim's once taken.
+    if (auto proxy = registry.XfindProxy (deviceID))
+    {
+        auto outcome = claims.XjudgeAnswer (deviceID, *proxy, *record, sender);
+
+        if (outcome.verdict == XUnitClaims::XVerdict::ignored || outcome.verdict == XUnitClaims::XVerdict::waits)
+            return;
+
+        if (outcome.verdict == XUnitClaims::XVerdict::take && outcome.record != nullptr)
+        {
+            xtakeReport (deviceID, outcome.record.get(), online, wan);
+            return;
+        }
+    }
+
+    xtakeReport (deviceID, record, online, wan);
+}
+
+bool XVarnelDeviceProxyManager::XisUnitRecordAt (juce::uint64 deviceID, const juce::String& address)
+{
+    auto proxy = registry.XfindProxy (deviceID);
+    return ! proxy || proxy->XgetDeviceIPAddressString() == address;
+}
+
+void XVarnelDeviceProxyManager::xtakeReport (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan)
+{
     // Heartbeats and identity replies of a unit can come in on several service threads at once.
     // A new proxy is mapped only into an empty slot and an old one taken out only while it is
     // still the mapped one, each under the registry's lock: the report that loses a race finds
@@ -230,7 +311,7 @@ void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDev
 void XVarnelDeviceProxyManager::xfollowReport (XVarnelDeviceProxy& proxy, bool online)
 {
     if (online && proxy.XgetProxyOnlineStatus() && proxy.XgetReadyStatus() == 2)
-        proxy.XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {});
+        proxy.XqueueOnlineAction();
 
     proxy.XsetDeviceOnlineStatus (online);
 }
@@ -331,6 +412,7 @@ void XVarnelDeviceProxyManager::xretireDeviceProxy (juce::uint64 deviceID, XProx
     if (! proxy)
         return;
 
+    claims.Xforget (deviceID);
     registry.XannounceRemovedAndRetire (std::move (proxy));
     XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache (deviceID);
 }

@@ -145,7 +145,8 @@ private:
     bool xreadResourceUsage();
     bool xsetSamplingRate (int rate);
     bool xrecallPreset (juce::int64 preset);
-    bool xonlineAction();
+    /** The check, tried within the spell the action was queued for. */
+    bool xonlineAction (const XOnlineSpell& spell);
     void xfollowStatusChange (bool resync, bool release);
     bool xofflineAction();
     bool xdownloadDesign (const juce::Array<juce::var>& values, bool force);
@@ -358,7 +359,8 @@ public:
     static std::atomic<int> C_onlineRetryPauseMs;
 
 private:
-    bool xonlineAction();
+    /** The check, tried within the spell the action was queued for. */
+    bool xonlineAction (const XOnlineSpell& spell);
     bool xrecallPreset (const juce::String& argument);
     bool xdownloadDesign (const juce::Array<juce::var>& values, bool fullLoad);
     bool xreadAndApplyValues();

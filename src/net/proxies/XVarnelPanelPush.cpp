@@ -121,7 +121,7 @@ bool XVarnelDeviceProxy::xloadDevicePanelConfig (const juce::Array<juce::var>& v
 //==============================================================================
 bool XZorumDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
 {
-    if (values.isEmpty() && command == C_proxyCommandOnlineAction)
+    if (values.size() <= 1 && command == C_proxyCommandOnlineAction)
     {
         xcheckZorumDeviceOnlineAction();
         XsetProxyReadyStatus (1);
@@ -164,7 +164,7 @@ XTavlinDeviceProxy::XTavlinDeviceProxy (XDeviceID* record) : XVarnelDeviceProxy 
 
 bool XTavlinDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
 {
-    if (values.isEmpty() && command == C_proxyCommandOnlineAction)
+    if (values.size() <= 1 && command == C_proxyCommandOnlineAction)
     {
         XsetProxyReadyStatus (1);
         return true;

@@ -334,7 +334,7 @@ bool XVarnelQVTIODeviceProxy::xcheckDSPDeviceOnlineAction (bool forceNetlistRead
     }
 
     const juce::ScopedLock sl (XgetDesignLock());
-    return xcheckQVTOnline (*unit, forceNetlistRead, readCurrentValues, updateCache);
+    return ! XOnlineSpell::XendedOnThisThread() && xcheckQVTOnline (*unit, forceNetlistRead, readCurrentValues, updateCache);
 }
 
 bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool forceNetlistRead, bool readCurrentValues, bool updateCache)
@@ -344,10 +344,19 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
     juce::String projectID, netlistHash, schematicHash;
     juce::uint32 netlistSize = 0, schematicSize = 0;
 
+    // Between its reads the check stops once its online spell has ended: the unit is asked who
+    // it is before anything more is read from it or loaded to it.
+    const auto ended = [] { return XOnlineSpell::XendedOnThisThread(); };
+
     const auto readConfig = [&]
     {
-        if (service != nullptr && service->XreadDeviceConfigInfo (&unit, projectID, netlistHash, netlistSize, schematicHash, schematicSize)
-            && netlistSize != failedReadSize)
+        const bool read = service != nullptr && service->XreadDeviceConfigInfo (&unit, projectID, netlistHash, netlistSize, schematicHash, schematicSize)
+                          && netlistSize != failedReadSize;
+
+        if (ended())
+            return false;
+
+        if (read)
             return true;
 
         XLogger::Xlog (XLOG_ERROR, checkPrefix + "error reading device config!");
@@ -372,13 +381,21 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
     if (hasAmplifier.load())
         xreadDeviceAmpInfo();
 
+    if (ended())
+        return false;
+
     const auto store = [this] (auto&& f) { xwithVarnelRecord<bool> (false, [&f] (XVarnelDeviceID& r) { f (r); return true; }); };
     auto& netlist = XgetNetlistCache();
 
     if (netlistSize > 0 && netlistHash.isNotEmpty() && (forceNetlistRead || netlistHash != unit.netlistHash))
     {
-        if (! netlist.XallocateIfDeferred() || netlistSize > netlist.XgetCapacity()
-            || ! service->XreadDeviceNetlist (&unit, netlist.XgetBuffer(), netlist.XgetCapacity()))
+        const bool read = netlist.XallocateIfDeferred() && netlistSize <= netlist.XgetCapacity()
+                          && service->XreadDeviceNetlist (&unit, netlist.XgetBuffer(), netlist.XgetCapacity());
+
+        if (ended())
+            return false;
+
+        if (! read)
         {
             XLogger::Xlog (XLOG_ERROR, checkPrefix + "error reading Netlist Data from Device!");
             XsendAction (C_proxyActionDesignFiles);
@@ -417,6 +434,9 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
         }
         else if (isEmpty())
         {
+            if (ended())
+                return false;
+
             if (xreloadDefaultNetlistSchematic (unit))
                 markDifference (false);
 
@@ -441,6 +461,14 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
     }
 
     store ([] (XVarnelDeviceID& r) { r.presetHashes.clear(); });
+
+    if (ended())
+    {
+        if (changed)
+            XsendAction (C_proxyActionDesignFiles);
+
+        return false;
+    }
 
     if (readCurrentValues && ! XupdateAllDSPValueFromNetwork())
     {

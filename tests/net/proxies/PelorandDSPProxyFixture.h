@@ -71,29 +71,6 @@ protected:
         return items;
     }
 
-    /** Moves the manual clock on by stepMs whenever somebody sleeps on it, until done holds:
-        false (with a failure) when it does not hold within a minute of wall time. */
-    static bool advanceClockUntil (XProxyClock::XScopedManualClock& clock, int stepMs, const std::function<bool()>& done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-            {
-                ADD_FAILURE() << "the command did not end within a minute of the clock moving on";
-                return false;
-            }
-
-            if (XProxyClock::XgetSleeperCount() > 0)
-                clock.XadvanceMs (stepMs);
-
-            juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
-
     int requestsOf (unsigned command)
     {
         int n = 0;

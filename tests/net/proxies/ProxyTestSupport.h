@@ -5,8 +5,11 @@
 #include "net/proxies/QueltoDeviceProxy.h"
 #include "net/proxies/XConcurrentDownloadGate.h"
 #include "net/proxies/XDSPProxy.h"
+#include "net/proxies/XProxyClock.h"
 #include "net/proxies/XProxyProcessorPool.h"
+#include "services/XUtility.h"
 #include "support/TestGui.h"
+#include "support/TestMessageBoxes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,6 +23,84 @@
 inline void pumpMessages (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Moves the manual clock on by stepMs whenever somebody sleeps on it, until done holds: false
+    (with a failure) when it does not hold within a minute of wall time. */
+inline bool advanceClockUntil (XProxyClock::XScopedManualClock& clock, int stepMs, const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            ADD_FAILURE() << "not done within a minute of the clock moving on";
+            return false;
+        }
+
+        if (XProxyClock::XgetSleeperCount() > 0)
+            clock.XadvanceMs (stepMs);
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+/** Steps the manual clock by stepMs, calling step after each, until done holds or limitMs have
+    passed; the time stepped. */
+inline juce::int64 stepClockUntil (XProxyClock::XScopedManualClock& clock, int stepMs, juce::int64 limitMs,
+                                   const std::function<void()>& step, const std::function<bool()>& done)
+{
+    juce::int64 stepped = 0;
+
+    while (stepped <= limitMs && ! done())
+    {
+        clock.XadvanceMs (stepMs);
+        stepped += stepMs;
+        step();
+    }
+
+    return stepped;
+}
+
+/** The record's address set from its dotted text. */
+inline void placeRecordAt (XDeviceID& record, const juce::String& address)
+{
+    unsigned char ip[4] = {};
+    EXPECT_TRUE (XUtility::XconvertStringToIPAddress (address, ip)) << address;
+    record.XsetDeviceIP (ip);
+}
+
+/** The boxes shown so far (posted ones delivered first) that tell of another host answering
+    under the ID of the unit of that name. */
+inline int claimBoxesOf (const TestMessageBoxes& boxes, const juce::String& unitName)
+{
+    pumpMessages();
+    int n = 0;
+
+    for (auto& text : boxes.messages())
+        n += text.contains ("answers under the ID of unit \"" + unitName + "\"") ? 1 : 0;
+
+    return n;
+}
+
+/** A design load on the unit's proxy while `meanwhile` runs: the family manager still maps that
+    very proxy, not retired, and the load ends done. */
+template <typename Manager>
+void expectProxyAndLoadKeptThrough (juce::uint64 deviceID, const std::function<void()>& meanwhile)
+{
+    auto proxy = Manager::XgetInstance().XfindDeviceProxy (deviceID);
+    ASSERT_TRUE (proxy);
+    const auto load = proxy->XbeginDesignLoad();
+    proxy->XloadCommandQueued (load);
+    meanwhile();
+    pumpMessages();
+    EXPECT_EQ (Manager::XgetInstance().XfindDeviceProxy (deviceID).get(), proxy.get());
+    EXPECT_FALSE (proxy->XisRetired());
+    proxy->XendDesignLoad (load, true);
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
 }
 
 /** Records the action messages and change broadcasts of a proxy, in order. */
@@ -141,6 +222,62 @@ struct CommandsFinishFirst
 {
     ~CommandsFinishFirst() { XProxyProcessorPool::XdeleteInstance(); }
 };
+
+/** A crowded pool while it lives: a cap of one processor, held by another proxy's command at
+    its gate until open(), so that the commands given meanwhile wait. At its end the gate opens,
+    every command ends and the cap is restored. */
+struct CrowdedPool
+{
+    CrowdedPool() : cap (XProxyProcessorPool::C_maxProcessors.exchange (1))
+    {
+        holder.gate = &gate;
+        holding = holder.XprocessRemoteCommand (0, C_proxyCommandReset, {}) && waitUntil ([this] { return gate.waiting.load() == 1; });
+    }
+
+    ~CrowdedPool()
+    {
+        gate.open();
+        XProxyProcessorPool::XdeleteInstance();
+        XProxyProcessorPool::C_maxProcessors = cap;
+    }
+
+    void open() { gate.open(); }
+
+    const int cap;
+    RecordingCommandProxy holder;
+    TestGate gate;
+    bool holding = false;
+};
+
+/** The unit's proxy offline and back online at once, within one tick. */
+inline void offlineAndBack (XDeviceProxy& proxy)
+{
+    proxy.XsetDeviceOnlineStatus (false);
+    proxy.XsetDeviceOnlineStatus (true);
+}
+
+/** No pooled command runs and nothing sleeps on the proxy clock. */
+inline bool poolIdle()
+{
+    return XProxyProcessorPool::XgetInstance().XgetBusyCount() == 0 && XProxyClock::XgetSleeperCount() == 0;
+}
+
+/** A crowded pool starts the unit's online action after the unit went offline and back: its
+    proxy goes online, offline and online again while the pool is crowded. True once the pool is
+    free again, the unit ready and nothing runs. */
+inline bool onlineTwiceInACrowdedPool (XDeviceProxy& proxy)
+{
+    CrowdedPool crowded;
+
+    if (! crowded.holding)
+        return false;
+
+    proxy.XsetProxyReadyStatus (0);
+    proxy.XsetDeviceOnlineStatus (true);
+    offlineAndBack (proxy);
+    crowded.open();
+    return waitUntil ([&] { return proxy.XgetReadyStatus() == 1 && poolIdle(); }, 10000);
+}
 
 /** Takes every place of a family's design download gate (its lock and count of running
     downloads) while it lives, so that a download waits at the gate until free(). */

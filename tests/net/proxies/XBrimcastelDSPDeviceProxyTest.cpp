@@ -7,6 +7,7 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XProxyClock.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "resources/XResourceLibrary.h"
@@ -159,6 +160,62 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, OnlineActionTriesThreeTimesAndMakesTheUni
 
     EXPECT_TRUE (run (C_proxyCommandOfflineAction));
     EXPECT_FALSE (run ((XProxyCommandType) 99));
+}
+
+// An online action belongs to the spell it was queued for (see the Pelorand DSP proxy's tests):
+// the unit offline and back within one slice while the action pauses after a failed try, its
+// read held, or the action started late by a crowded pool. The old action reads and reports
+// nothing more; the new spell's action reads the unit and makes it ready.
+TEST_F (XBrimcastelDSPDeviceProxyTest, AnOnlineActionEndsWithItsUnitsOnlineSpell)
+{
+    XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs = 5000;
+    const auto reads = [this] { return countRequests ("GET /system/device.currentvalue"); };
+
+    {
+        SCOPED_TRACE ("offline and back within one slice, the old action in its pause");
+        XProxyClock::XScopedManualClock clock;
+        unit->script ("/system/device.currentvalue", SimBehaviour::status (500));
+        proxy->XsetDeviceOnlineStatus (true);
+        ASSERT_TRUE (waitUntil ([] { return XProxyClock::XgetSleeperCount() == 1; }, 5000)) << "a failed read pauses";
+        offlineAndBack (*proxy);
+        EXPECT_TRUE (waitUntil ([&] { return proxy->XgetReadyStatus() == 1 && poolIdle(); }, 5000)) << "the old action still pauses, the clock standing";
+        EXPECT_EQ (reads(), 2);
+        proxy->XsetDeviceOnlineStatus (false);
+        ASSERT_TRUE (advanceClockUntil (clock, 1000, [] { return poolIdle(); }));
+        EXPECT_EQ (reads(), 2);
+    }
+
+    {
+        SCOPED_TRACE ("the old action's read held");
+        XProxyClock::XScopedManualClock clock;
+        unit->clearReceived();
+        proxy->XsetProxyReadyStatus (0);
+        unit->script ("/system/device.currentvalue", SimBehaviour::holdUntilReleased());
+        proxy->XsetDeviceOnlineStatus (true);
+        ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }, 5000));
+
+        // The new spell's first read fails, so that it pauses: what the old read brings then
+        // makes nothing ready.
+        unit->script ("/system/device.currentvalue", SimBehaviour::status (500));
+        offlineAndBack (*proxy);
+        unit->release();
+        EXPECT_TRUE (waitUntil ([] { return XProxyProcessorPool::XgetInstance().XgetBusyCount() == 1 && XProxyClock::XgetSleeperCount() == 1; }, 5000))
+            << "the old action pauses after its read";
+        EXPECT_NE (proxy->XgetReadyStatus(), 1) << "the old spell's read made the unit ready";
+        ASSERT_TRUE (advanceClockUntil (clock, 1000, [&] { return proxy->XgetReadyStatus() == 1 && poolIdle(); }));
+        EXPECT_EQ (reads(), 3);
+        proxy->XsetDeviceOnlineStatus (false);
+        ASSERT_TRUE (advanceClockUntil (clock, 1000, [] { return poolIdle(); }));
+    }
+
+    {
+        SCOPED_TRACE ("a crowded pool starts the old action late");
+        unit->clearReceived();
+        ASSERT_TRUE (onlineTwiceInACrowdedPool (*proxy));
+        EXPECT_EQ (reads(), 1) << "the old action read the unit";
+    }
+
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 0);
 }
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, PresetRecallSendsTheSecondArgumentAsJSON)

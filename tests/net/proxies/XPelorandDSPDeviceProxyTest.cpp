@@ -367,6 +367,78 @@ TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionStopsInItsPauseWhenItsProxyIs
     EXPECT_EQ (requestsOf (17), 0);
 }
 
+// An online action belongs to the spell it was queued for: once the unit went offline, however
+// soon it came back (its identity asked first), the old action reads and reports nothing more,
+// and the new spell's action makes the unit ready. The unit offline and back within one slice,
+// while the old action pauses after a failed try: it ends without the clock moving on.
+TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionEndsInItsPauseWhenItsUnitGoesOfflineAndBackAtOnce)
+{
+    XProxyClock::XScopedManualClock clock;
+    proxy->XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (waitUntil ([] { return XProxyClock::XgetSleeperCount() == 1; })) << "the first try fails on a unit without a design and pauses";
+    ASSERT_EQ (requestsOf (17), 1);
+
+    giveUnitADesign();
+    offlineAndBack (*proxy);
+
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        return proxy->XgetReadyStatus() == 1 && XProxyClock::XgetSleeperCount() == 0 && XProxyProcessorPool::XgetInstance().XgetBusyCount() == 0;
+    }, 5000)) << "the old action still pauses, the clock standing";
+    EXPECT_EQ (requestsOf (17), 2);   // the new spell's check
+
+    // The old action tries nothing more, and nothing is due or logged as failed.
+    for (int second = 0; second < 20; ++second)
+    {
+        clock.XadvanceMs (1000);
+        proxy->XreloadHeartbeatCountdown();
+        proxy->XtimerCallback();
+    }
+
+    pumpMessages (50);
+    EXPECT_TRUE (waitUntil ([] { return XProxyProcessorPool::XgetInstance().XgetBusyCount() == 0; }));
+    EXPECT_EQ (requestsOf (17), 2);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 0);
+}
+
+// The old action's check is in its first read when the unit goes offline and back: it reads
+// nothing after it, while the new spell's action skips its try (a check runs) and passes after
+// its pause.
+TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionsCheckStopsAfterItsReadWhenItsUnitWentOfflineAndTheNewSpellsActionFollows)
+{
+    giveUnitADesign();
+    unit->script (17, SimBehaviour::holdUntilReleased());
+    XProxyClock::XScopedManualClock clock;
+    proxy->XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+
+    offlineAndBack (*proxy);
+    ASSERT_TRUE (waitUntil ([] { return XProxyClock::XgetSleeperCount() == 1; })) << "the new spell's try finds the old check running and pauses";
+
+    unit->release();
+    EXPECT_TRUE (waitUntil ([] { return XProxyProcessorPool::XgetInstance().XgetBusyCount() == 1; }, 5000)) << "the old action ends after its read";
+    pumpMessages (50);
+    EXPECT_EQ (requestsOf (17), 1);
+    EXPECT_EQ (requestsOf (19) + requestsOf (27) + requestsOf (15) + requestsOf (43), 0) << "the old check read on";
+    EXPECT_NE (proxy->XgetReadyStatus(), 1);
+
+    ASSERT_TRUE (advanceClockUntil (clock, 5000, [&] { return proxy->XgetReadyStatus() == 1 && XProxyProcessorPool::XgetInstance().XgetBusyCount() == 0; }));
+    EXPECT_EQ (requestsOf (17), 2);
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 0);
+}
+
+// A crowded pool starts the old action after its unit went offline and back: it reads nothing,
+// and the new spell's action, queued behind it, makes the unit ready.
+TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionAPoolStartsAfterItsUnitWentOfflineReadsNothing)
+{
+    giveUnitADesign();
+    ASSERT_TRUE (onlineTwiceInACrowdedPool (*proxy));
+    EXPECT_EQ (requestsOf (17), 1) << "the old action read the unit";
+    EXPECT_EQ (presetReads().size(), 3u);   // presets 0 and 2 and the current values, once
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 0);
+}
+
 TEST_F (XPelorandDSPDeviceProxyTest, AReadThatFindsAnotherRunningWaitsAndReadsAgainWhileARepeatedReadIsSkipped)
 {
     fillNetlist (proxy->XgetNetlistImage(), unit->deviceID, { { 4, 0, 0, 1, 2 } });

@@ -3,6 +3,7 @@
 #include "model/core/XObjectFactory.h"
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XProxyClock.h"
 
 #include <atomic>
 #include <memory>
@@ -267,4 +268,197 @@ TEST_F (XPelorandDeviceProxyManagerTest, IdentityRepliesOfOneUnitRacingOnTwoServ
         EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
         EXPECT_EQ (manager().XfindDeviceProxyByName ("Racer " + juce::String (i)).get(), proxy.get());
     }
+}
+
+//==============================================================================
+/** A unit at 127.0.0.2 and hosts under its ID, reported as the Pelorand service reports them
+    (each heartbeat and identity answer with the address it came from), on the manual clock. */
+class XPelorandUnitClaimsTest : public XPelorandDeviceProxyManagerTest
+{
+protected:
+    static constexpr juce::uint64 id = 0x001C2A000C01ull;
+    const juce::String unitAddress { "127.0.0.2" };
+
+    void SetUp() override
+    {
+        XPelorandDeviceProxyManagerTest::SetUp();
+        clock = std::make_unique<XProxyClock::XScopedManualClock>();
+        answer (unitAddress, unitAddress);
+        ASSERT_TRUE (pumpUntil ([this] { auto p = manager().XfindDeviceProxy (id); return p && p->XgetProxyOnlineStatus(); }));
+        offlineMs = manager().XfindDeviceProxy (id)->XgetOfflineTimeMs();
+        ASSERT_GT (offlineMs, 0);
+        infoRequests = 0;
+    }
+
+    void TearDown() override
+    {
+        XPelorandDeviceProxyManagerTest::TearDown();
+        clock.reset();
+    }
+
+    /** An identity answer from sender stating the address. */
+    void answer (const juce::String& sender, const juce::String& stated, const juce::String& model = "GENERIC_PELORAND_DSP_UNIT")
+    {
+        auto record = unit (id, "Stage", model);
+        placeRecordAt (*record, stated);
+        manager().XDeviceInfoReceived (id, record.get(), true, sender);
+    }
+
+    void beat (const juce::String& sender) { manager().XDeviceHeartBeatReceived (id, 0, sender); }
+
+    juce::String recordAddress() const
+    {
+        auto proxy = XPelorandDeviceProxyManager::XgetInstance().XfindDeviceProxy (id);
+        return proxy ? proxy->XgetDeviceIPAddressString() : juce::String ("none");
+    }
+
+    int claimBoxes() { return claimBoxesOf (boxes, "Stage"); }
+
+    std::unique_ptr<XProxyClock::XScopedManualClock> clock;
+    TestMessageBoxes boxes;
+    juce::int64 offlineMs = 0;
+};
+
+// A host beating once under a unit's ID answers the identity request after the unit, and then
+// answers late whatever is asked: the record stays at the unit, which is heard at its address, and
+// the user is told once.
+TEST_F (XPelorandUnitClaimsTest, AHostAnsweringLateUnderAUnitsIDNeverTakesItsRecord)
+{
+    beat ("127.0.0.3");
+    EXPECT_EQ (infoRequests.load(), 1) << "asked where the unit is";
+    answer (unitAddress, unitAddress);
+    clock->XadvanceMs (100);
+    answer ("127.0.0.3", "127.0.0.3");
+    EXPECT_EQ (recordAddress(), unitAddress);
+
+    for (int second = 0; second < 6; ++second)
+    {
+        clock->XadvanceMs (900);
+        beat (unitAddress);
+        clock->XadvanceMs (100);
+        answer ("127.0.0.3", "127.0.0.3");
+        ASSERT_EQ (recordAddress(), unitAddress) << second;
+    }
+
+    EXPECT_EQ (claimBoxes(), 1);
+    EXPECT_TRUE (manager().XfindDeviceProxy (id)->XgetProxyOnlineStatus());
+}
+
+// After the unit moved, a host's answer stating the old address is not from it: it moves nothing
+// back and explains no sender, which is asked again.
+TEST_F (XPelorandUnitClaimsTest, AfterAMoveAHostStatingTheOldAddressExplainsNoSender)
+{
+    beat ("127.0.0.4");
+    answer ("127.0.0.4", "127.0.0.4");
+
+    stepClockUntil (*clock, 1000, offlineMs + 1000, [&] { beat ("127.0.0.4"); }, [&] { return recordAddress() == "127.0.0.4"; });
+
+    ASSERT_EQ (recordAddress(), "127.0.0.4");
+    EXPECT_EQ (claimBoxes(), 0) << "nobody was heard at the old address";
+
+    clock->XadvanceMs (1000);
+    const int before = infoRequests;
+    beat ("127.0.0.3");
+    EXPECT_EQ (infoRequests.load(), before + 1);
+    answer ("127.0.0.3", unitAddress);
+    EXPECT_EQ (recordAddress(), "127.0.0.4");
+    EXPECT_EQ (logCount ("from 127.0.0.3 states " + unitAddress + ": not taken"), 1);
+
+    clock->XadvanceMs (1000);
+    beat ("127.0.0.4");
+    beat ("127.0.0.3");
+    EXPECT_EQ (infoRequests.load(), before + 2) << "the host's second beat is asked: nothing explained it";
+}
+
+// A conflict, then the unit falls silent at its address: the record follows the claimant within
+// the offline time and one of its beats, with no second box.
+TEST_F (XPelorandUnitClaimsTest, AConflictEndsWithTheRecordAtTheClaimantOnceTheUnitIsUnheard)
+{
+    beat ("127.0.0.3");
+    answer ("127.0.0.3", "127.0.0.3");
+    clock->XadvanceMs (100);
+    beat (unitAddress);
+    EXPECT_EQ (claimBoxes(), 1);
+    EXPECT_EQ (recordAddress(), unitAddress);
+
+    const auto silent = stepClockUntil (*clock, 100, offlineMs + 100, [&] { beat ("127.0.0.3"); },
+                                        [&] { return recordAddress() == "127.0.0.3"; });
+
+    EXPECT_EQ (recordAddress(), "127.0.0.3");
+    EXPECT_LE (silent, offlineMs + 100);
+    EXPECT_EQ (claimBoxes(), 1);
+}
+
+// One answer of another model from another host retires nothing while the unit is heard at its
+// address, and a load on the unit ends done; the unit's own such answer replaces its proxy.
+TEST_F (XPelorandUnitClaimsTest, AnotherModelFromAnotherHostRetiresNothingTheUnitsOwnReplacesItsProxy)
+{
+    auto proxy = manager().XfindDeviceProxy (id);
+    expectProxyAndLoadKeptThrough<XPelorandDeviceProxyManager> (id, [&]
+    {
+        answer ("127.0.0.3", "127.0.0.3", "GENERIC_PELORAND_IO_BOX");
+        clock->XadvanceMs (1000);
+        beat (unitAddress);
+    });
+    EXPECT_EQ (claimBoxes(), 1);
+
+    answer (unitAddress, unitAddress, "GENERIC_PELORAND_IO_BOX");
+    EXPECT_TRUE (proxy->XisRetired());
+    auto replaced = manager().XfindDeviceProxy (id);
+    ASSERT_TRUE (replaced);
+    EXPECT_EQ (dynamic_cast<XPelorandDSPDeviceProxy*> (replaced.get()), nullptr);
+    pumpMessages();
+    replaced->XsetDeviceOnlineStatus (false);
+}
+
+// Beats under a unit's ID from many addresses ask at most once a second for the unit; a sender
+// the unit's own answer explained is asked nothing while the unit is heard.
+TEST_F (XPelorandUnitClaimsTest, BeatsFromManyAddressesAskAtMostOnceASecond)
+{
+    struct Case { const char* name; int senders; int beatsEach; int stepMs; juce::int64 forMs; };
+    const Case cases[] = {
+        { "12 senders in turn, 3 beats each every 20 ms", 12, 3, 20, 4000 },
+        { "100 senders in turn, a beat each every 10 ms", 100, 1, 10, 4000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int before = infoRequests;
+        juce::int64 elapsed = 0;
+        int beats = 0;
+
+        while (elapsed < c.forMs)
+        {
+            const int sender = (beats / c.beatsEach) % c.senders;
+            beat ("127.0.1." + juce::String (sender + 1));
+            ++beats;
+            clock->XadvanceMs (c.stepMs);
+            elapsed += c.stepMs;
+
+            if (elapsed % 1000 == 0)
+                beat (unitAddress);
+        }
+
+        EXPECT_LE (infoRequests.load() - before, (int) (c.forMs / 1000) + 1);
+        EXPECT_GE (infoRequests.load() - before, 1) << "a new sender is still asked";
+
+        // The unit's own answer explains them, and the case after starts from nobody asked.
+        clock->XadvanceMs (1000);
+        answer (unitAddress, unitAddress);
+    }
+
+    // Explained while the unit is heard (the 64 heard last are kept): asked nothing.
+    const int before = infoRequests;
+
+    for (int second = 0; second < 5; ++second)
+    {
+        clock->XadvanceMs (1000);
+        beat (unitAddress);
+
+        for (int sender = 89; sender <= 100; ++sender)
+            beat ("127.0.1." + juce::String (sender));
+    }
+
+    EXPECT_EQ (infoRequests.load(), before);
 }

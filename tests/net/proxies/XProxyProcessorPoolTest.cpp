@@ -268,6 +268,7 @@ TEST_F (XProxyProcessorPoolTest, ShutDownWaitsForTheRunningCommand)
 TEST_F (XProxyProcessorPoolTest, CommandsBeyondTheCapWaitTheirTurnOnTheSameThreads)
 {
     // Units made up by a peer on the network each start commands; their threads stay capped.
+    // One unit's commands leave a quarter of the cap to the others: 3 of 4 run at once.
     const auto cap = XProxyProcessorPool::C_maxProcessors.exchange (4);
     const juce::ScopeGuard restore { [cap] { XProxyProcessorPool::C_maxProcessors = cap; } };
     RecordingCommandProxy proxy;
@@ -278,14 +279,14 @@ TEST_F (XProxyProcessorPoolTest, CommandsBeyondTheCapWaitTheirTurnOnTheSameThrea
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandSetName, { i }));
 
-    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 4; }));
-    EXPECT_EQ (pool().XgetBusyCount(), 4);
-    EXPECT_EQ (pool().XgetWaitingCount(), 16);
-    EXPECT_EQ (logCount ("XProxyProcessorPool: all 4 processors are busy; further commands wait for one to finish"), 1);
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 3; }));
+    EXPECT_EQ (pool().XgetBusyCount(), 3);
+    EXPECT_EQ (pool().XgetWaitingCount(), 17);
+    EXPECT_EQ (logCount ("XProxyProcessorPool: 3 processors are busy; a unit's further commands wait while the rest are kept for other units"), 1);
 
     // Each waiting command runs, in order, on a thread whose command ended.
     gate.open();
-    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 20 && pool().XgetIdleCount() == 4; }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 20 && pool().XgetIdleCount() == 3; }));
     EXPECT_EQ (pool().XgetBusyCount(), 0);
     EXPECT_EQ (pool().XgetWaitingCount(), 0);
 
@@ -294,11 +295,11 @@ TEST_F (XProxyProcessorPoolTest, CommandsBeyondTheCapWaitTheirTurnOnTheSameThrea
     for (auto* thread : proxy.copyThreads())
         threads.addIfNotAlreadyThere (thread);
 
-    EXPECT_EQ (threads.size(), 4);
+    EXPECT_EQ (threads.size(), 3);
     const auto commands = proxy.copyCommands();
     EXPECT_EQ (commands.size(), 20);
 
-    for (int i = 4; i < 20; ++i)
+    for (int i = 3; i < 20; ++i)
         EXPECT_TRUE (commands.contains (juce::String ((int) C_proxyCommandSetName) + "/1 " + juce::String (i))) << i;
 
     // Crowded again later: logged again.
@@ -306,10 +307,108 @@ TEST_F (XProxyProcessorPoolTest, CommandsBeyondTheCapWaitTheirTurnOnTheSameThrea
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
 
-    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 4 && pool().XgetWaitingCount() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 3 && pool().XgetWaitingCount() == 2; }));
     EXPECT_EQ (logCount ("processors are busy"), 2);
     gate.open();
-    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 25 && pool().XgetIdleCount() == 4; }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 25 && pool().XgetIdleCount() == 3; }));
+}
+
+namespace XProxyProcessorPoolTestDetail
+{
+    /** A proxy of a unit of its own ID whose commands block at the gate. */
+    struct UnitProxy : public RecordingCommandProxy
+    {
+        UnitProxy (juce::uint64 id, TestGate* held) : RecordingCommandProxy (recordOf (id)) { gate = held; }
+
+        static XDeviceID* recordOf (juce::uint64 id)
+        {
+            auto* record = new XDeviceID();
+            record->deviceID = id;
+            return record;
+        }
+    };
+}
+
+TEST_F (XProxyProcessorPoolTest, UnitsThatDoNotAnswerLeaveAQuarterOfTheProcessorsToTheUnitsThatDo)
+{
+    using XProxyProcessorPoolTestDetail::UnitProxy;
+    const auto cap = XProxyProcessorPool::C_maxProcessors.exchange (32);
+    const juce::ScopeGuard restore { [cap] { XProxyProcessorPool::C_maxProcessors = cap; } };
+    TestGate gone, answering;
+    std::vector<std::unique_ptr<UnitProxy>> units;
+
+    for (juce::uint64 id = 1; id <= 16; ++id)
+        units.push_back (std::make_unique<UnitProxy> (0x001C2A000000ull + id, &gone));
+
+    UnitProxy live (0x001C2A0000FFull, &answering), other (0x001C2A0000FEull, nullptr);
+    CommandsFinishFirst finish;
+    const juce::ScopeGuard release { [&] { gone.open(); answering.open(); } };
+
+    // 16 units gone (a switch lost), three recalls each, held to their limit: each unit's
+    // first, then further ones while a quarter of the 32 stays free.
+    for (int round = 0; round < 3; ++round)
+        for (auto& unit : units)
+            ASSERT_TRUE (unit->XprocessRemoteCommand (0, C_proxyCommandRecallPreset, { round, "P" }));
+
+    EXPECT_TRUE (waitUntil ([&] { return gone.waiting.load() == 24; })) << gone.waiting.load() << " held";
+    EXPECT_EQ (pool().XgetBusyCount(), 24);
+    EXPECT_EQ (pool().XgetWaitingCount(), 24);
+
+    // A unit that answers gets a free processor at once while the 48 are still held; its
+    // further commands follow one at a time, each first in line while it has none running.
+    ASSERT_TRUE (live.XprocessRemoteCommand (0, C_proxyCommandRecallPreset, { 1, "A" }));
+    ASSERT_TRUE (live.XprocessRemoteCommand (0, C_proxyCommandRecallPreset, { 2, "B" }));
+    ASSERT_TRUE (waitUntil ([&] { return answering.waiting.load() == 1; })) << "the answering unit's command waits behind the gone ones";
+    EXPECT_EQ (pool().XgetBusyCount(), 25);
+    EXPECT_EQ (pool().XgetWaitingCount(), 25);
+    answering.open();
+    ASSERT_TRUE (waitUntil ([&] { return live.commandCount() == 2; }));
+    EXPECT_EQ (live.copyCommands()[1], juce::String ((int) C_proxyCommandRecallPreset) + "/2 2 B");
+
+    // Another proxy's command beside it, too.
+    ASSERT_TRUE (other.XprocessRemoteCommand (0, C_proxyCommandMute, { true }));
+    ASSERT_TRUE (waitUntil ([&] { return other.commandCount() == 1; }));
+    EXPECT_EQ (gone.waiting.load(), 24);
+    EXPECT_EQ (pool().XgetWaitingCount(), 24);
+
+    gone.open();
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        int ran = 0;
+
+        for (auto& unit : units)
+            ran += unit->commandCount();
+
+        return ran == 48 && pool().XgetBusyCount() == 0;
+    }));
+    EXPECT_EQ (pool().XgetWaitingCount(), 0);
+}
+
+TEST_F (XProxyProcessorPoolTest, OneUnitRunsAtMostThreeQuartersOfTheCapAndAnotherUnitStartsBesideIt)
+{
+    using XProxyProcessorPoolTestDetail::UnitProxy;
+    const auto cap = XProxyProcessorPool::C_maxProcessors.exchange (32);
+    const juce::ScopeGuard restore { [cap] { XProxyProcessorPool::C_maxProcessors = cap; } };
+    TestGate held;
+    UnitProxy unit (0x001C2A000101ull, &held), other (0x001C2A000102ull, nullptr);
+    CommandsFinishFirst finish;
+    const juce::ScopeGuard release { [&] { held.open(); } };
+
+    // A dial across one unit's parameters on an idle pool: 24 side by side, the 25th waits.
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE (unit.XprocessRemoteCommand (0, C_proxyCommandSetName, { i }));
+
+    ASSERT_TRUE (waitUntil ([&] { return held.waiting.load() == 24; })) << held.waiting.load() << " held";
+    EXPECT_EQ (pool().XgetBusyCount(), 24);
+    EXPECT_EQ (pool().XgetWaitingCount(), 1);
+
+    ASSERT_TRUE (other.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+    ASSERT_TRUE (waitUntil ([&] { return other.commandCount() == 1; })) << "another unit's command waits behind one unit's";
+    EXPECT_EQ (held.waiting.load(), 24);
+    EXPECT_EQ (pool().XgetWaitingCount(), 1);
+
+    held.open();
+    ASSERT_TRUE (waitUntil ([&] { return unit.commandCount() == 25 && pool().XgetBusyCount() == 0; }));
 }
 
 //==============================================================================

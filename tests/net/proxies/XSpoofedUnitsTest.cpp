@@ -182,3 +182,126 @@ TEST_F (XSpoofedVarnelUnitsTest, MadeUpHeartbeatsFromAnotherProcessGetNoMoreProx
     genuine.sendHeartbeat (0x4);
     EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetDeviceIDSnapshot()->statusFlags == 0x4u; }, 5000));
 }
+
+//==============================================================================
+// A host under a unit's ID at another address, the unit beating once a second at its own: none
+// of the program's exchanges with the unit reach the host. The unit's offline time is made
+// 30 s longer than a busy machine could stall its beats, so that only the rule decides.
+
+namespace XSpoofedUnitsTestDetail
+{
+    /** Calls what is due until the time is over: each at its interval (ms). */
+    struct Every
+    {
+        double intervalMs;
+        std::function<void()> action;
+        double lastMs = -1.0e9;
+    };
+
+    inline void runFor (double ms, std::vector<Every> actions)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        while (juce::Time::getMillisecondCounterHiRes() - start < ms)
+        {
+            for (auto& a : actions)
+                if (juce::Time::getMillisecondCounterHiRes() - a.lastMs >= a.intervalMs)
+                {
+                    a.action();
+                    a.lastMs = juce::Time::getMillisecondCounterHiRes();
+                }
+
+            pumpMessages (5);
+        }
+    }
+}
+
+TEST_F (XSpoofedPelorandUnitsTest, AHostAnsweringLateUnderAUnitsIDReachesNoneOfItsExchanges)
+{
+    auto& unit = addUnit (0x001C2A000791ull);
+    unit.sendIdentity();
+    ASSERT_TRUE (pumpUntil ([&] { auto p = manager().XfindDeviceProxy (unit.deviceID); return p && p->XgetProxyOnlineStatus(); }, 5000));
+    auto proxy = manager().XfindDeviceProxy (unit.deviceID);
+    proxy->XsetBaseTimeout (30);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetReadyStatus() != 0; }, 10000));
+
+    // The host beats as the unit does and answers each identity request 100 ms after it.
+    auto& host = addUnit (unit.deviceID);
+    host.answerIdentityRequests (false);
+    int answered = 0;
+    double seenAt = -1.0;
+
+    runFor (6000, {
+        { 1000, [&] { host.sendHeartbeat (0); unit.sendHeartbeat (0); } },
+        { 10, [&]
+          {
+              const auto now = juce::Time::getMillisecondCounterHiRes();
+
+              if (seenAt < 0 && host.identityRequestsReceived() > answered)
+                  seenAt = now;
+
+              if (seenAt >= 0 && now - seenAt >= 100)
+              {
+                  host.sendIdentity();
+                  ++answered;
+                  seenAt = -1.0;
+              }
+          } },
+        { 50, [&]
+          {
+              juce::uint32 size = 0;
+              juce::String hash;
+              const auto record = proxy->XgetDeviceIDSnapshot();
+              service->XsendNetlistInfoRequest (record.get(), size, hash);
+          } },
+    });
+
+    int tcpAtHost = 0, tcpAtUnit = 0;
+
+    for (auto& r : host.received())
+        tcpAtHost += r.tcp ? 1 : 0;
+
+    for (auto& r : unit.received())
+        tcpAtUnit += r.tcp ? 1 : 0;
+
+    EXPECT_GE (answered, 1) << "the host answered as the unit";
+    EXPECT_EQ (tcpAtHost, 0) << "exchanges reached the host";
+    EXPECT_GT (tcpAtUnit, 0);
+    EXPECT_EQ (proxy->XgetDeviceIPAddressString().toStdString(), unit.address);
+}
+
+TEST_F (XSpoofedVarnelUnitsTest, AHostAnsweringUnderAUnitsIDReachesNoneOfItsRequests)
+{
+    units.push_back (std::make_unique<SimVarnelUnit> (*network, 0x001C2A0A0791ull, "GENERIC_VARNEL_DSP"));
+    auto& unit = *units.back();
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        unit.sendHeartbeat();
+        auto p = manager().XfindDeviceProxy (unit.deviceID);
+        return p && p->XgetProxyOnlineStatus();
+    }, 10000));
+    auto proxy = manager().XfindDeviceProxy (unit.deviceID);
+    proxy->XsetBaseTimeout (30);
+
+    // The host beats ten times a second at its own address and answers the identity asked there.
+    units.push_back (std::make_unique<SimVarnelUnit> (*network, unit.deviceID, "GENERIC_VARNEL_DSP"));
+    auto& host = *units.back();
+
+    runFor (6000, {
+        { 1000, [&] { unit.sendHeartbeat(); } },
+        { 100, [&] { host.sendHeartbeat(); } },
+        { 50, [&]
+          {
+              juce::String clock;
+              const auto record = proxy->XgetDeviceIDSnapshot();
+              XVarnelService::XgetInstance()->XreadDeviceRTClock (record.get(), clock);
+          } },
+    });
+
+    const auto asked = host.receivedWords ("control");
+    EXPECT_GE (std::count (asked.begin(), asked.end(), "DevInfo"), 1) << "the host was asked where the unit is";
+    EXPECT_EQ (std::count_if (asked.begin(), asked.end(), [] (const std::string& w) { return w != "DevInfo"; }), 0) << "requests reached the host";
+    EXPECT_EQ (host.updateConnectionCount(), 0);
+    EXPECT_EQ (proxy->XgetDeviceIPAddressString().toStdString(), unit.address);
+    EXPECT_GT (unit.receivedWords ("control").size(), 1u);
+}

@@ -46,10 +46,10 @@ protected:
 
     struct Heartbeat { bool duplicate = false, newUnit = false, requestInfo = false; };
 
-    Heartbeat heartbeat (juce::uint64 id)
+    Heartbeat heartbeat (juce::uint64 id, const juce::String& sender = {})
     {
         Heartbeat h;
-        manager().XDeviceHeartBeatReceived (id, h.duplicate, h.newUnit, h.requestInfo);
+        manager().XDeviceHeartBeatReceived (id, h.duplicate, h.newUnit, h.requestInfo, sender);
         return h;
     }
 
@@ -59,16 +59,18 @@ protected:
 
 TEST_F (XVarnelDeviceProxyManagerTest, HeartbeatsCloserThan100msOrLessThan5sBackAreRepeats)
 {
-    struct Case { juce::int64 stepMs; bool duplicate; };
-    const Case cases[] = { { 99, true }, { 100, false }, { -4999, true }, { -5000, false }, { 0, true } };
+    // Repeats are one sender's: a heartbeat from another address under the ID is its own.
+    struct Case { juce::int64 stepMs; const char* second; bool duplicate; };
+    const Case cases[] = { { 99, "10.0.0.5", true }, { 100, "10.0.0.5", false }, { -4999, "10.0.0.5", true }, { -5000, "10.0.0.5", false },
+                           { 0, "10.0.0.5", true }, { 0, "10.0.0.6", false }, { 99, "10.0.0.6", false } };
+    juce::uint64 id = 0x001C2A0A0000ull;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.stepMs);
-        const juce::uint64 id = 0x001C2A0A0000ull + (juce::uint64) (c.stepMs + 10000);
-        EXPECT_FALSE (heartbeat (id).duplicate);
+        SCOPED_TRACE (juce::String (c.stepMs) + " " + c.second);
+        EXPECT_FALSE (heartbeat (++id, "10.0.0.5").duplicate);
         clock->XadvanceMs (c.stepMs);
-        const auto second = heartbeat (id);
+        const auto second = heartbeat (id, c.second);
         EXPECT_EQ (second.duplicate, c.duplicate);
         // Without a proxy every counted heartbeat is a new unit to be asked.
         EXPECT_EQ (second.newUnit, ! c.duplicate);
@@ -76,7 +78,7 @@ TEST_F (XVarnelDeviceProxyManagerTest, HeartbeatsCloserThan100msOrLessThan5sBack
     }
 
     // Times unseen for a minute are forgotten (any host may send heartbeats).
-    EXPECT_EQ (manager().XgetHeartbeatTimeCount(), 5);
+    EXPECT_EQ (manager().XgetHeartbeatTimeCount(), 7);
     clock->XadvanceMs (2 * XVarnelDeviceProxyManager::C_heartbeatForgetMs);
     heartbeat (0x001C2A0B0001ull);
     EXPECT_EQ (manager().XgetHeartbeatTimeCount(), 1);
@@ -399,4 +401,230 @@ TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsSecondHeartbeatLeavesTheProxyMad
     EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
     EXPECT_EQ (log.lines, juce::StringArray ({ "added dsp", "updated dsp" }));
     proxy->XsetDeviceOnlineStatus (false);
+}
+
+//==============================================================================
+/** A unit at 127.0.0.2 and hosts beating under its ID, reported as the Varnel service reports
+    them (each heartbeat with the address it came from and the one it names, the identity asked
+    at the named address answered by whoever holds it there or failed), on the manual clock. */
+class XVarnelUnitClaimsTest : public XVarnelDeviceProxyManagerTest
+{
+protected:
+    static constexpr juce::uint64 id = 0x001C2A0A0C01ull;
+    const juce::String unitAddress { "127.0.0.2" };
+
+    void SetUp() override
+    {
+        XVarnelDeviceProxyManagerTest::SetUp();
+        hold (unitAddress);
+        auto record = recordAt (unitAddress);
+        manager().XDeviceInfoReceived (id, record.get(), true, false, unitAddress);
+        ASSERT_TRUE (pumpUntil ([this] { auto p = manager().XfindDeviceProxy (id); return p && p->XgetProxyOnlineStatus(); }));
+        offlineMs = manager().XfindDeviceProxy (id)->XgetOfflineTimeMs();
+        ASSERT_GT (offlineMs, 0);
+    }
+
+    std::unique_ptr<XVarnelDeviceID> recordAt (const juce::String& address, const juce::String& model = "GENERIC_VARNEL_DSP")
+    {
+        auto record = unit (id, "Rack", model);
+        placeRecordAt (*record, address);
+        record->controlPort = 19150;
+        record->updatePort = 19151;
+        return record;
+    }
+
+    /** A unit (or host) of the model answers the identity asked at the address. */
+    void hold (const juce::String& address, const juce::String& model = "GENERIC_VARNEL_DSP") { answering[address] = model; }
+
+    /** One heartbeat from sender naming the address `named`, as the service handles it. */
+    void beat (const juce::String& sender, const juce::String& named)
+    {
+        const auto h = heartbeat (id, sender);
+
+        if (h.duplicate)
+            return;
+
+        if (h.requestInfo)
+        {
+            if (const auto found = answering.find (named); found != answering.end())
+            {
+                auto answer = recordAt (named, found->second);
+                manager().XDeviceInfoReceived (id, answer.get(), true, false, named);
+            }
+            else
+            {
+                manager().XUpdateDeviceIPConfigAfterFailed (id, named, "127.0.0.1", "255.0.0.0", false, sender);
+            }
+        }
+
+        manager().XupdateDeviceOnlineCount (id, 0);
+    }
+
+    juce::String recordAddress() const
+    {
+        auto proxy = XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (id);
+        return proxy ? proxy->XgetDeviceIPAddressString() : juce::String ("none");
+    }
+
+    int claimBoxes() { return claimBoxesOf (boxes, "Rack"); }
+
+    std::map<juce::String, juce::String> answering;
+    TestMessageBoxes boxes;
+    juce::int64 offlineMs = 0;
+};
+
+// A host beating every 100 ms under the ID of a unit that beats each second at its address, for
+// 25 s: the record stays at the unit's address whatever the host does, online throughout, and a
+// host that answers as the unit is told once.
+TEST_F (XVarnelUnitClaimsTest, AHostBeatingUnderAUnitsIDNeverTakesItsRecord)
+{
+    struct Case { const char* name; const char* host; const char* named; bool answers; int boxes; };
+    const Case cases[] = {
+        { "a host answering nothing", "127.0.0.3", "127.0.0.3", false, 0 },
+        { "a host answering as the unit", "127.0.0.3", "127.0.0.3", true, 1 },
+        { "beats naming nobody's address", "127.0.0.3", "127.0.0.250", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        answering.erase (c.host);
+
+        if (c.answers)
+            hold (c.host);
+
+        const int boxesBefore = claimBoxes();
+
+        for (int step = 0; step < 250; ++step)
+        {
+            clock->XadvanceMs (100);
+
+            if (step % 10 == 0)
+                beat (unitAddress, unitAddress);
+
+            beat (c.host, c.named);
+            ASSERT_EQ (recordAddress(), unitAddress) << "at " << (step + 1) * 100 << " ms";
+            ASSERT_TRUE (manager().XfindDeviceProxy (id)->XgetProxyOnlineStatus());
+        }
+
+        EXPECT_EQ (claimBoxes() - boxesBefore, c.boxes);
+
+        // The host falls silent long enough to be forgotten before the next case.
+        for (int step = 0; step < 20; ++step)
+        {
+            clock->XadvanceMs (500);
+            beat (unitAddress, unitAddress);
+        }
+    }
+
+    EXPECT_FALSE (manager().XisUnitRecordAt (id, "127.0.0.3")) << "its values are subscribed at the unit's address only";
+}
+
+// A unit that moves is followed once its old address has been unheard for the offline time, at
+// its next heartbeat from the new one; no box, as nobody is heard at the old address meanwhile.
+TEST_F (XVarnelUnitClaimsTest, AMovedUnitIsFollowedOnceItsOldAddressIsUnheard)
+{
+    beat (unitAddress, unitAddress);
+    hold ("127.0.0.4");
+    answering.erase (unitAddress);
+    const auto moved = stepClockUntil (*clock, 1000, offlineMs + 1000, [&] { beat ("127.0.0.4", "127.0.0.4"); },
+                                       [&] { return recordAddress() == "127.0.0.4"; });
+    EXPECT_EQ (recordAddress(), "127.0.0.4");
+    EXPECT_LE (moved, offlineMs + 1000);
+    EXPECT_EQ (claimBoxes(), 0);
+    EXPECT_TRUE (manager().XisUnitRecordAt (id, "127.0.0.4"));
+}
+
+// A failed identity request stores the addresses of the heartbeat that asked it only when the
+// heartbeat came from the address it names and the record's address has gone unheard.
+TEST_F (XVarnelUnitClaimsTest, AFailedRequestStoresTheBeatsAddressesOnlyForAUnitUnheardAtItsAddress)
+{
+    // The unit heard a moment before the other heartbeat's request, which fails.
+    answering.clear();
+    beat (unitAddress, unitAddress);
+    clock->XadvanceMs (XVarnelDeviceProxyManager::C_infoRequestIntervalMs - 100);
+    beat (unitAddress, unitAddress);
+    clock->XadvanceMs (100);
+    beat ("127.0.0.5", "127.0.0.5");
+    EXPECT_EQ (recordAddress(), unitAddress) << "the record's address is heard";
+
+    clock->XadvanceMs (offlineMs);
+    beat ("127.0.0.3", "127.0.0.6");
+    EXPECT_EQ (recordAddress(), unitAddress) << "a beat naming another address than its sender's";
+
+    clock->XadvanceMs (XVarnelDeviceProxyManager::C_infoRequestIntervalMs);
+    beat ("127.0.0.5", "127.0.0.5");
+    EXPECT_EQ (recordAddress(), "127.0.0.5");
+}
+
+// Another sender's heartbeat is no repeat of the unit's, and never takes the ask that a unit back
+// from offline is due: the unit's own first heartbeat still asks, though the host beat just before.
+TEST_F (XVarnelUnitClaimsTest, AnotherSendersBeatIsNoRepeatAndTakesNoDueAsk)
+{
+    clock->XadvanceMs (XVarnelDeviceProxyManager::C_infoRequestIntervalMs);
+    EXPECT_TRUE (heartbeat (id, unitAddress).requestInfo);
+    auto proxy = manager().XfindDeviceProxy (id);
+    proxy->XsetDeviceOnlineStatus (false);
+    ASSERT_TRUE (manager().XisIdentityAwaited (id));
+
+    clock->XadvanceMs (200);
+    EXPECT_TRUE (heartbeat (id, "127.0.0.3").requestInfo) << "the host's first beat is asked on its own turn";
+    clock->XadvanceMs (50);
+    const auto own = heartbeat (id, unitAddress);
+    EXPECT_FALSE (own.duplicate);
+    EXPECT_TRUE (own.requestInfo) << "the unit back from offline is asked at once";
+
+    for (int step = 0; step < 10; ++step)
+    {
+        clock->XadvanceMs (100);
+        EXPECT_FALSE (heartbeat (id, "127.0.0.3").requestInfo) << "the host's next turn is 10,001 ms on";
+    }
+}
+
+// A conflict, then the unit falls silent at its address: the record follows the claimant within
+// the offline time and one of its beats, with no second box.
+TEST_F (XVarnelUnitClaimsTest, AConflictEndsWithTheRecordAtTheClaimantOnceTheUnitIsUnheard)
+{
+    hold ("127.0.0.3");
+    beat ("127.0.0.3", "127.0.0.3");
+    clock->XadvanceMs (100);
+    beat (unitAddress, unitAddress);
+    EXPECT_EQ (claimBoxes(), 1);
+    EXPECT_EQ (recordAddress(), unitAddress);
+
+    const auto silent = stepClockUntil (*clock, 100, offlineMs + 100, [&] { beat ("127.0.0.3", "127.0.0.3"); },
+                                        [&] { return recordAddress() == "127.0.0.3"; });
+
+    EXPECT_EQ (recordAddress(), "127.0.0.3");
+    EXPECT_LE (silent, offlineMs + 100);
+    EXPECT_EQ (claimBoxes(), 1);
+}
+
+// An answer of another model from another host is a claim: while the unit is heard at its address
+// its proxy stays, and a load on it ends done; the unit's own answer of another model replaces it.
+TEST_F (XVarnelUnitClaimsTest, AnotherModelFromAnotherHostRetiresNothingTheUnitsOwnReplacesItsProxy)
+{
+    auto proxy = manager().XfindDeviceProxy (id);
+    hold ("127.0.0.3", "GENERIC_ZORUM_WALL_CONTROLLER");
+    expectProxyAndLoadKeptThrough<XVarnelDeviceProxyManager> (id, [&]
+    {
+        // The host beats when an ask is due, a moment after the unit was heard.
+        beat (unitAddress, unitAddress);
+        clock->XadvanceMs (XVarnelDeviceProxyManager::C_infoRequestIntervalMs - 100);
+        beat (unitAddress, unitAddress);
+        clock->XadvanceMs (100);
+        beat ("127.0.0.3", "127.0.0.3");
+        clock->XadvanceMs (900);
+        beat (unitAddress, unitAddress);
+    });
+    EXPECT_EQ (claimBoxes(), 1);
+
+    auto changed = recordAt (unitAddress, "GENERIC_ZORUM_WALL_CONTROLLER");
+    manager().XDeviceInfoReceived (id, changed.get(), true, false, unitAddress);
+    EXPECT_TRUE (proxy->XisRetired());
+    auto replaced = manager().XfindDeviceProxy (id);
+    ASSERT_TRUE (replaced);
+    EXPECT_EQ (dynamic_cast<XVarnelDSPDeviceProxy*> (replaced.get()), nullptr);
+    pumpMessages();
+    replaced->XsetDeviceOnlineStatus (false);
 }

@@ -312,6 +312,65 @@ TEST_F (XVarnelDeviceProxyTest, AUnitFoundEmptyForgetsTheDesignItHeldAndSaysSo)
     EXPECT_FALSE (proxy->XgetPresetCache().XhasPreset (3));
 }
 
+// An online action belongs to the spell it was queued for (see the Pelorand DSP proxy's tests):
+// the unit offline and back within one slice while the action pauses after a failed try, its
+// check held in its first read, or the action started late by a crowded pool. The old action
+// reads and reports nothing more; the new spell's action reads the unit and makes it ready.
+TEST_F (XVarnelDeviceProxyTest, AnOnlineActionEndsWithItsUnitsOnlineSpell)
+{
+    const auto pause = XVarnelDSPDeviceProxy::C_onlineRetryPauseMs.exchange (5000);
+    const juce::ScopeGuard restorePause { [pause] { XVarnelDSPDeviceProxy::C_onlineRetryPauseMs = pause; } };
+    const auto linesOf = [this] (const std::string& line)
+    {
+        const auto lines = requestLines (*unit);
+        return (int) std::count (lines.begin(), lines.end(), line);
+    };
+    const auto reads = [&] { return linesOf ("Download /Dev/CurrentValue"); };
+
+    {
+        SCOPED_TRACE ("offline and back within one slice, the old action in its pause");
+        XProxyClock::XScopedManualClock clock;
+        unit->factoryReset();
+        proxy->XsetDeviceOnlineStatus (true);
+        ASSERT_TRUE (waitUntil ([] { return XProxyClock::XgetSleeperCount() == 1; }, 5000)) << "an empty unit's first try fails and pauses";
+        giveUnitADesign();
+        giveCurrentValues ({ { "/DSP/GAIN/1/12/0/0/1/0", -6 } });
+        unit->clearReceived();
+        offlineAndBack (*proxy);
+        EXPECT_TRUE (waitUntil ([&] { return proxy->XgetReadyStatus() == 1 && poolIdle(); }, 5000)) << "the old action still pauses, the clock standing";
+        EXPECT_EQ (reads(), 1);
+        EXPECT_EQ (linesOf ("GetStr /Sys/Clock"), 1);
+        proxy->XsetDeviceOnlineStatus (false);
+        ASSERT_TRUE (advanceClockUntil (clock, 1000, [] { return poolIdle(); }));
+    }
+
+    {
+        SCOPED_TRACE ("the old check held in its first read");
+        XProxyClock::XScopedManualClock clock;
+        unit->clearReceived();
+        unit->script ("/Sys/Clock", SimBehaviour::holdUntilReleased());
+        proxy->XsetDeviceOnlineStatus (true);
+        ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }, 5000));
+        offlineAndBack (*proxy);
+        unit->release();
+        ASSERT_TRUE (advanceClockUntil (clock, 1000, [&] { return proxy->XgetReadyStatus() == 1 && poolIdle(); }));
+        EXPECT_EQ (reads(), 1) << "the old check read on";
+        EXPECT_EQ (linesOf ("GetStr /Sys/Clock"), 2);
+        proxy->XsetDeviceOnlineStatus (false);
+        ASSERT_TRUE (advanceClockUntil (clock, 1000, [] { return poolIdle(); }));
+    }
+
+    {
+        SCOPED_TRACE ("a crowded pool starts the old action late");
+        unit->clearReceived();
+        ASSERT_TRUE (onlineTwiceInACrowdedPool (*proxy));
+        EXPECT_EQ (reads(), 1) << "the old action read the unit";
+        EXPECT_EQ (linesOf ("GetStr /Sys/Clock"), 1);
+    }
+
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 0);
+}
+
 // A unit that ended a load (its status bit 0x20 falls), another computer's say, is checked as
 // coming online: its new design is read, what shows it is told, and its identity is asked for
 // the name the load gave it.

@@ -87,7 +87,7 @@ struct RecordingPelorandDeviceListener : XPelorandDeviceServiceListener
                     + juce::String (fraction, 4).toStdString());
     }
 
-    void XDeviceInfoReceived (juce::uint64 id, XDeviceID* record, bool fromNetwork) override
+    void XDeviceInfoReceived (juce::uint64 id, XDeviceID* record, bool fromNetwork, const juce::String& = {}) override
     {
         if (auto* pelorand = dynamic_cast<XPelorandDeviceID*> (record))
         {
@@ -144,7 +144,7 @@ struct RecordingPelorandDSPListener : XPelorandDSPServiceListener
 //==============================================================================
 struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
 {
-    void XDeviceHeartBeatReceived (juce::uint64 id, bool& ignore, bool& newUnit, bool& requestInfo) override
+    void XDeviceHeartBeatReceived (juce::uint64 id, bool& ignore, bool& newUnit, bool& requestInfo, const juce::String& = {}) override
     {
         events.add ("heartbeat " + std::to_string (id));
         ignore = answerIgnore;
@@ -159,7 +159,8 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
                     + subnet.toStdString() + (dhcp ? " dhcp" : " fixed") + " " + std::to_string (controlPort));
     }
 
-    void XUpdateDeviceIPConfigAfterFailed (juce::uint64 id, const juce::String& ip, const juce::String&, const juce::String&, bool) override
+    void XUpdateDeviceIPConfigAfterFailed (juce::uint64 id, const juce::String& ip, const juce::String&, const juce::String&, bool,
+                                           const juce::String& = {}) override
     {
         events.add ("failed " + std::to_string (id) + " " + ip.toStdString());
     }
@@ -173,7 +174,7 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
     }
 
     /** "info <id>", with " wan" for a unit reached over a WAN. */
-    void XDeviceInfoReceived (juce::uint64 id, XDeviceID* record, bool, bool wan) override
+    void XDeviceInfoReceived (juce::uint64 id, XDeviceID* record, bool, bool wan, const juce::String& = {}) override
     {
         if (auto* varnel = dynamic_cast<XVarnelDeviceID*> (record))
         {
