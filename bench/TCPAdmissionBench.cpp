@@ -42,8 +42,11 @@ namespace TCPAdmissionBench
 
         std::string times;
 
+        // A client's connects beyond its first: tries the program closed before its answer, or
+        // connects the system's queue dropped.
         for (const auto& client : outcome.clients)
-            times += (times.empty() ? "" : ", ") + (client.asked.answeredMs >= 0 ? std::to_string (client.asked.answeredMs) : std::string ("none"));
+            times += (times.empty() ? "" : ", ") + (client.asked.answeredMs >= 0 ? std::to_string (client.asked.answeredMs) : std::string ("none"))
+                     + (client.asked.connects > 1 ? " (" + std::to_string (client.asked.connects) + " connects)" : std::string());
 
         const auto slowest = outcome.slowestMs();
 
@@ -110,7 +113,6 @@ namespace TCPAdmissionBench
             }
         } };
         alone.fixedIterations = (int) (roles().size() * kinds.size());
-        alone.repetitions = 1;
         BenchReport::add (alone);
 
         for (const auto* role : roles())
@@ -168,7 +170,6 @@ namespace TCPAdmissionBench
             }
         } };
         mixed.fixedIterations = (int) (roles().size() * mixes().size());
-        mixed.repetitions = 1;
         BenchReport::add (mixed);
 
         for (const auto* role : roles())
@@ -248,7 +249,7 @@ namespace TCPAdmissionBench
     }();
 
     /** Strangers whose every connection sends a message the service refuses, reconnecting at
-        once: the places turn over as fast as the server takes connections. */
+        once, from four processes: the places turn over as fast as the server takes connections. */
     const bool churnRegistered = []
     {
         const std::string group = "TCPAdmissionChurn";
@@ -265,7 +266,7 @@ namespace TCPAdmissionBench
             {
                 const auto& role = *roles()[run++ % roles().size()];
                 Flood flood;
-                flood.strangers = { { AdmissionFlood::junkOnce(), strangers } };
+                flood.strangers.assign (4, { AdmissionFlood::junkOnce(), strangers / 4 });
                 flood.floodMs = 20000;
                 flood.afterMs = 12000;
 
