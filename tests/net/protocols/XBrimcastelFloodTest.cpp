@@ -177,7 +177,7 @@ TEST_F (XBrimcastelFloodTest, AUnitStreamsWithinItsCyclesBesideAThousandMadeUpUn
     // its tries have ended (BrimcastelFlood::DrivenRun). One phase against the cycles, the list
     // full when the unit is first heard; the other three, and the times in real time, are the
     // benchmark's. (Before the failed tries were remembered past their records and a full list
-    // gave their records up first, the unit did not stream beside this flood; now 6 cycles.)
+    // gave their records up first, it had no stream in 60 cycles; now 6.)
     auto& clock = useManualClock (juce::Time::currentTimeMillis());
     auto& unit = addUnit (0x001C2A0C00A0ull);
     BrimcastelFlood::DrivenRun flood (*this, clock);
@@ -196,7 +196,7 @@ TEST_F (XBrimcastelFloodTest, AUnitReachedBeforeTheFloodGetsItsStreamBackAfterIt
     // before the flood, the record it was reached through stays listed at every cycle; reached
     // as the flood starts, before a cycle saw its stream, its record goes to the flood, and its
     // next announcements take the place of a made-up unit's that failed. (Before, that record
-    // was not listed again, and the unit was not back in 30 s.)
+    // was not listed again, and the unit was not back within 30 cycles.)
     struct Case { const char* name; int cyclesStreamingBefore; bool recordKept; };
     const Case cases[] = { { "reached two cycles before the flood", 2, true }, { "reached as the flood starts", 0, false } };
     auto& clock = useManualClock (juce::Time::currentTimeMillis());
