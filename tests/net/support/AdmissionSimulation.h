@@ -211,6 +211,10 @@ private:
 
     bool xrefused (const Connection& c) const { return c.refusedAtUs >= 0 && c.refusedAtUs <= nowUs; }
 
+    /** Whether a whole message waits on a newcomer waiting: a client's once it spoke, a junk
+        stranger's from its connect. */
+    bool xheard (const Connection& c) const { return c.client != nullptr ? c.speakAtUs >= 0 && c.speakAtUs <= nowUs : c.junk; }
+
     /** A closing stranger's own close: in the queue it keeps its room until accepted; waiting,
         the server drops it at its next round; placed, its processor sees the end at once. */
     void xpeerClose (int id)
@@ -327,9 +331,7 @@ private:
             waitingList.erase (std::find (waitingList.begin(), waitingList.end(), id));
 
             // As the server: one on which no whole message waited ended silent.
-            const bool heard = c.client != nullptr ? c.speakAtUs >= 0 && c.speakAtUs <= nowUs : c.junk;
-
-            if (! heard)
+            if (! xheard (c))
                 admission.XnoteEndedSilent (c.address, nowMs());
         }
         else
@@ -385,8 +387,7 @@ private:
         for (const int id : waitingList)
         {
             const auto& c = connections[id];
-            const bool heard = c.client != nullptr ? c.speakAtUs <= nowUs : c.junk;
-            seen.push_back ({ c.address, c.waitingSinceMs, heard });
+            seen.push_back ({ c.address, c.waitingSinceMs, xheard (c) });
         }
 
         return seen;
