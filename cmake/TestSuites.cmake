@@ -55,6 +55,12 @@ function(zudazev_write_entry name filter labels)
     elseif(name MATCHES "Browser")
         # A headless browser takes several cores while its pages load: one at a time.
         set(lock " RESOURCE_LOCK browser COST 100")
+    elseif(name MATCHES "^(XTCPServerAdmissionLoopback|XTCPServerTest|XBrimcastelDiscoveryRealTimeTest|XBrimcastelFloodTest)([.#]|$)")
+        # The tests that flood loopback (hundreds of connections or thousands of datagrams a
+        # second from processes and sockets of their own) slow each other's peers and servers
+        # far more than other work does: one at a time, started first so that they run one
+        # after another beside the rest.
+        set(lock " RESOURCE_LOCK loopback-flood COST 150")
     endif()
     zudazev_quoted(q_env "${environment}")
     string(APPEND script

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace BenchReportDetail
@@ -38,10 +39,21 @@ namespace BenchReportDetail
         std::string error;
     };
 
+    /** The values of a figure recorded so far: the worst, and how many. */
+    struct Recorded
+    {
+        double worst = 0;
+        bool none = false;
+        int count = 0;
+    };
+
     struct Registry
     {
         std::vector<BenchReport::Case> cases;
         std::vector<Target> targets;
+        std::vector<BenchReport::Figure> figures;
+        std::map<std::pair<std::string, std::string>, Recorded> recorded;
+        std::mutex recordLock;
         std::map<std::string, Key> keysByName;
         std::vector<std::function<void()>> cleanups;
     };
@@ -249,6 +261,60 @@ namespace BenchReportDetail
                          e <= limit ? "met" : "NOT MET", e);
         }
     }
+
+    void printFigure (const BenchReport::Figure& f)
+    {
+        const auto number = [&] (double value)
+        {
+            char text[64];
+            std::snprintf (text, sizeof (text), "%.*f%s", f.decimals, value, f.unit.c_str());
+            return std::string (text);
+        };
+
+        const auto found = registry().recorded.find ({ f.group, f.name });
+
+        // The smoke run measures a short form of some cases only.
+        if (found == registry().recorded.end())
+        {
+            if (! smallestSizesOnly())
+                std::printf ("  %s: %s: not measured\n", f.group.c_str(), f.name.c_str());
+
+            return;
+        }
+
+        const auto& r = found->second;
+        const bool met = ! r.none && (f.higherIsBetter ? r.worst >= f.target : r.worst <= f.target);
+        const auto worst = r.none ? std::string ("none") : number (r.worst);
+        const auto of = r.count > 1 ? " (worst of " + std::to_string (r.count) + ")" : std::string();
+        std::printf ("  %s: %s: %s%s %s %s: %s\n", f.group.c_str(), f.name.c_str(), worst.c_str(), of.c_str(), f.higherIsBetter ? ">=" : "<=",
+                     number (f.target).c_str(), met ? "met" : "NOT MET");
+    }
+}
+
+bool BenchReport::figure (Figure measured)
+{
+    BenchReportDetail::registry().figures.push_back (std::move (measured));
+    return true;
+}
+
+void BenchReport::record (const std::string& group, const std::string& name, std::optional<double> value)
+{
+    auto& r = BenchReportDetail::registry();
+    const std::lock_guard<std::mutex> lock (r.recordLock);
+    const auto f = std::find_if (r.figures.begin(), r.figures.end(), [&] (const Figure& x) { return x.group == group && x.name == name; });
+    auto& recorded = r.recorded[{ group, name }];
+
+    if (! value.has_value())
+        recorded.none = true;
+    else if (recorded.count == 0 || (f != r.figures.end() && f->higherIsBetter ? *value < recorded.worst : *value > recorded.worst))
+        recorded.worst = *value;
+
+    ++recorded.count;
+}
+
+bool BenchReport::smokeRun()
+{
+    return BenchReportDetail::smallestSizesOnly();
 }
 
 bool BenchReport::add (Case benchmarkCase)
@@ -327,10 +393,14 @@ int BenchReport::runAll (int argc, char** argv)
                     auto* b = benchmark::RegisterBenchmark (name.c_str(), [body = c.body, size] (benchmark::State& state) { body (state, size); })
                                   ->Unit (benchmark::kMillisecond);
 
+                    // The smoke run does the work once.
                     if (c.fixedIterations > 0)
-                        b->UseManualTime()->Iterations (c.fixedIterations);
+                        b->UseManualTime()->Iterations (smallestSizesOnly() ? 1 : c.fixedIterations);
                     else
                         b->UseRealTime();
+
+                    if (c.repetitions > 0)
+                        b->Repetitions (smallestSizesOnly() ? 1 : c.repetitions);
                 }
             }
         }
@@ -379,6 +449,11 @@ int BenchReport::runAll (int argc, char** argv)
 
     for (const auto& t : registry().targets)
         printTarget (t, reporter.results);
+
+    // The figures of the groups that ran, measured by their cases.
+    for (const auto& f : registry().figures)
+        if (std::any_of (reporter.results.begin(), reporter.results.end(), [&] (const auto& r) { return r.first.group == f.group; }))
+            printFigure (f);
 
     // A case that could not do its work is a fault, unlike any time it takes.
     int failed = 0;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ namespace BenchReport
             iteration itself (State::SetIterationTime), and runs that many iterations per
             repetition; 0 lets the framework choose and times the whole loop. */
         int fixedIterations = 0;
+
+        /** Repetitions of the case whatever the command line asks (0: as it asks), for work
+            that takes minutes; each repetition's figures count (see figure). */
+        int repetitions = 0;
     };
 
     /** Registers the case once per size, named group/name/size. Returns true. */
@@ -53,6 +58,32 @@ namespace BenchReport
     /** A line of the summary: the measured case may take at most maxSeconds at every size (for
         waits a user sees whole, such as the end of the program). Returns true. */
     bool targetSeconds (const std::string& group, const std::string& measured, double maxSeconds);
+
+    /** A figure a case measures itself (a time a user waits, a count such as the announcements
+        taken or the share of clients answered, threads, memory) and its target: a line of the
+        summary among the targets, "<group>: <name>: <worst> <unit> <= <target> <unit>: met"
+        (>= where more is better), the worst of every value recorded in the run (record), or
+        "not measured" where its group ran and recorded none. Targets are reported, never
+        enforced. Returns true. */
+    struct Figure
+    {
+        std::string group, name;
+        /** Printed after each number (" s", " MB", " of 40"). */
+        std::string unit;
+        double target = 0;
+        bool higherIsBetter = false;
+        int decimals = 2;
+    };
+
+    bool figure (Figure measured);
+
+    /** A value of the figure, from a case's body: none where the work gave none within its
+        time (a stream that did not come), which meets no target. */
+    void record (const std::string& group, const std::string& name, std::optional<double> value);
+
+    /** Whether this is the smoke run (each group at its smallest size, once): cases that take
+        seconds of real time then run a short form of themselves. */
+    bool smokeRun();
 
     /** Runs the registered benchmarks with the command line's options (Google Benchmark's own,
         e.g. --benchmark_filter, --benchmark_repetitions) and prints the summary. Returns 1

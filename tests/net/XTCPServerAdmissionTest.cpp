@@ -1,5 +1,6 @@
 #include "net/XTCPServerAdmission.h"
 #include "net/NetTestSupport.h"
+#include "net/support/AdmissionFloods.h"
 #include "net/support/AdmissionSimulation.h"
 #include "net/support/PlaceChurn.h"
 
@@ -314,6 +315,58 @@ TEST (XTCPServerAdmission, AGenuineNewcomerIsAnsweredWithinItsBoundHoweverManyAd
     }
 }
 
+TEST (XTCPServerAdmission, ClientsAreAnsweredWithinTheBoundBesideEachKindOfStrangerAlone)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+    using Strangers = AdmissionSimulation::Strangers;
+
+    // 400 stranger connections, each from the next of 20,000 addresses and opened again at once
+    // when closed, of one kind: never speaking (as those sending a byte or a message begun,
+    // which the server's framing holds to be none), sending a whole message the service refuses
+    // at each connect (placed first among those waiting, their places go at the refusal), or
+    // closing each connection 200 ms after its connect; their connects made one after another
+    // as the loopback test's hostile peer makes them, the server taking about 1,400 a second as
+    // in the sanitized build. Four clients never heard before and one answered before the
+    // strangers came, one after another, each speaking at its connect and connecting again
+    // 50 ms after a try closed before its answer: each is answered within 2.5 s of its first
+    // connection. (A refused message's place kept its grace before, and junk strangers, placed
+    // first, held every place and every waiting slot.) The real-time figures of each role are
+    // the benchmark's.
+    constexpr juce::int64 boundMs = 2500;
+    const std::pair<const char*, Strangers> kinds[] = { { "never speaking", Strangers::silent },
+                                                        { "sending a message the service refuses", Strangers::junk },
+                                                        { "closing again at once", Strangers::closing } };
+
+    for (const auto& [name, kind] : kinds)
+    {
+        SCOPED_TRACE (name);
+        AdmissionSimulation::Setup setup;
+        setup.kind = kind;
+        setup.strangers = 400;
+        setup.addresses = 20000;
+        setup.connectsInTurn = true;
+        AdmissionSimulation server (setup);
+        const juce::String answeredBefore = "172.17.0.1";
+        server.admission.XnoteAnswered (answeredBefore, server.nowMs());
+        server.runUntilMs (server.nowMs() + 2500);
+        juce::int64 slowest = 0;
+
+        for (int client = 0; client < 5; ++client)
+        {
+            const auto from = client < 4 ? newcomer (client) : answeredBefore;
+            const auto asked = server.ask (from, 0, 3000, 50, 8000);
+            EXPECT_GE (asked.answeredAfterMs, 0) << from << " not answered within 8 s";
+            EXPECT_LE (asked.answeredAfterMs, boundMs) << from << " after " << asked.tries << " tries";
+            slowest = asked.answeredAfterMs < 0 ? 8000 : std::max (slowest, asked.answeredAfterMs);
+            server.runUntilMs (server.nowMs() + 100);
+        }
+
+        std::printf ("[   INFO   ] 400 strangers %s: the slowest of 5 clients answered %lld ms after its first connection; %d accepted, "
+                     "%d refused, %d closed for another, %d connects dropped by the system's queue\n",
+                     name, (long long) slowest, server.accepted, server.refused, server.evicted, server.dropped);
+    }
+}
+
 TEST (XTCPServerAdmission, ANewcomerThatSpeaksWithinItsGraceIsNotClosedForStrangersBesideIt)
 {
     using namespace XTCPServerAdmissionTestDetail;
@@ -351,62 +404,10 @@ TEST (XTCPServerAdmission, ANewcomerThatSpeaksWithinItsGraceIsNotClosedForStrang
 
 namespace XTCPServerAdmissionTestDetail
 {
-    /** Answers its role's request with the role's reply, as the service does, and refuses every
-        other message as the service refuses one it cannot read: no reply, and the refusal's code. */
-    struct AnsweringListener : XServerListener
-    {
-        /** delivered: the request as the listeners get it (a Pelorand frame's first L bytes). */
-        AnsweringListener (std::string delivered, std::string replyBytes) : request (std::move (delivered)), reply (std::move (replyBytes)) {}
-
-        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
-        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
-        void XudpMessageHandler (juce::MemoryBlock&, unsigned int, unsigned char*) override {}
-
-        void XtcpMessageHandler (int, juce::MemoryBlock& message, unsigned int length, juce::MemoryBlock& block, unsigned int* replyLength,
-                                 unsigned char* result) override
-        {
-            if (bytesOf (message.getData(), juce::jmin ((size_t) length, message.getSize())) != request)
-            {
-                *replyLength = 0;
-                *result = XServerListener::C_requestRefused;
-                ++refused;
-                return;
-            }
-
-            block.replaceAll (reply.data(), reply.size());
-            *replyLength = (unsigned int) reply.size();
-        }
-
-        const std::string request, reply;
-        std::atomic<int> refused { 0 };
-    };
-
-    /** A role of the program's: its framing, a request its service takes and the reply; and what
-        strangers send at each connect: one byte, two and seven (a whole message the service
-        refuses, or one begun). */
-    struct Role
-    {
-        const char* name;
-        XNetworkProtocol protocol;
-        std::string request, reply;
-        std::string oneByte, twoBytes, sevenBytes;
-
-        /** The request as the listeners get it (of a Pelorand frame, its length L: two bytes less). */
-        std::string delivered() const { return protocol == XNetworkProtocol::Pelorand ? request.substr (0, request.size() - 2) : request; }
-    };
-
-    const Role& panelRole()
-    {
-        static const Role role { "PC panel", XNetworkProtocol::Pelorand, std::string ("\x04\x00\x03" "Q\x05", 5), std::string ("\x04\x00\x03" "R\x05", 5),
-                                 "\x04", std::string ("\x04\x00", 2), pelorandFrameOfSize (7, 'j') };
-        return role;
-    }
-
-    const Role& unitRole()
-    {
-        static const Role role { "unit", XNetworkProtocol::Varnel, "\x1bKeepAlive \r", "\x1bOk \r", "\x1b", "\x1b\r", "\x1bKeepA" };
-        return role;
-    }
+    using AdmissionFlood::AnsweringListener;
+    using AdmissionFlood::Role;
+    using AdmissionFlood::panelRole;
+    using AdmissionFlood::unitRole;
 
     /** The lines of the log that hold the text. */
     std::string linesOf (const juce::String& log, const char* text)
@@ -554,64 +555,6 @@ TEST_F (XTCPServerAdmissionLoopback, AClientSilentPastItsGraceBesideAStrangersCh
                  "times; %d connections made by the hosts, %d closed by the program\n", answered, asks, closed, report.connected, report.closedByProgram);
 }
 
-namespace XTCPServerAdmissionTestDetail
-{
-    /** Strangers that send these bytes once, at each connect. */
-    void sendingOnce (HostilePeer::Plan& plan, const std::string& bytes)
-    {
-        plan.message = bytes;
-        plan.messageIntervalMs = 10 * 60 * 1000;
-    }
-
-    /** What a client met: from its first connection (its request sent) to the answer (-1: none
-        within the time), its connects, and the longest of them (one the system dropped is sent
-        again after 1 s: the system's queue, not the program, kept it). */
-    struct Asked
-    {
-        long answeredMs = -1;
-        int connects = 0;
-        juce::uint32 longestConnectMs = 0;
-    };
-
-    /** A client speaking at its connect, connecting again when it is closed before its answer,
-        until withinMs have passed since its first connection. */
-    Asked askFromConnect (const PlaceChurn::ServedPort& served, const std::string& from, int withinMs)
-    {
-        Asked asked;
-        std::optional<juce::uint32> start;
-
-        for (;;)
-        {
-            const auto connectStart = juce::Time::getMillisecondCounter();
-            const int fd = NetTestPeer::connectFrom (from, served.port);
-            ++asked.connects;
-            asked.longestConnectMs = juce::jmax (asked.longestConnectMs, juce::Time::getMillisecondCounter() - connectStart);
-
-            if (fd >= 0)
-            {
-                if (! start.has_value())
-                    start = juce::Time::getMillisecondCounter();
-
-                NetTestPeer::sendAll (fd, served.request);
-                const bool answered = served.isReply (NetTestPeer::receiveUntil (fd, 3000, served.isReply));
-                ::close (fd);
-
-                if (answered)
-                {
-                    asked.answeredMs = (long) (juce::Time::getMillisecondCounter() - *start);
-                    return asked;
-                }
-            }
-
-            if (juce::Time::getMillisecondCounter() - start.value_or (connectStart) >= (juce::uint32) withinMs)
-                return asked;
-
-            served.tick();
-            juce::Thread::sleep (50);
-        }
-    }
-}
-
 TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKeepAClientOutNoLongerThanSilentOnes)
 {
     using namespace XTCPServerAdmissionTestDetail;
@@ -619,93 +562,46 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
     // Each role beside 400 stranger connections, each from the next of 20,000 addresses and
     // opened again at once when closed, that never speak, send one byte, two or seven at their
     // connect (the first bytes of a request, or a whole message the service refuses), or close
-    // each connection 200 ms after they open it. Four clients never heard before and one
-    // answered before the strangers came, one after another, each speaking at its connect and
-    // connecting again when it is closed before its answer: each is answered within 2.5 s of its
-    // first connection. (Bytes used to count as a message on its way, a whole message as a
-    // request whatever the service made of it, and a close as bytes: one byte kept a client out
-    // about 9 s.) The connects themselves are measured apart: the strangers' connects come in
-    // bursts that overflow the system's queue (C_backlog), which then drops connects, a client's
-    // among them, and the client's system sends it again a second later.
-    constexpr int strangers = 400;
-    constexpr juce::uint32 boundMs = 2500;
-    const auto pool = PlaceChurn::strangerAddresses (20000);
-
-    struct Kind
-    {
-        const char* name;
-        std::function<void (HostilePeer::Plan&, const Role&)> shape;
-    };
-
-    const Kind kinds[] = {
-        { "never speaking", [] (HostilePeer::Plan&, const Role&) {} },
-        { "one byte", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.oneByte); } },
-        { "two bytes", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.twoBytes); } },
-        { "seven bytes", [] (HostilePeer::Plan& plan, const Role& role) { sendingOnce (plan, role.sevenBytes); } },
-        { "closing again at once", [] (HostilePeer::Plan& plan, const Role&) { plan.closeAfterMs = 200; } },
-    };
+    // each connection 200 ms after they open it (AdmissionFlood). Four clients never heard
+    // before and one answered before the strangers came, one after another, each speaking at
+    // its connect and connecting again when it is closed before its answer: each is answered
+    // within 8 s of its first connection, the server's threads within their ceiling. (Bytes
+    // used to count as a message on its way, a whole message as a request whatever the service
+    // made of it, and a close as bytes: one, two or seven bytes kept a client out 9.1-11.1 s.)
+    // The bound of 2.5 s each kind alone keeps to is held in simulated time
+    // (ClientsAreAnsweredWithinTheBoundBesideEachKindOfStrangerAlone), and measured in real time
+    // by the benchmark; the framing that tells those bytes apart by XTCPFramingTest.
+    constexpr long withinMs = 8000;
 
     for (const auto* role : { &panelRole(), &unitRole() })
     {
-        for (const auto& kind : kinds)
+        for (const auto& kind : AdmissionFlood::kindsAlone())
         {
             SCOPED_TRACE (std::string (role->name) + " role, strangers " + kind.name);
-            AnsweringListener listener (role->delivered(), role->reply);
-            RunningServer<XTCPServer> started (&listener, role->protocol);
-            ASSERT_TRUE (started.ok);
-            auto& server = started.server;
-
-            auto nextTick = juce::Time::getMillisecondCounter() + 1000;
-            ProcessFootprint::Peak peak;
-            const auto tick = [&]
-            {
-                peak.sample();
-
-                if (juce::Time::getMillisecondCounter() >= nextTick)
-                {
-                    server.XtimerCallback();
-                    nextTick = juce::Time::getMillisecondCounter() + 1000;
-                }
-            };
-
-            const PlaceChurn::ServedPort served { server.XgetPort(), role->request,
-                                                  [&] (const std::string& bytes) { return bytes.size() >= role->reply.size(); }, tick };
-            const std::string answeredBefore = "127.0.8.1";
-            ASSERT_TRUE (PlaceChurn::ask (served, answeredBefore, 0, 0)) << "before the strangers came";
-
-            auto plan = HostilePeer::rotating (strangers, pool, served.port, 60000);
-            kind.shape (plan, *role);
-            HostilePeer hosts (plan);
-            ASSERT_TRUE (hosts.started());
-            waitUntil ([&] { tick(); return false; }, LateSpeakers::settleMs);
+            AdmissionFlood::Flood flood;
+            flood.strangers = { { kind, 400 } };
+            flood.withinMs = (int) withinMs;
+            const auto outcome = AdmissionFlood::run (*role, flood);
+            ASSERT_TRUE (outcome.problem.empty()) << outcome.problem;
 
             std::string times;
-            long slowestMs = 0;
             int connects = 0;
             juce::uint32 longestConnectMs = 0;
 
-            for (int client = 0; client < 5; ++client)
+            for (const auto& client : outcome.clients)
             {
-                const auto from = client < 4 ? "127.0.7." + std::to_string (client + 1) : answeredBefore;
-                const auto asked = askFromConnect (served, from, 8000);
-
-                EXPECT_GE (asked.answeredMs, 0) << from << " not answered within 8 s; the log on it:\n" << linesOf (logText(), from.c_str());
-                EXPECT_LE (asked.answeredMs, (long) boundMs) << from << "; the log on it:\n" << linesOf (logText(), from.c_str());
-
-                connects += asked.connects;
-                longestConnectMs = juce::jmax (longestConnectMs, asked.longestConnectMs);
-                slowestMs = asked.answeredMs < 0 ? 8000 : juce::jmax (slowestMs, asked.answeredMs);
-                times += (times.empty() ? "" : ", ") + (asked.answeredMs >= 0 ? std::to_string (asked.answeredMs) : std::string ("none"));
-                tick();
+                EXPECT_GE (client.asked.answeredMs, 0) << client.from << " not answered within 8 s; the log on it:\n"
+                                                       << linesOf (logText(), client.from.c_str());
+                connects += client.asked.connects;
+                longestConnectMs = juce::jmax (longestConnectMs, client.asked.longestConnectMs);
+                times += (times.empty() ? "" : ", ") + (client.asked.answeredMs >= 0 ? std::to_string (client.asked.answeredMs) : std::string ("none"));
             }
 
-            EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
-            const auto report = hosts.finish();
-            std::printf ("[   INFO   ] %s role, %d strangers %s: the clients answered %s ms after their first connection (%d connects, "
-                         "the longest connect %u ms), the slowest %ld ms; %d connections made by the strangers, %d closed by the program; "
-                         "%d messages refused; %s\n",
-                         role->name, strangers, kind.name, times.c_str(), connects, longestConnectMs, slowestMs, report.connected,
-                         report.closedByProgram, listener.refused.load(), peak.describe().c_str());
+            EXPECT_LE (outcome.threadsAbove, ServerPlaces::threadsAtMost) << outcome.footprint;
+            std::printf ("[   INFO   ] %s role, 400 strangers %s: the clients answered %s ms after their first connection (%d connects, "
+                         "the longest connect %u ms); %d connections made by the strangers, %d closed by the program; %d messages refused; %s\n",
+                         role->name, kind.name, times.c_str(), connects, longestConnectMs, outcome.connected, outcome.closedByProgram,
+                         outcome.refused, outcome.footprint.c_str());
         }
     }
 }

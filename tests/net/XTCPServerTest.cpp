@@ -2,7 +2,7 @@
 #include "net/NetTestSupport.h"
 #include "net/support/HostilePeer.h"
 #include "net/support/LateSpeakers.h"
-#include "support/ProcessFootprint.h"
+#include "support/MemoryCheck.h"
 #include "support/TestChild.h"
 
 #include <dirent.h>

@@ -5,28 +5,13 @@
 #include "services/XSystemSetting.h"
 #include "support/TestFolders.h"
 #include "support/TestPrograms.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
-
-/** Waits (pumping nothing) until the condition holds or the time is up. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (5);
-    }
-
-    return true;
-}
 
 /** The settings singleton. */
 inline XSystemSetting& settings() { return XSystemSetting::C_Singleton; }

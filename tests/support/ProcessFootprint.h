@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +10,8 @@
 /* The sanitizers' allocator counts the bytes the program holds. It is there when the build's
    sanitizer options put it there: GCC defines __SANITIZE_ADDRESS__ / __SANITIZE_THREAD__ for
    them, clang answers __has_feature instead. A plain build has none, and its tests say that
-   their memory checks are not run. */
+   their memory checks are not run (support/MemoryCheck.h). Free of the test framework: the
+   benchmarks measure with it too. */
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define TEST_HAS_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
@@ -36,18 +35,6 @@ namespace ProcessFootprint
        #else
         return std::nullopt;
        #endif
-    }
-
-    /** Whether memory is measured in this build; where it is not, the test's output and report
-        say which check is left out. */
-    inline bool memoryMeasured (const char* check)
-    {
-        if (allocatedBytes().has_value())
-            return true;
-
-        std::printf ("[   NOTE   ] %s: not measured, this build has no sanitizer allocator\n", check);
-        ::testing::Test::RecordProperty ("memory_check_skipped", check);
-        return false;
     }
 
     /** A number field of this process's /proc/self/status ("Threads:"; "VmRSS:" in KiB) now;

@@ -7,7 +7,7 @@
 #include "model/project/XProjectPresets.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
-#include "support/ProcessFootprint.h"
+#include "support/MemoryCheck.h"
 
 // The presets a Varnel DSP device's compile puts into its images: a value no slot can carry is
 // left out and told, and a site of twenty devices with 200 presets each holds what the presets

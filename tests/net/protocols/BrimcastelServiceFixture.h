@@ -2,39 +2,17 @@
 
 #include "net/protocols/FamilyServiceFixture.h"
 #include "net/protocols/XBrimcastelService.h"
+#include "net/support/BrimcastelFloods.h"
 #include "services/XMonotonicClock.h"
 #include "support/units/RecordingServiceListeners.h"
 #include "support/TestStreamAcceptor.h"
 #include "support/units/SimBrimcastelUnit.h"
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-/** Announcements as a flood's senders word them, under the discovery's default service type. */
-namespace BrimcastelFlood
-{
-    inline const juce::String C_type ("QueltoBrimcastelUnit");
-
-    inline std::string announcement (const std::string& id, const std::string& description)
-    {
-        return "<" + C_type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"127.0.0.1\" port=\"443\"/>";
-    }
-
-    /** The k-th sender of a flood: an address of its own. */
-    inline std::string sender (int k)
-    {
-        return "127.7." + std::to_string (k / 250) + "." + std::to_string (1 + k % 250);
-    }
-}
 
 /** Detected services as the tests set them. */
 class TestServiceSource : public XBrimcastelServiceSource
@@ -118,48 +96,6 @@ struct ManualHungHost
     TestStreamAcceptor acceptor;
 };
 
-/** An address that takes no connect and sends no refusal, as one no host holds on a site: a
-    listener on the port that never accepts, its queue filled at once, so that the system drops
-    every later connect's first packet (and each one sent again). */
-struct SilentHost
-{
-    SilentHost (const std::string& at, int port) : address (at)
-    {
-        listener = ::socket (AF_INET, SOCK_STREAM, 0);
-        const int reuse = 1;
-        ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        sockaddr_in where {};
-        where.sin_family = AF_INET;
-        where.sin_port = htons ((uint16_t) port);
-        ::inet_pton (AF_INET, address.c_str(), &where.sin_addr);
-        ok = ::bind (listener, reinterpret_cast<sockaddr*> (&where), sizeof where) == 0 && ::listen (listener, 0) == 0;
-
-        // The one place of its queue, taken by a connect never accepted.
-        for (auto& fd : filling)
-        {
-            fd = ::socket (AF_INET, SOCK_STREAM, 0);
-            ::fcntl (fd, F_SETFL, O_NONBLOCK);
-            ::connect (fd, reinterpret_cast<sockaddr*> (&where), sizeof where);
-        }
-    }
-
-    ~SilentHost()
-    {
-        for (auto fd : filling)
-            ::close (fd);
-
-        ::close (listener);
-    }
-
-    SilentHost (const SilentHost&) = delete;
-    SilentHost& operator= (const SilentHost&) = delete;
-
-    const std::string address;
-    int listener = -1;
-    int filling[2] = { -1, -1 };
-    bool ok = false;
-};
-
 /** A Brimcastel service on a simulated network (see FamilyServiceFixture). Requests give up
     after 2 s, of silence or in all. */
 class BrimcastelServiceFixture : public FamilyServiceFixture<XBrimcastelService, SimBrimcastelUnit, XBrimcastelDeviceID,
@@ -169,9 +105,7 @@ class BrimcastelServiceFixture : public FamilyServiceFixture<XBrimcastelService,
 protected:
     void adjustPlan (SimUnitNetwork& net) override
     {
-        auto& plan = net.brimcastel;
-        plan.connectTimeoutMs = plan.silenceLimitMs = plan.busySilenceLimitMs = 2000;
-        plan.valueReplyBudgetMs = plan.currentValuesBudgetMs = plan.uploadAllowanceMs = plan.replyBudgetMs = 2000;
+        BrimcastelFlood::giveUpAfterTwoSeconds (net);
     }
 
     /** A record addressing the unit as the proxies do. */

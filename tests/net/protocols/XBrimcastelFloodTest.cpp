@@ -31,6 +31,10 @@ std::string floodDescription (int k, bool madeUp)
 class XBrimcastelFloodTest : public BrimcastelServiceFixture
 {
 protected:
+    /** The cycles within which a unit beside the driven floods streams (measured: 6 after its
+        first announcement, 1 after its restart). */
+    static constexpr int C_withinCycles = 10;
+
     /** The discovery's list as the service's source (listening on a port of its own). */
     XBrimcastelServiceList& useList()
     {
@@ -162,6 +166,63 @@ TEST_F (XBrimcastelFloodTest, AUnitAnnouncedIntoAListFullOfMadeUpUnitsStreamsWit
     EXPECT_LE (worst, 4);
     std::printf ("[ made-up units ] %d one-record senders: the unit's stream within %d cycles (%.2f s) of its first announcement\n", senders,
                  worst, worst * cycleMs / 1000.0);
+}
+
+TEST_F (XBrimcastelFloodTest, AUnitStreamsWithinItsCyclesBesideAThousandMadeUpUnitsAnnouncingSixteenTimesASecond)
+{
+    // 1,024 senders of one record each, each naming a made-up unit at its own address, where
+    // the connect is refused, each announcing 16 times a second; the unit announcing once a
+    // second from the flood's start. Every datagram is handed to the list in order on the manual
+    // clock (16,384 a simulated second), the service's steps as its thread takes them, each once
+    // its tries have ended (BrimcastelFlood::DrivenRun). One phase against the cycles, the list
+    // full when the unit is first heard; the other three, and the times in real time, are the
+    // benchmark's. (Before the failed tries were remembered past their records and a full list
+    // gave their records up first, it had no stream in 60 cycles; now 6.)
+    auto& clock = useManualClock (juce::Time::currentTimeMillis());
+    auto& unit = addUnit (0x001C2A0C00A0ull);
+    BrimcastelFlood::DrivenRun flood (*this, clock);
+    const auto driven = flood.run (unit, { 1024, 16, BrimcastelFlood::C_phasesMs[2], C_withinCycles });
+
+    ASSERT_TRUE (driven.problem.empty()) << driven.problem;
+    EXPECT_GE (driven.cycles, 1) << "no stream within " << C_withinCycles << " cycles of its first announcement";
+    std::printf ("[ made-up units ] 1,024 senders at 16 a second, driven: the unit's stream %d cycles after its first announcement "
+                 "(%.1f s simulated)\n", driven.cycles, driven.simulatedSeconds);
+}
+
+TEST_F (XBrimcastelFloodTest, AUnitReachedBeforeTheFloodGetsItsStreamBackAfterItsRestart)
+{
+    // Reached before the flood of the case above, the unit restarts 3 s into it (its
+    // connections ended): its stream comes back within the cycles stated. Reached two cycles
+    // before the flood, the record it was reached through stays listed at every cycle; reached
+    // as the flood starts, before a cycle saw its stream, its record goes to the flood, and its
+    // next announcements take the place of a made-up unit's that failed. (Before, that record
+    // was not listed again, and the unit was not back within 30 cycles.)
+    struct Case { const char* name; int cyclesStreamingBefore; bool recordKept; };
+    const Case cases[] = { { "reached two cycles before the flood", 2, true }, { "reached as the flood starts", 0, false } };
+    auto& clock = useManualClock (juce::Time::currentTimeMillis());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& unit = addUnit (0x001C2A0C00A1ull + units.size());
+        BrimcastelFlood::DrivenFlood plan { 1024, 16, 0, C_withinCycles };
+        plan.restartAtMs = 3000;
+        plan.cyclesStreamingBefore = c.cyclesStreamingBefore;
+        BrimcastelFlood::DrivenRun flood (*this, clock);
+        const auto driven = flood.run (unit, plan);
+
+        ASSERT_TRUE (driven.problem.empty()) << driven.problem;
+        EXPECT_GE (driven.cycles, 1) << "no stream within " << C_withinCycles << " cycles of its restart";
+
+        if (c.recordKept)
+            EXPECT_EQ (driven.cyclesUnlisted, 0) << "the record it was reached through was given up";
+
+        std::printf ("[ made-up units ] 1,024 senders at 16 a second, driven: the unit %s, restarted, streams again %d cycles later, its "
+                     "record unlisted at %d of them\n", c.name, driven.cycles, driven.cyclesUnlisted);
+
+        // The next case on a clock of its own: the pauses of this one are over.
+        clock.XadvanceMs (600000);
+    }
 }
 
 TEST_F (XBrimcastelFloodTest, AUnitIsFoundByTheServiceStartedWhileSendersOfRecordsNamingNoUnitFloodItsPort)

@@ -1,7 +1,6 @@
 #include "net/NetTestSupport.h"
 #include "net/protocols/XBrimcastelService.h"
 #include "net/protocols/XBrimcastelServiceList.h"
-#include "net/support/HostilePeer.h"
 #include "services/XMonotonicClock.h"
 #include "support/TakenPort.h"
 
@@ -503,45 +502,37 @@ TEST_F (XBrimcastelServiceListTest, AnInstanceHeardFromTwoAddressesHasARecordFro
 
 TEST_F (XBrimcastelServiceListTest, AJunkFloodWithTheLogOnLosesNoAnnouncementAndLogsALineASecond)
 {
-    // With the log file on, a burst of junk datagrams on the discovery port from a process of
-    // its own, and a unit announcing itself among them: every announcement of the unit is taken,
-    // the junk costs a line a second, and the log keeps to its bound.
+    // With the log file on, 20,000 junk datagrams of three kinds and a unit's 40 announcements
+    // handed to the list in the order a flood on the discovery port brings them (5 junk
+    // datagrams a millisecond, an announcement every 25 ms among them): every announcement of
+    // the unit is taken, the junk costs a line a second, and the log keeps to its bound. (Over
+    // the socket beside such a flood, how many the system's queue keeps for the list depends on
+    // the machine: the benchmark measures it.)
     XBrimcastelServiceList list (type, 0);
-    ASSERT_TRUE (list.XisListening());
-
-    HostilePeer::Plan plan;
-    plan.datagrams = { "<QueltoBrimcastelUnit name=\"junk\"/>", "not an announcement at all", std::string (600, '\x01') };
-    plan.datagramPort = list.XgetPort();
-    plan.datagramIntervalMs = 1;
-    plan.datagramBurst = 5;
-    plan.datagramCount = 20000;
-    plan.lifetimeMs = 60000;
-    HostilePeer junk (plan);
-    ASSERT_TRUE (junk.started());
-
-    juce::DatagramSocket unitSocket;
+    const std::string junk[] = { "<QueltoBrimcastelUnit name=\"junk\"/>", "not an announcement at all", std::string (600, '\x01') };
     const auto genuine = announcement ("genuine", "AMP-00:1C:2A:0C:0F:01-127.0.0.1", "127.0.0.1");
+    constexpr int junkDatagrams = 20000, announcements = 40;
     const auto start = juce::Time::getMillisecondCounter();
     const auto takenBefore = list.XgetAnnouncementsTaken();
-    constexpr int announcements = 40;
 
-    for (int i = 0; i < announcements; ++i)
+    for (int i = 0; i < junkDatagrams; ++i)
     {
-        unitSocket.write ("127.0.0.1", list.XgetPort(), genuine.data(), (int) genuine.size());
-        juce::Thread::sleep (25);
+        const auto now = juce::Time (XMonotonicClock::XnowMs());
+        list.XhandleDatagram (junk[i % 3].data(), junk[i % 3].size(), now, "127.0.0.1");
+
+        if (i % (junkDatagrams / announcements) == 0)
+            list.XhandleDatagram (genuine.data(), genuine.size(), now, "127.0.0.1");
     }
 
-    const auto report = junk.finish();
-    EXPECT_EQ (report.datagramsSent, plan.datagramCount);
-    EXPECT_TRUE (waitUntil ([&] { return list.XgetAnnouncementsTaken() - takenBefore == (juce::uint64) announcements; }, 10000))
-        << list.XgetAnnouncementsTaken() - takenBefore << " of " << announcements;
+    EXPECT_EQ (list.XgetAnnouncementsTaken() - takenBefore, (juce::uint64) announcements);
 
     const auto seconds = (juce::Time::getMillisecondCounter() - start) / 1000 + 1;
     XLogger::XflushRepeatedLines();
     const auto lines = logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ");
+    EXPECT_GE (lines, 1);
     EXPECT_LE (lines, (int) seconds + 1);
     EXPECT_LE (enableLog().getSize(), XLogger::C_logFileLimit.load());
-    std::printf ("[   INFO   ] %d junk datagrams in %u s: the unit's %d announcements taken, %d log lines of refusals\n", report.datagramsSent,
+    std::printf ("[   INFO   ] %d junk datagrams in %u s: the unit's %d announcements taken, %d log lines of refusals\n", junkDatagrams,
                  (unsigned) seconds, announcements, lines);
 }
 

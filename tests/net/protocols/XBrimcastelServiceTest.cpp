@@ -694,7 +694,7 @@ TEST_F (XBrimcastelServiceHungHostsTest, TheConnectIsTestedFirstAndOnlyAHostThat
     // no connect and refuses nothing, beside a genuine unit, with the family's own limits (a
     // connect with its handshake: 10 s). Their tries end within the connect test's 3 s, and
     // nothing is made or sent for them; the genuine unit is asked what it always was.
-    SilentHost silent ("127.8.0.2", network->brimcastel.unitPort);
+    BrimcastelFlood::SilentHost silent ("127.8.0.2", network->brimcastel.unitPort);
     ASSERT_TRUE (silent.ok);
     auto& unit = addUnit (0x001C2A0C0083ull);
     auto& source = useSource();

@@ -1,9 +1,8 @@
 #include "net/protocols/PelorandServiceFixture.h"
 
 #include "net/XTCPServer.h"
+#include "net/support/ChurnExpectations.h"
 #include "net/support/HostilePeer.h"
-#include "net/support/LateSpeakers.h"
-#include "net/support/PlaceChurn.h"
 #include "support/ProcessFootprint.h"
 #include "services/XSystemSetting.h"
 

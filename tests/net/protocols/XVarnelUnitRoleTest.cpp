@@ -1,8 +1,7 @@
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/XTCPProcessor.h"
+#include "net/support/ChurnExpectations.h"
 #include "net/support/HostilePeer.h"
-#include "net/support/LateSpeakers.h"
-#include "net/support/PlaceChurn.h"
 #include "support/ProcessFootprint.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
-#include "support/ProcessFootprint.h"
+#include "support/MemoryCheck.h"
 #include "support/TestDefinitions.h"
 
 #include <functional>

@@ -20,19 +20,38 @@
     acceptCostUs of its time, and places it (XdecideFor), lets it wait, or closes it; with
     newcomers waiting it looks again every XTCPServer::C_acceptRetryMs. It closes the connection
     a newcomer takes the place of, and one refused. Beside it, strangers keep `strangers`
-    connections open, each from the next of `addresses` addresses, never speak, and open a
-    closed one again reconnectUs later; genuine clients connect, speak after their delay and
-    wait for their answer. The server answers a request as soon as it is in a place. */
+    connections open, each from the next of `addresses` addresses, and open a closed one again
+    reconnectUs later; they never speak, or (kind) send a whole message the service refuses at
+    each connect (heard while it waits; placed, it is refused refuseUs later and its place goes
+    as one that ended silent), or close each connection closeAfterMs after its connect (one
+    waiting is dropped as silent; one still in the system's queue keeps its room there until
+    accepted). Genuine clients connect, speak after their delay and wait for their answer. The
+    server answers a request as soon as it is in a place. What the server's framing makes of
+    bytes (a byte or a message begun is no message) is not simulated: such strangers are silent
+    ones here. */
 class AdmissionSimulation
 {
 public:
+    /** What the strangers send. */
+    enum class Strangers { silent, junk, closing };
+
     struct Setup
     {
+        Strangers kind = Strangers::silent;
         int strangers = 128;
         int addresses = 4000;
         /** The accept thread's time per connection: 700 us is about 1,400 refusals a second. */
         juce::int64 acceptCostUs = 700;
         juce::int64 reconnectUs = 100;
+        /** Junk strangers: from a place to the service's refusal of their message. */
+        juce::int64 refuseUs = 2000;
+        /** Closing strangers: from the connect to their own close. */
+        int closeAfterMs = 200;
+        /** The strangers' connects made one at a time, connectUs apart, as one process's
+            blocking connects are (the tests' hostile peer): one the system drops holds up the
+            next until it is sent again. Otherwise each stranger connects on its own. */
+        bool connectsInTurn = false;
+        juce::int64 connectUs = 50;
         XTCPAdmission::Limits limits = defaultLimits();
         int backlog = XTCPServer::C_backlog;
     };
@@ -53,7 +72,7 @@ public:
             strangerAddresses.push_back ("10." + juce::String (i / 65536) + "." + juce::String ((i / 256) % 256) + "." + juce::String (i % 256));
 
         for (int s = 0; s < setup.strangers; ++s)
-            at (nowUs, [this] { xconnect (xnewStranger()); });
+            at (nowUs, [this] { xconnectStranger (xnewStranger()); });
     }
 
     juce::int64 nowMs() const noexcept { return nowUs / 1000; }
@@ -128,6 +147,10 @@ private:
         juce::String address;
         std::shared_ptr<Client> client;
         bool placed = false, waits = false, closed = false, spoke = false, cameAgain = false;
+        /** A stranger whose whole junk message waits on it (until the service refused it), and
+            one that closed its end (seen at the accept, or at the server's next round). */
+        bool junk = false, peerClosed = false;
+        juce::int64 refusedAtUs = -1;
         juce::int64 waitingSinceMs = 0;
         juce::int64 acceptedMs = 0;
         juce::int64 speakAtUs = -1, connectUs = 0;
@@ -181,7 +204,32 @@ private:
     int xnewStranger()
     {
         const auto& address = strangerAddresses[(size_t) (nextStranger++ % (juce::int64) strangerAddresses.size())];
-        return xnewConnection (address, nullptr);
+        const int id = xnewConnection (address, nullptr);
+        connections[id].junk = setup.kind == Strangers::junk;
+        return id;
+    }
+
+    bool xrefused (const Connection& c) const { return c.refusedAtUs >= 0 && c.refusedAtUs <= nowUs; }
+
+    /** Whether a whole message waits on a newcomer waiting: a client's once it spoke, a junk
+        stranger's from its connect. */
+    bool xheard (const Connection& c) const { return c.client != nullptr ? c.speakAtUs >= 0 && c.speakAtUs <= nowUs : c.junk; }
+
+    /** A closing stranger's own close: in the queue it keeps its room until accepted; waiting,
+        the server drops it at its next round; placed, its processor sees the end at once. */
+    void xpeerClose (int id)
+    {
+        auto it = connections.find (id);
+
+        if (it == connections.end() || it->second.closed)
+            return;
+
+        it->second.peerClosed = true;
+
+        if (it->second.placed)
+            xclose (id);
+        else
+            xwakeServer();
     }
 
     void xconnect (int id)
@@ -195,7 +243,46 @@ private:
         }
 
         backlog.push_back (id);
+
+        if (connections[id].client == nullptr && setup.kind == Strangers::closing)
+            at (nowUs + (juce::int64) setup.closeAfterMs * 1000, [this, id] { xpeerClose (id); });
+
         xwakeServer();
+    }
+
+    void xconnectStranger (int id)
+    {
+        if (! setup.connectsInTurn)
+        {
+            xconnect (id);
+            return;
+        }
+
+        strangerConnects.push_back (id);
+
+        if (! connectorBusy)
+            xnextStrangerConnect();
+    }
+
+    /** The strangers' one connector: the next connect, or the one dropped sent again. */
+    void xnextStrangerConnect()
+    {
+        connectorBusy = ! strangerConnects.empty();
+
+        if (! connectorBusy)
+            return;
+
+        if ((int) backlog.size() >= setup.backlog)
+        {
+            ++dropped;
+            at (nowUs + 1000000, [this] { xnextStrangerConnect(); });
+            return;
+        }
+
+        const int id = strangerConnects.front();
+        strangerConnects.pop_front();
+        xconnect (id);
+        at (nowUs + setup.connectUs, [this] { xnextStrangerConnect(); });
     }
 
     void xspeak (int id)
@@ -243,7 +330,8 @@ private:
         {
             waitingList.erase (std::find (waitingList.begin(), waitingList.end(), id));
 
-            if (c.speakAtUs < 0 || c.speakAtUs > nowUs)
+            // As the server: one on which no whole message waited ended silent.
+            if (! xheard (c))
                 admission.XnoteEndedSilent (c.address, nowMs());
         }
         else
@@ -253,7 +341,7 @@ private:
 
         if (c.client == nullptr)
         {
-            at (nowUs + setup.reconnectUs, [this] { xconnect (xnewStranger()); });
+            at (nowUs + setup.reconnectUs, [this] { xconnectStranger (xnewStranger()); });
             connections.erase (id);
         }
         else if (! c.client->done)
@@ -275,7 +363,9 @@ private:
             if (! c.spoke && peer.isNotEmpty() && c.address == peer)
                 c.cameAgain = true;
 
-            seen.push_back ({ c.address, c.spoke, true, c.acceptedMs, c.spoke, c.cameAgain });
+            // A junk message is heard until the service refused it; then the place had its say.
+            const bool refused = xrefused (c);
+            seen.push_back ({ c.address, c.spoke, true, c.acceptedMs, c.spoke || (c.junk && ! refused), c.cameAgain, refused });
         }
 
         return seen;
@@ -297,7 +387,7 @@ private:
         for (const int id : waitingList)
         {
             const auto& c = connections[id];
-            seen.push_back ({ c.address, c.waitingSinceMs, c.client != nullptr && c.speakAtUs <= nowUs });
+            seen.push_back ({ c.address, c.waitingSinceMs, xheard (c) });
         }
 
         return seen;
@@ -320,6 +410,10 @@ private:
 
         if (c.client != nullptr && c.speakAtUs <= nowUs)
             xanswer (id);
+        else if (c.peerClosed)
+            xclose (id);
+        else if (c.junk)
+            c.refusedAtUs = nowUs + setup.refuseUs;
     }
 
     /** One round of the accept thread. */
@@ -329,7 +423,9 @@ private:
 
         for (size_t i = 0; i < waitingList.size();)
         {
-            if (XTCPAdmission::XwaitedTooLong ({ {}, connections[waitingList[i]].waitingSinceMs, false }, setup.limits, now))
+            const auto& w = connections[waitingList[i]];
+
+            if (w.peerClosed || XTCPAdmission::XwaitedTooLong ({ {}, w.waitingSinceMs, false }, setup.limits, now))
                 xclose (waitingList[i]);
             else
                 ++i;
@@ -402,7 +498,8 @@ private:
     std::vector<juce::String> strangerAddresses;
     juce::int64 nextStranger = 0;
     std::map<int, Connection> connections;
-    std::deque<int> backlog;
+    std::deque<int> backlog, strangerConnects;
+    bool connectorBusy = false;
     std::vector<int> places, waitingList;
     std::priority_queue<Event> events;
     // The program's clock reads far from 0 (XMonotonicClock::C_originMs).

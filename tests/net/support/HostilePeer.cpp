@@ -69,6 +69,7 @@ struct HostilePeer::ChildState
     sockaddr_in connectTarget {};
     std::string dribble;
     int dribbleIntervalMs = 1000;
+    int dribbleAfterMs = 0;
     std::string message;
     int messageIntervalMs = 1000;
     bool reconnect = false;
@@ -108,7 +109,7 @@ struct HostilePeer::ChildState
         s.listenerIndex = listenerIndex;
         s.since = now;
         s.dribbled = 0;
-        s.nextDribble = now;
+        s.nextDribble = now + dribbleAfterMs;
         s.nextMessage = now;
         s.openCount = 0;
         s.from = -1;
@@ -186,7 +187,8 @@ struct HostilePeer::ChildState
         else
             s.fd = open (connectFrom[(size_t) s.from]);
 
-        s.since = s.nextDribble = s.nextMessage = now;
+        s.since = s.nextMessage = now;
+        s.nextDribble = now + dribbleAfterMs;
         s.dribbled = 0;
     }
 
@@ -374,6 +376,7 @@ HostilePeer::HostilePeer (const Plan& plan)
     state->connectTarget = loopback ("127.0.0.1", plan.connectPort);
     state->dribble = plan.dribble;
     state->dribbleIntervalMs = std::max (1, plan.dribbleIntervalMs);
+    state->dribbleAfterMs = std::max (0, plan.dribbleAfterMs);
     state->message = plan.message;
     state->messageIntervalMs = std::max (1, plan.messageIntervalMs);
     state->reconnect = plan.reconnect;

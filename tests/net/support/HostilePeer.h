@@ -42,6 +42,8 @@ public:
         int connectPort = 0;
         std::string dribble;
         int dribbleIntervalMs = 1000;
+        /** The first byte of dribble this long after the connect (0: at once). */
+        int dribbleAfterMs = 0;
         std::string message;
         int messageIntervalMs = 1000;
         bool reconnect = false;

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "net/NetTestSupport.h"
 #include "net/XTCPServer.h"
 #include "net/support/HostilePeer.h"
+#include "net/support/NetTestPeer.h"
 #include "support/ProcessFootprint.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
@@ -104,18 +102,5 @@ namespace LateSpeakers
         }
 
         return answered;
-    }
-
-    /** Expects every round of every delay answered and the threads bounded (see ServerPlaces);
-        ends the hosts and reports. */
-    inline void expectAllAnswered (const std::vector<int>& answered, HostilePeer& hosts, const ProcessFootprint::Peak& peak)
-    {
-        for (size_t d = 0; d < answered.size(); ++d)
-            EXPECT_EQ (answered[d], roundsPerDelay) << "speaking " << delaysMs[d] << " ms after connecting";
-
-        EXPECT_LE (peak.threadsAbove, ServerPlaces::threadsAtMost) << peak.describe();
-        const auto report = hosts.finish();
-        std::printf ("[   INFO   ] %d connections made by the hosts, %d closed by the program; %s\n", report.connected,
-                     report.closedByProgram, peak.describe().c_str());
     }
 }
