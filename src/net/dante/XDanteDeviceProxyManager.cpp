@@ -81,6 +81,8 @@ void XDanteDeviceProxyManager::XdeleteInstance()
 
 XDanteDeviceProxyManager::~XDanteDeviceProxyManager()
 {
+    XNetworkTimerManager::XunregisterTimerListener (this);
+
     // Every proxy once, whichever maps still name it.
     std::vector<XDanteDeviceProxy*> owned;
 
@@ -501,8 +503,7 @@ void XDanteDeviceProxyManager::xtellNamesake (const juce::String& name, juce::in
     if (toldNamesakes.count ({ knownID, deviceID }) == 0 && std::none_of (pendingNamesakes.begin(), pendingNamesakes.end(), same))
         pendingNamesakes.push_back ({ name, knownID, deviceID, XMonotonicClock::XnowMs() + C_tellAfterMs });
 
-    if (! isTimerRunning())
-        startTimer (1000);
+    xfollowTick();
 }
 
 void XDanteDeviceProxyManager::xshowNamesake (const juce::String& name, juce::int64 knownID, juce::int64 deviceID)
@@ -525,8 +526,7 @@ void XDanteDeviceProxyManager::xtellNameTaken (const juce::String& name, juce::i
     if (std::none_of (pendingNamesTaken.begin(), pendingNamesTaken.end(), same))
         pendingNamesTaken.push_back ({ name, absentID, deviceID, XMonotonicClock::XnowMs() + C_tellAfterMs });
 
-    if (! isTimerRunning())
-        startTimer (1000);
+    xfollowTick();
 }
 
 void XDanteDeviceProxyManager::xheardID (juce::int64 deviceID)
@@ -537,6 +537,15 @@ void XDanteDeviceProxyManager::xheardID (juce::int64 deviceID)
         pendingNamesTaken.erase (std::remove_if (pendingNamesTaken.begin(), pendingNamesTaken.end(),
                                                  [deviceID] (const NameTaken& p) { return p.absentID == deviceID; }),
                                  pendingNamesTaken.end());
+}
+
+void XDanteDeviceProxyManager::xfollowTick()
+{
+    if (! followsTick)
+    {
+        followsTick = true;
+        XNetworkTimerManager::XregisterTimerListener (this);
+    }
 }
 
 void XDanteDeviceProxyManager::XtimerCallback()
@@ -578,8 +587,11 @@ void XDanteDeviceProxyManager::XtimerCallback()
             it = pendingNamesakes.erase (it);
         }
 
-        if (pendingNamesTaken.empty() && pendingNamesakes.empty())
-            stopTimer();
+        if (followsTick && pendingNamesTaken.empty() && pendingNamesakes.empty())
+        {
+            followsTick = false;
+            XNetworkTimerManager::XunregisterTimerListener (this);
+        }
     }
 
     // The physical-device layer takes its own lock, which it holds while it calls this manager:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ids/XUniqueID.h"
+#include "net/XNetworkTimerManager.h"
 #include "net/dante/XDanteListeners.h"
 #include "net/proxies/XProxyLimit.h"
 
@@ -55,7 +56,7 @@ class XProxyListener;
     Proxies are held to the proxy limit (XProxyLimit): once it is reached, the reports of a
     device name without a proxy are dropped. */
 class XDanteDeviceProxyManager : public XDanteNetworkListener,
-                                 private juce::Timer
+                                 private XNetworkTimerListener
 {
 public:
     static XDanteDeviceProxyManager& XgetInstance();
@@ -167,9 +168,9 @@ public:
     /** How long a notice waits for what would make it untrue, in XMonotonicClock milliseconds. */
     static constexpr juce::int64 C_tellAfterMs = 10000;
 
-    /** The manager's timer (message thread): tells each notice whose wait ended and that nothing
-        made untrue meanwhile. Tests call it after moving the clock. */
-    void XtimerCallback();
+    /** The network tick while a notice waits (message thread): tells each notice whose wait
+        ended and that nothing made untrue meanwhile. Tests call it after moving the clock. */
+    void XtimerCallback() override;
 
 private:
     XDanteDeviceProxyManager();
@@ -256,7 +257,12 @@ private:
     /** An ID report of the device (not the replay's): it is not absent (lock held). */
     void xheardID (juce::int64 deviceID);
 
-    void timerCallback() override { XtimerCallback(); }
+    /** Follows the network tick while a notice waits (lock held). The tick is the process's
+        shared one, not a timer of the manager's own: the singleton may outlive the framework's
+        timer thread at a test program's exit, and a framework timer's destructor would then take
+        a lock already destroyed. */
+    void xfollowTick();
+    bool followsTick = false;
 
     /** The placeholder proxy hands what it gathered to the proxy of the device's real ID and goes
         (its placeholder released); that proxy is announced when it is due. */
