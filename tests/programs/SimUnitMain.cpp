@@ -338,7 +338,14 @@ namespace
             std::vector<std::string> lines;
 
             for (const auto& request : unseen (sim.received()))
+            {
                 lines.push_back ("https " + request.method + " " + request.path + " " + std::to_string (request.body.size()) + " bytes");
+
+                // Whether a stream asked was the unit's to take: a restarted unit refuses one
+                // that names a session of its run before.
+                if (request.method == "GET" && request.path == "/sse" && request.withSession)
+                    lines.push_back ("https stream asked with a session");
+            }
 
             return lines;
         }

@@ -85,9 +85,11 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its state
     // (its certificate), it is online again, and its event stream with it: the restarted unit
-    // knows no session, refuses the first stream, and takes the one after a new logon.
+    // knows no session of its run before, so the stream it takes is one asked after a new logon
+    // (whether a stream under the old session is asked and refused first, or the logon comes
+    // first, is the threads' timing).
     auto* live = liveUnit (unit.deviceID);
-    const int streamsBefore = unit.logCount ("https GET /sse");
+    const int streamsBefore = unit.logCount ("https stream asked with a session");
     unit.kill();
     ASSERT_TRUE (pumpUntil ([&] { return ! live->XisUnitOnline(); }, 30000)) << programLog();
     EXPECT_FALSE (tileOf (networkView (started), unit.deviceID)->XisDeviceOnline());
@@ -100,7 +102,7 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     EXPECT_TRUE (unit.log().find ("state loaded") != std::string::npos) << unit.log();
     EXPECT_TRUE (pumpUntil ([&] { return live->XisUnitOnline(); }, 30000)) << programLog();
     EXPECT_TRUE (tileOf (networkView (started), unit.deviceID)->XisDeviceOnline());
-    EXPECT_TRUE (unit.waitForLogPumping ("https GET /sse", scaledWait (15000), streamsBefore + 2)) << unit.log();
+    EXPECT_TRUE (unit.waitForLogPumping ("https stream asked with a session", scaledWait (15000), streamsBefore + 1)) << unit.log();
     unit.command (std::string ("set ") + C_target + " -9");
     EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue().toString() == "-9"; }, scaledWait (15000)))
         << proxy->XgetCachedValue().toString() << "\n" << unit.log() << programLog();

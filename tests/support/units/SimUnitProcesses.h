@@ -91,6 +91,8 @@ private:
         Varnel requests:     "<control|update|udp> <word>[ <first target>] N bytes"
         Pelorand requests:   "<tcp|udp> command <number> N bytes" or "<tcp|udp> payload <type> N bytes"
         Brimcastel requests: "https <method> <path> N bytes"
+                             then "https stream asked with a session" after a GET /sse
+                             naming a session of this run
         "command <twice|random|silent|oversized|behave|save|quit|release>", "command malformed <count>",
         "command hold <key> <after>", "held <number of requests held>", "command close <key> <after>",
         "command set <target> <value>", "value <target> <current value>", "bad command: <line>"
