@@ -55,7 +55,7 @@ function(zudazev_write_entry name filter labels)
     elseif(name MATCHES "Browser")
         # A headless browser takes several cores while its pages load: one at a time.
         set(lock " RESOURCE_LOCK browser COST 100")
-    elseif(name MATCHES "^(XTCPServerAdmissionLoopback|XTCPServerTest|XBrimcastelDiscoveryRealTimeTest|XBrimcastelFloodTest)([.#]|$)")
+    elseif(name MATCHES "^(XTCPServerAdmissionLoopback|XTCPServerTest|XVarnelUnitRoleTest|XPelorandPanelTargetTest|XBrimcastelDiscoveryRealTimeTest|XBrimcastelFloodTest)([.#]|$)")
         # The tests that flood loopback (hundreds of connections or thousands of datagrams a
         # second from processes and sockets of their own) slow each other's peers and servers
         # far more than other work does: one at a time, started first so that they run one

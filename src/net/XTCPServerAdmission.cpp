@@ -102,31 +102,39 @@ XTCPAdmission::Decision XTCPAdmission::XdecideFor (const juce::String& address, 
     if ((int) places.size() < limits.places)
         return admitted (Verdict::free);
 
-    // Barred, it takes no place from another (and costs no more than this count).
-    if (decision.barred)
+    const bool answeredBefore = XwasAnswered (address);
+
+    // Barred, it takes no place from another (and costs no more than this count); one answered
+    // before still takes back a stranger's, below: a genuine client one of whose connections
+    // ended before it spoke is no churn, and barred it would meet a second's refusals, then
+    // two, four...
+    if (decision.barred && ! answeredBefore)
         return admitted (Verdict::refused);
 
-    // A place whose time is over, or without grace, goes to the newcomer.
-    if (const auto room = choose (places, [&] (const Place& p) { return hold (p) != Hold::keeps; }, unspokenFirstThenOldest); room >= 0)
-        return admitted (Verdict::inPlaceOf, room);
-
-    std::map<juce::String, int> held;
-    int most = 0;
-
-    for (const auto& place : places)
-        most = juce::jmax (most, ++held[place.address]);
-
-    // An address holding more places than the newcomer's would gives one up: the one longest
-    // without a complete message.
-    if (most > decision.own + 1)
-        if (const auto room = choose (places, [&] (const Place& p) { return held[p.address] == most; },
-                                      [] (const Place& p) { return Key { 0, 0, p.sinceMs }; });
-            room >= 0)
+    if (! decision.barred)
+    {
+        // A place whose time is over, or without grace, goes to the newcomer.
+        if (const auto room = choose (places, [&] (const Place& p) { return hold (p) != Hold::keeps; }, unspokenFirstThenOldest); room >= 0)
             return admitted (Verdict::inPlaceOf, room);
+
+        std::map<juce::String, int> held;
+        int most = 0;
+
+        for (const auto& place : places)
+            most = juce::jmax (most, ++held[place.address]);
+
+        // An address holding more places than the newcomer's would gives one up: the one longest
+        // without a complete message.
+        if (most > decision.own + 1)
+            if (const auto room = choose (places, [&] (const Place& p) { return held[p.address] == most; },
+                                          [] (const Place& p) { return Key { 0, 0, p.sinceMs }; });
+                room >= 0)
+                return admitted (Verdict::inPlaceOf, room);
+    }
 
     // A client answered before takes the place of a connection of an address never answered
     // that has not spoken, within its grace.
-    if (XwasAnswered (address))
+    if (answeredBefore)
         if (const auto room = choose (places, [&] (const Place& p) { return ! p.spoken && ! p.heard && ! XwasAnswered (p.address); },
                                       unspokenFirstThenOldest);
             room >= 0)

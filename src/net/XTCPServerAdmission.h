@@ -40,8 +40,9 @@
     - silent: addresses whose connections ended before they spoke (closed for another, idle, or
       ended by the peer; a refusal at accept is none). Such an address is barred for a time that
       doubles with each such end: while barred it takes no place from another (a free place it
-      still takes) and waits for none, and its connections that have not spoken have no grace as
-      long as that is remembered (C_forgetAfterMs after its bar), unless it was answered.
+      still takes; one answered before, a never-answered connection's as below) and waits for
+      none, and its connections that have not spoken have no grace as long as that is
+      remembered (C_forgetAfterMs after its bar), unless it was answered.
     - answered: addresses that delivered a request the service took. A newcomer of one takes, besides a
       place any newcomer could have, the place of a connection of an address never answered
       that has not spoken, within its grace: a client answered before gets its place back.

@@ -106,6 +106,12 @@ TEST (XTCPServerAdmission, WhoTakesWhosePlace)
         // A client answered before takes the place of one never answered within its grace.
         { "a client answered before", limits (4, 2), fourYoung, "n", {}, Verdict::inPlaceOf, 1, { "n", "a", "c", "d" } },
         { "a client answered before beside others answered", limits (4, 2), fourYoung, "n", {}, Verdict::refused, -1, { "n", "a", "b", "c", "d" } },
+        // ... also barred after one of its connections ended before it spoke: a genuine client
+        // slow once is no churn. Barred, it takes nothing else from another.
+        { "a client answered before, barred", limits (4, 2), fourYoung, "n", { "n" }, Verdict::inPlaceOf, 1, { "n", "a", "c", "d" } },
+        { "a client answered before, barred, beside places whose time is over", limits (4, 2),
+          { place ("a", true, 11000), place ("b", false, 2500), place ("c", true, 0), place ("d", true, 0) }, "n", { "n" }, Verdict::refused, -1,
+          { "n", "b" } },
 
         // Places that fall free or whose time is over go to the newcomer accepted next.
         { "a free place beside talkers", limits (4, 2), { place ("a", true, 0), place ("b", true, 0), place ("c", true, 0) }, "n", {}, Verdict::free, -1 },
@@ -399,6 +405,38 @@ TEST (XTCPServerAdmission, ANewcomerThatSpeaksWithinItsGraceIsNotClosedForStrang
             EXPECT_EQ (answered, 10);
             EXPECT_EQ (closed, 0);
         }
+    }
+}
+
+TEST (XTCPServerAdmission, AClientAnsweredBeforeIsAnsweredAtOnceAfterOneOfItsConnectionsEndedSilent)
+{
+    using namespace XTCPServerAdmissionTestDetail;
+
+    // 128 silent connections from 253 single-place addresses, each reconnecting at once when
+    // closed. A client answered before opens a connection and leaves it without a word (one
+    // ended silent: its address is barred for a second), then asks again at once, speaking at
+    // once or 200 ms after its connect: it takes a stranger's place back each time, barred or
+    // not.
+    AdmissionSimulation::Setup setup;
+    setup.strangers = 128;
+    setup.addresses = 253;
+    AdmissionSimulation server (setup);
+    server.runUntilMs (server.nowMs() + 2500);
+    const juce::String client = "172.16.9.254";
+    ASSERT_GE (server.ask (client, 0, 3000, 0, 0).answeredAfterMs, 0);
+
+    for (const int delay : { 0, 200 })
+    {
+        SCOPED_TRACE ("speaking " + juce::String (delay) + " ms after its connect");
+        const auto left = server.ask (client, 500, 0, 0, 0);
+        ASSERT_EQ (left.answeredAfterMs, -1);
+        EXPECT_TRUE (server.admission.XisBarred (client, server.nowMs()));
+        int answered = 0;
+
+        for (int round = 0; round < 5; ++round)
+            answered += server.ask (client, delay, 3000, 0, 0).answeredAfterMs >= 0 ? 1 : 0;
+
+        EXPECT_EQ (answered, 5);
     }
 }
 

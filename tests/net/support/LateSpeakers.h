@@ -49,14 +49,32 @@ namespace LateSpeakers
         (isWholeReply tells from the bytes so far). With againWithinMs, connects again while it
         is closed before the reply, until that time has passed (as a client refused while the
         places are taken comes back for its turn). */
+    /** How a try that was not answered went (for the report of a failure). */
+    enum class Miss { none, notConnected, closedBeforeTheReply, noReplyInTime };
+
+    inline const char* describe (Miss miss)
+    {
+        switch (miss)
+        {
+            case Miss::notConnected:         return "not connected";
+            case Miss::closedBeforeTheReply: return "closed by the program before the reply";
+            case Miss::noReplyInTime:        return "no reply in time";
+            case Miss::none:                 break;
+        }
+
+        return "answered";
+    }
+
     inline bool answeredAfter (int port, int delayMs, const std::string& request,
-                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000, int againWithinMs = 0)
+                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000, int againWithinMs = 0,
+                               Miss* lastMiss = nullptr)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) againWithinMs;
 
         for (;;)
         {
             const int fd = NetTestPeer::connectFrom (genuineAddress, port);
+            auto miss = Miss::notConnected;
 
             if (fd >= 0)
             {
@@ -64,12 +82,18 @@ namespace LateSpeakers
                     juce::Thread::sleep (delayMs);
 
                 NetTestPeer::sendAll (fd, request);
+                const auto asked = juce::Time::getMillisecondCounter();
                 const auto received = NetTestPeer::receiveUntil (fd, timeoutMs, isWholeReply);
                 ::close (fd);
 
                 if (isWholeReply (received))
                     return true;
+
+                miss = juce::Time::getMillisecondCounter() - asked >= (juce::uint32) timeoutMs ? Miss::noReplyInTime : Miss::closedBeforeTheReply;
             }
+
+            if (lastMiss != nullptr)
+                *lastMiss = miss;
 
             if (juce::Time::getMillisecondCounter() >= end)
                 return false;
@@ -88,16 +112,22 @@ namespace LateSpeakers
         for (const int delay : delaysMs)
         {
             int count = 0;
+            std::string misses;
 
             for (int round = 0; round < roundsPerDelay; ++round)
             {
-                count += answeredAfter (port, delay, request, isWholeReply) ? 1 : 0;
+                auto miss = Miss::none;
+
+                if (answeredAfter (port, delay, request, isWholeReply, 3000, 0, &miss))
+                    ++count;
+                else
+                    misses += std::string (misses.empty() ? "; not answered: " : ", ") + "round " + std::to_string (round + 1) + " " + describe (miss);
 
                 if (tick)
                     tick();
             }
 
-            std::printf ("[   INFO   ] speaking %d ms after connecting: answered %d of %d\n", delay, count, roundsPerDelay);
+            std::printf ("[   INFO   ] speaking %d ms after connecting: answered %d of %d%s\n", delay, count, roundsPerDelay, misses.c_str());
             answered.push_back (count);
         }
 
