@@ -42,6 +42,8 @@ public:
     /** The listening port (the one chosen by the system when 0 was asked for). */
     int XgetPort() const noexcept { return port; }
     int XgetProcessorCount() const;
+    /** Connections served now (their processors not stopped): at most connectionLimit. */
+    int XgetServingCount() const { return xlivingProcessorCount(); }
 
     void run() override;
     void XtimerCallback() override;

@@ -1,6 +1,7 @@
 #include "dante/conmon/conmon_client_internal.h"
 #include "dante/conmon/vivavazo_messages/conmon_vivavazo.h"
 #include "dante/support/DanteFakeConmonServer.h"
+#include "support/TestPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -149,11 +150,9 @@ TEST (DanteConmonClient, RefusedServerPortEndsTheConnect)
     dapi* instance = nullptr;
     ASSERT_EQ (dapi_new (&instance), AUD_SUCCESS);
     DanteTestHost host (dapi_get_runtime (instance));
-    int closedPort = 0;
-    {
-        DanteTestUdpPeer gone;
-        closedPort = gone.port;
-    }
+    // A port where nothing is bound, and none is meanwhile.
+    const int closedPort = TestPorts::closedDatagramPort();
+    ASSERT_GT (closedPort, 0);
     conmon_client_config* config = conmon_client_config_new ("Zudazev");
     aud_sockaddr_init (&config->server_address, AUD_FAMILY_INET, "127.0.0.1", (uint16_t) closedPort);
     conmon_client* client = nullptr;

@@ -603,7 +603,8 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
     // each connection 200 ms after they open it (AdmissionFlood). Four clients never heard
     // before and one answered before the strangers came, one after another, each speaking at
     // its connect and connecting again when it is closed before its answer: each is answered
-    // within 8 s of its first connection, the server's threads within their ceiling. (Bytes
+    // within 8 s of its first connection, the connections served at once within the places, and
+    // their threads gone once the strangers went. (Bytes
     // used to count as a message on its way, a whole message as a request whatever the service
     // made of it, and a close as bytes: one, two or seven bytes kept a client out 9.1-11.1 s.)
     // The bound of 2.5 s each kind alone keeps to is held in simulated time
@@ -635,11 +636,16 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
                 times += (times.empty() ? "" : ", ") + (client.asked.answeredMs >= 0 ? std::to_string (client.asked.answeredMs) : std::string ("none"));
             }
 
-            EXPECT_LE (outcome.threadsAbove, ServerPlaces::threadsAtMost) << outcome.footprint;
+            // The places bound the connections served at once, and their threads leave with them
+            // (how many threads a busy machine holds meanwhile is the benchmark's figure).
+            EXPECT_LE (outcome.servingAtMost, ServerPlaces::all);
+            EXPECT_GE (outcome.threadsAfter, 0) << "more than " << ServerPlaces::ownThreadsAtMost
+                                                << " threads above the start 10 s after the strangers went; " << outcome.footprint;
             std::printf ("[   INFO   ] %s role, 400 strangers %s: the clients answered %s ms after their first connection (%d connects, "
-                         "the longest connect %u ms); %d connections made by the strangers, %d closed by the program; %d messages refused; %s\n",
+                         "the longest connect %u ms); %d connections made by the strangers, %d closed by the program; %d messages refused; "
+                         "at most %d served at once; %s\n",
                          role->name, kind.name, times.c_str(), connects, longestConnectMs, outcome.connected, outcome.closedByProgram,
-                         outcome.refused, outcome.footprint.c_str());
+                         outcome.refused, outcome.servingAtMost, outcome.footprint.c_str());
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "net/XUDPClient.h"
 #include "net/NetTestSupport.h"
+#include "support/TestPorts.h"
 
 using XUDPClientTest = NetFixture;
 
@@ -17,11 +18,9 @@ TEST_F (XUDPClientTest, DatagramsReuseOneSocketPerEndpointUntilIdle)
     EXPECT_EQ (firstSender, secondSender) << "one socket for the same endpoint";
     EXPECT_EQ (pool.XgetConnectionCount(), 1);
 
-    // Another local port is another socket.
-    TestUDPPeer portSource;
-    const int localPort = portSource.port;
-    ::close (portSource.fd);
-    portSource.fd = ::socket (AF_INET, SOCK_DGRAM, 0);
+    // Another local port is another socket (one no other process is given meanwhile).
+    const int localPort = TestPorts::closedDatagramPort();
+    ASSERT_GT (localPort, 0);
     int thirdSender = 0;
     EXPECT_EQ (pool.XsendMessage ("127.0.0.1", peer.port, localPort, "three", 5), 1);
     EXPECT_EQ (peer.receive (1000, &thirdSender), "three");

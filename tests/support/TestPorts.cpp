@@ -60,19 +60,32 @@ int TestPorts::takeOutsideSystemRange (Span span, const std::function<bool (int 
     return -1;
 }
 
+namespace TestPortsDetail
+{
+    bool bindsEveryAddress (int type, int port)
+    {
+        // Without address reuse a bind to every address fails while any socket, a lingering one
+        // too, holds the port anywhere.
+        const int fd = ::socket (AF_INET, type, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+        address.sin_port = htons ((uint16_t) port);
+        const bool free = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        return free;
+    }
+}
+
 bool TestPorts::freeOnEveryAddress (int port)
 {
-    // Without address reuse a bind to every address fails while any socket, a lingering one
-    // too, holds the port anywhere.
-    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_ANY);
-    address.sin_port = htons ((uint16_t) port);
-    const bool free = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    return TestPortsDetail::bindsEveryAddress (SOCK_STREAM, port);
+}
 
-    if (fd >= 0)
-        ::close (fd);
-
-    return free;
+bool TestPorts::freeForDatagramsOnEveryAddress (int port)
+{
+    return TestPortsDetail::bindsEveryAddress (SOCK_DGRAM, port);
 }

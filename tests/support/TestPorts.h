@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-/** TCP ports the system never hands out by itself: outside the range it picks ports from
+/** Ports the system never hands out by itself: outside the range it picks ports from
     (ip_local_port_range), which no bind to port 0 and no connect is given, so a port found free
     there stays free until a test binds it on purpose. Two spans that never meet: ports a test
     expects nobody to listen on (10000 to 19999), and ports the simulated units listen on (from
@@ -23,4 +23,11 @@ namespace TestPorts
     /** Whether no TCP socket holds the port on any address, a connection's lingering end
         included. */
     bool freeOnEveryAddress (int port);
+
+    /** The same for UDP sockets. */
+    bool freeForDatagramsOnEveryAddress (int port);
+
+    /** A UDP port outside the system's range where nothing is bound when asked: a port of the
+        range let go by a test may be given at once to another process's socket. -1 when none. */
+    inline int closedDatagramPort() { return takeOutsideSystemRange (Span::closed, &freeForDatagramsOnEveryAddress); }
 }

@@ -1,4 +1,5 @@
 #include "net/dante/DanteRunningFixture.h"
+#include "support/TestPorts.h"
 
 /** The hub's commands called from the message thread while the processing thread runs: the
     bodies the ConMon service receives, byte by byte. */
@@ -186,10 +187,9 @@ class XDanteBaseStartTest : public NetFixture
 
 TEST_F (XDanteBaseStartTest, WithoutTheLocalConmonServiceTheStartReportsTheFailureAndFindsNothing)
 {
-    {
-        DanteTestUdpPeer closed;
-        XDanteBase::C_conmonServerPort = closed.port;
-    }
+    // A port where nothing is bound, and none is meanwhile.
+    XDanteBase::C_conmonServerPort = TestPorts::closedDatagramPort();
+    ASSERT_GT (XDanteBase::C_conmonServerPort, 0);
 
     RecordingSystemErrorListener errors;
     ASSERT_TRUE (XDanteBase::XstartDanteProcessing (&errors));

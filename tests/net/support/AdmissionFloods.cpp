@@ -1,6 +1,7 @@
 #include "net/support/AdmissionFloods.h"
 
 #include "net/XTCPServer.h"
+#include "net/support/LateSpeakers.h"
 #include "net/support/NetTestPeer.h"
 #include "support/ProcessFootprint.h"
 #include "support/WaitUntil.h"
@@ -177,6 +178,7 @@ namespace
         void tick()
         {
             peak.sample();
+            serving = std::max (serving, started.server.XgetServingCount());
             resident = std::max (resident, ProcessFootprint::residentKiB() - residentAtStart);
 
             if (juce::Time::getMillisecondCounter() >= nextTick)
@@ -223,6 +225,14 @@ namespace
             }
 
             outcome.threadsAbove = peak.threadsAbove;
+            outcome.servingAtMost = serving;
+
+            // The threads of the strangers' connections leave once they went (a leak stays).
+            const auto above = [this] { return ProcessFootprint::threadCount() - peak.threadsAtStart; };
+
+            if (waitUntil ([&] { started.server.XtimerCallback(); return above() <= ServerPlaces::ownThreadsAtMost; }, 10000))
+                outcome.threadsAfter = above();
+
             outcome.heapAboveBytes = peak.bytesAbove;
             outcome.residentAboveKiB = resident;
             outcome.footprint = peak.describe() + ", resident memory +" + std::to_string (resident / 1024) + " MB";
@@ -236,6 +246,7 @@ namespace
         ProcessFootprint::Peak peak;
         const long residentAtStart;
         long resident = 0;
+        int serving = 0;
         juce::uint32 nextTick = juce::Time::getMillisecondCounter() + 1000;
         std::vector<std::unique_ptr<HostilePeer>> hosts;
     };

@@ -16,9 +16,11 @@ namespace ServerPlaces
 {
     constexpr int all = XTCPServer::C_defaultConnectionLimit;
     constexpr int perAddress = XTCPServer::C_defaultConnectionsPerPeer;
-    /** Threads above the start at most: one per place, and those of connections closed meanwhile,
-        which end at once. */
-    constexpr int threadsAtMost = all + 16;
+    /** Threads above the start beside the places' own: those of connections closed meanwhile,
+        which end at once (on a loaded machine, soon), and the program's own started meanwhile. */
+    constexpr int ownThreadsAtMost = 16;
+    /** Threads above the start at most: one per place, and those above. */
+    constexpr int threadsAtMost = all + ownThreadsAtMost;
 }
 
 /** Genuine clients that do not speak at once, beside hosts of their own /24 that take the
