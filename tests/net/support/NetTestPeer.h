@@ -178,13 +178,13 @@ namespace NetTestPeer
         return ntohs (address.sin_port);
     }
 
-    /** A UDP port free on every address when asked (the system picks it for a socket of all
-        addresses, let go at once). A loopback socket's port may be held on another address by
-        another program's socket, and a server given it then cannot bind all addresses. */
+    /** A UDP port free on every address when asked, outside the range the system hands out by
+        itself (see TestPorts): a port of that range let go may be given at once to another
+        process's socket, and a loopback socket's port may be held on another address by another
+        program's socket; a server given it then cannot bind all addresses. */
     inline int freeUDPPort()
     {
-        const TakenPort taken (TakenPort::udp);
-        return taken.held ? taken.port : -1;
+        return TestPorts::closedDatagramPort();
     }
 
     /** A port where nothing listens, free on every address when asked. It is taken outside the
