@@ -639,8 +639,8 @@ TEST_F (XTCPServerAdmissionLoopback, StrangersWhoseBytesTheServiceDoesNotTakeKee
             // The places bound the connections served at once, and their threads leave with them
             // (how many threads a busy machine holds meanwhile is the benchmark's figure).
             EXPECT_LE (outcome.servingAtMost, ServerPlaces::all);
-            EXPECT_GE (outcome.threadsAfter, 0) << "more than " << ServerPlaces::ownThreadsAtMost
-                                                << " threads above the start 10 s after the strangers went; " << outcome.footprint;
+            EXPECT_TRUE (outcome.threadsLeft) << outcome.threadsAfter << " threads above the start 10 s after the strangers went (at most "
+                                              << ServerPlaces::ownThreadsAtMost << "); " << outcome.footprint;
             std::printf ("[   INFO   ] %s role, 400 strangers %s: the clients answered %s ms after their first connection (%d connects, "
                          "the longest connect %u ms); %d connections made by the strangers, %d closed by the program; %d messages refused; "
                          "at most %d served at once; %s\n",

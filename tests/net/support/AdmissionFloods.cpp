@@ -230,8 +230,8 @@ namespace
             // The threads of the strangers' connections leave once they went (a leak stays).
             const auto above = [this] { return ProcessFootprint::threadCount() - peak.threadsAtStart; };
 
-            if (waitUntil ([&] { started.server.XtimerCallback(); return above() <= ServerPlaces::ownThreadsAtMost; }, 10000))
-                outcome.threadsAfter = above();
+            outcome.threadsLeft = waitUntil ([&] { started.server.XtimerCallback(); return above() <= ServerPlaces::ownThreadsAtMost; }, 10000);
+            outcome.threadsAfter = above();
 
             outcome.heapAboveBytes = peak.bytesAbove;
             outcome.residentAboveKiB = resident;

@@ -112,11 +112,12 @@ namespace AdmissionFlood
         /** The most threads and heap above the server's start (heap: a sanitized build only),
             and the most resident memory above it (KiB). */
         int threadsAbove = 0;
-        /** The most connections the server served at once, and the threads above its start once
-            the strangers went and its tick retired theirs (-1: still more than ServerPlaces
-            allows the server's own after 10 s). */
+        /** The most connections the server served at once; whether the threads above its start
+            came down to what ServerPlaces allows the server's own within 10 s of the strangers'
+            going (its tick retiring theirs), and how many there were then. */
         int servingAtMost = 0;
-        int threadsAfter = -1;
+        bool threadsLeft = false;
+        int threadsAfter = 0;
         long long heapAboveBytes = 0;
         long residentAboveKiB = 0;
         std::string footprint;
