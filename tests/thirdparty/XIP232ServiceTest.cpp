@@ -176,7 +176,8 @@ TEST_F (XIP232ServiceTest, RepliesAreDecodedIntoAdaptorRecords)
 
 TEST_F (XIP232ServiceTest, DiscoveryAtOnceThenEveryTwentyCyclesAndRepliesFromSixteenAdaptors)
 {
-    AdaptorSocket listening ("127.0.0.2", 0);
+    // The service binds the port on every address: one free there, and given to nobody meanwhile.
+    AdaptorSocket listening ("127.0.0.2", NetTestPeer::freeUDPPort());
     ASSERT_TRUE (listening.bound);
     XIP232Service::C_ip232Port = listening.port;
     XIP232Service::C_broadcastIP = "127.0.0.2";

@@ -2,6 +2,7 @@
 #include "dante/support/DanteFakeConmonServer.h"
 #include "dante/support/DanteTestNetwork.h"
 #include "services/XMonotonicClock.h"
+#include "support/TestPorts.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteBrowseProcessor.h"
@@ -75,10 +76,8 @@ protected:
         };
 
         XDanteBase::C_conmonServerPort = conmon->port;
-        {
-            DanteTestUdpPeer gone;
-            XDanteBase::C_cmmServerPort = gone.port;
-        }
+        // A port where nothing is bound, and none is meanwhile.
+        XDanteBase::C_cmmServerPort = TestPorts::closedDatagramPort();
 
         manager = &XDanteDeviceProxyManager::XgetInstance();
         manager->XaddProxyAddedListener (&layer);
