@@ -3,6 +3,7 @@
 #include "dante/support/DanteFakeArcDevice.h"
 #include "dante/support/DanteFakeConmonServer.h"
 #include "services/XMonotonicClock.h"
+#include "support/TestPorts.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteBrowseProcessor.h"
@@ -22,10 +23,8 @@ protected:
         NetFixture::SetUp();
         XLogger::C_CurrentLogLevel = XLOG_DEBUG;
         XDanteBase::C_conmonServerPort = conmon.port;
-        {
-            DanteTestUdpPeer gone;
-            XDanteBase::C_cmmServerPort = gone.port;
-        }
+        // A port where nothing is bound, and none is meanwhile.
+        XDanteBase::C_cmmServerPort = TestPorts::closedDatagramPort();
         XDanteBase::XgetInstance().XaddNetworkListener (&network);
     }
 
