@@ -133,6 +133,11 @@ TEST_F (XVarnelLinkEnds, AWriteReportedAsNotDoneNeverReachesTheUnitOnceTheLinkIs
         // The link is back: the system has nothing left of the write to send after the program
         // gave its link up, so the unit never takes it, however long the system would have gone
         // on resending it (its resends double: a cut of a few seconds is resent within seconds).
+        // A resend already on a slow link's way when the program gave up cannot be called back:
+        // the link comes back once such frames arrived at the cut or were lost.
+        if (link)
+            juce::Thread::sleep (link->mostInFlightMs() + 100);
+
         ASSERT_EQ (namespaces->runInUnits (restoreCommand()), 0);
         juce::Thread::sleep (15000);
         EXPECT_EQ (unit.logCount ("control Set /Dev/Mute"), 1) << unit.log();

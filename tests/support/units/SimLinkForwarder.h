@@ -29,6 +29,12 @@ struct SimLinkShape
 
     /** "150 ms ± 50 ms, 3 % loss, 1 Mbit/s". */
     std::string describe() const;
+
+    /** The longest a frame is on its way: the most delay, behind a full queue. */
+    int mostInFlightMs() const
+    {
+        return delayMs + jitterMs + (bitsPerSecond > 0 ? (int) ((long long) queueBytes * 8 * 1000 / bitsPerSecond) : 0);
+    }
 };
 
 /** Carries frames both ways between two descriptors that each read and write whole frames (two
