@@ -19,7 +19,7 @@ TEST_F (XUDPClientTest, DatagramsReuseOneSocketPerEndpointUntilIdle)
     EXPECT_EQ (pool.XgetConnectionCount(), 1);
 
     // Another local port is another socket (one no other process is given meanwhile).
-    const int localPort = TestPorts::closedDatagramPort();
+    const int localPort = TestPorts::freeDatagramPort();
     ASSERT_GT (localPort, 0);
     int thirdSender = 0;
     EXPECT_EQ (pool.XsendMessage ("127.0.0.1", peer.port, localPort, "three", 5), 1);

@@ -2,6 +2,7 @@
 #include "net/XUDPClient.h"
 #include "net/XUDPProtocolServers.h"
 #include "net/NetTestSupport.h"
+#include "support/TestPorts.h"
 
 #include <map>
 
@@ -169,7 +170,7 @@ TEST_F (XUDPServerTest, APortTheSystemChoseIsTheServersAloneAndAPortGivenIsShare
     }
 
     // A port given is shared, as the family's ports are between the program's own sockets.
-    const int port = NetTestPeer::freeUDPPort();
+    const int port = TestPorts::freeDatagramPort();
     ASSERT_GT (port, 0);
 
     bool ok = false;

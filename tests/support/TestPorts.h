@@ -30,4 +30,8 @@ namespace TestPorts
     /** A UDP port outside the system's range where nothing is bound when asked: a port of the
         range let go by a test may be given at once to another process's socket. -1 when none. */
     inline int closedDatagramPort() { return takeOutsideSystemRange (Span::closed, &freeForDatagramsOnEveryAddress); }
+
+    /** A UDP port outside the system's range where nothing is bound when asked, for a socket a
+        test, or the program it drives, binds there on every address. -1 when none. */
+    inline int freeDatagramPort() { return takeOutsideSystemRange (Span::held, &freeForDatagramsOnEveryAddress); }
 }

@@ -11,10 +11,6 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 /** Drivers registered with scripts written in the test; the console is on (testing mode) so
     scripts report through XZidadidLog. Every driver is cleared after each test. */
 class LuaDriverFixture : public ::testing::Test
@@ -85,33 +81,14 @@ protected:
     XLuaDeviceDriverDefinition driver;
 };
 
-/** A free TCP or UDP port on the loopback address, outside the range the system hands out by
-    itself: a port bound to 0 and released goes back to that range, where any connect or send of
-    another test may take it before the script binds it. */
+/** A free TCP port on the loopback address, outside the range the system hands out by itself: a
+    port bound to 0 and released goes back to that range, where any connect of another test may
+    take it before the script binds it (UDP ports: TestPorts::freeDatagramPort). */
 inline int freeTCPPort()
 {
     return TestPorts::takeOutsideSystemRange (TestPorts::Span::held, [] (int port)
     {
         juce::StreamingSocket socket;
         return TestPorts::freeOnEveryAddress (port) && socket.createListener (port, "127.0.0.1");
-    });
-}
-
-inline int freeUDPPort()
-{
-    return TestPorts::takeOutsideSystemRange (TestPorts::Span::held, [] (int port)
-    {
-        // Without address reuse a bind to every address fails while any socket holds the port.
-        const int fd = ::socket (AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_ANY);
-        address.sin_port = htons ((uint16_t) port);
-        const bool free = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-
-        if (fd >= 0)
-            ::close (fd);
-
-        return free;
     });
 }

@@ -2,6 +2,7 @@
 #include "ids/XIP232DeviceID.h"
 #include "net/NetTestSupport.h"
 #include "support/TestProcess.h"
+#include "support/TestPorts.h"
 #include "thirdparty/XIP232Service.h"
 
 #include <arpa/inet.h>
@@ -177,7 +178,7 @@ TEST_F (XIP232ServiceTest, RepliesAreDecodedIntoAdaptorRecords)
 TEST_F (XIP232ServiceTest, DiscoveryAtOnceThenEveryTwentyCyclesAndRepliesFromSixteenAdaptors)
 {
     // The service binds the port on every address: one free there, and given to nobody meanwhile.
-    AdaptorSocket listening ("127.0.0.2", NetTestPeer::freeUDPPort());
+    AdaptorSocket listening ("127.0.0.2", TestPorts::freeDatagramPort());
     ASSERT_TRUE (listening.bound);
     XIP232Service::C_ip232Port = listening.port;
     XIP232Service::C_broadcastIP = "127.0.0.2";

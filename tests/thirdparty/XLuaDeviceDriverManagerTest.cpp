@@ -397,7 +397,7 @@ TEST_F (XLuaDeviceDriverManagerTest, InterfaceValuesReachTheListenersAndEachProx
 
 TEST_F (XLuaDeviceDriverManagerTest, RestartKeepsTheDriverAndStartsTheNewScript)
 {
-    const auto port = freeUDPPort();
+    const auto port = TestPorts::freeDatagramPort();
     auto* processor = start (C_initialise + "function ON_INIT () UDP = XUDPServerSetup (PID, " + juce::String (port) + ") end\n");
     ASSERT_NE (processor, nullptr);
     EXPECT_TRUE (processor->XgetZidadidLog().contains ("Complete Successfully"));
@@ -414,7 +414,7 @@ TEST_F (XLuaDeviceDriverManagerTest, RestartKeepsTheDriverAndStartsTheNewScript)
 
 TEST_F (XLuaDeviceDriverManagerTest, MessageThreadNeverWaitsForASleepingDriver)
 {
-    const auto port = freeUDPPort();
+    const auto port = TestPorts::freeDatagramPort();
     auto* sleeper = start (C_initialise + "function LuaUDPServerMessageReceivedCallback () XZidadidLog (PID, 'sleeping') XSleep (PID, 2000) end\n"
                                            "function ON_INIT () XUDPServerSetup (PID, " + juce::String (port) + ") end\n", "127.0.0.1");
     auto* ticker = start (C_initialise + "function LuaTimerCallback () XZidadidLog (PID, 'tick') end function ON_INIT () XStartTimer (PID, 50) end\n", "127.0.0.2");

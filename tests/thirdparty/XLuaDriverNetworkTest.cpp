@@ -92,7 +92,7 @@ TEST_F (XLuaDriverNetworkTest, ObjectsAreNumberedPerKindAndFailuresNameTheFuncti
     auto* processor = startNetworkDriver();
     ASSERT_NE (processor, nullptr);
     const auto tcp = juce::String (freeTCPPort());
-    const auto udp = juce::String (freeUDPPort());
+    const auto udp = juce::String (TestPorts::freeDatagramPort());
 
     struct Row { juce::String code; juce::String console; };
     const Row rows[] = {
@@ -245,7 +245,7 @@ TEST_F (XLuaDriverNetworkTest, ClientsConnectOnTheFirstSendAndReceiveWhatThePeer
 
 TEST_F (XLuaDriverNetworkTest, DatagramsArriveWholeAndAreLimitedWhenSent)
 {
-    const auto port = freeUDPPort();
+    const auto port = TestPorts::freeDatagramPort();
     juce::DatagramSocket peer;
     ASSERT_TRUE (peer.bindToPort (0, "127.0.0.1"));
     const auto peerPort = juce::String (peer.getBoundPort());
@@ -323,7 +323,7 @@ TEST_F (XLuaDriverNetworkTest, DatagramsWaitingForABusyScriptAreBoundedInBytes)
 {
     // The first datagram keeps the script busy while the rest queue up: for 5 s, far longer than
     // the 400 hand-overs take on a loaded machine, so none is taken before the bound is reached.
-    auto* processor = startNetworkDriver ("function ON_INIT () XUDPServerSetup (PID, " + juce::String (freeUDPPort()) + ") end\n"
+    auto* processor = startNetworkDriver ("function ON_INIT () XUDPServerSetup (PID, " + juce::String (TestPorts::freeDatagramPort()) + ") end\n"
                                           "COUNT = 0\n"
                                           "function LuaUDPServerMessageReceivedCallback (s, d)\n"
                                           "  COUNT = COUNT + 1\n"

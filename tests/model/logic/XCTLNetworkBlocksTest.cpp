@@ -2,6 +2,7 @@
 
 #include "net/NetTestSupport.h"
 #include "net/XNetworkTimerManager.h"
+#include "support/TestPorts.h"
 
 using namespace LogicFixtures;
 
@@ -180,7 +181,7 @@ TEST_F (XCTLNetworkBlocksTest, TCPClientToAnAddressWhereNothingListensIsHeldBack
 
 TEST_F (XCTLNetworkBlocksTest, UDPServerPutsOutOneDatagramPerEvaluationAndAFloodStaysBounded)
 {
-    const int port = NetTestPeer::freeUDPPort();
+    const int port = TestPorts::freeDatagramPort();
     auto* server = network<XCTLBUDPIN_CComponent> (C_budpin, { { 1, (double) port } });
     ASSERT_TRUE (open());
     ASSERT_EQ (server->XgetListeningPort(), port);
@@ -232,7 +233,7 @@ TEST_F (XCTLNetworkBlocksTest, UDPServerPutsOutOneDatagramPerEvaluationAndAFlood
 TEST_F (XCTLNetworkBlocksTest, UDPServerAndClientSendsFromItsOwnPortSoAnswersComeBack)
 {
     TestUDPPeer peer;
-    const int port = NetTestPeer::freeUDPPort();
+    const int port = TestPorts::freeDatagramPort();
     network<XCTLBUDPIO_CComponent> (C_budpio, { { 2, "127.0.0.1" }, { 3, (double) peer.port }, { 4, (double) port } });
     ASSERT_TRUE (open());
     pass();
@@ -259,7 +260,7 @@ TEST_F (XCTLNetworkBlocksTest, UDPServerAndClientSendsFromItsOwnPortSoAnswersCom
 TEST_F (XCTLNetworkBlocksTest, UDPClientSendsFromTheLocalPortItIsGivenOrAnyOther)
 {
     TestUDPPeer peer;
-    const int local = NetTestPeer::freeUDPPort();
+    const int local = TestPorts::freeDatagramPort();
     network<XCTLBUDPOUTCComponent> (C_budpout, { { 1, "127.0.0.1" }, { 2, (double) peer.port }, { 3, (double) local } });
     network<XCTLBUDPOUTCComponent> (C_budpout, { { 1, "127.0.0.1" }, { 2, (double) peer.port } });
     wire (*blocks[1], 1, 1);
@@ -279,7 +280,7 @@ TEST_F (XCTLNetworkBlocksTest, UDPClientSendsFromTheLocalPortItIsGivenOrAnyOther
 
 TEST_F (XCTLNetworkBlocksTest, TheDriverThreadRunsAPassWhenABlockReceives)
 {
-    const int port = NetTestPeer::freeUDPPort();
+    const int port = TestPorts::freeDatagramPort();
     network<XCTLBUDPIN_CComponent> (C_budpin, { { 1, (double) port } });
 
     std::mutex mutex;

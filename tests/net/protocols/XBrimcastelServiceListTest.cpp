@@ -3,6 +3,7 @@
 #include "net/protocols/XBrimcastelServiceList.h"
 #include "services/XMonotonicClock.h"
 #include "support/TakenPort.h"
+#include "support/TestPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -554,7 +555,7 @@ TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOne
 
     // A port given is shared with another program hearing the same announcements.
     {
-        const int port = NetTestPeer::freeUDPPort();
+        const int port = TestPorts::freeDatagramPort();
         ASSERT_GT (port, 0);
 
         XBrimcastelServiceList list (type, port);

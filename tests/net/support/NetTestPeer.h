@@ -178,15 +178,6 @@ namespace NetTestPeer
         return ntohs (address.sin_port);
     }
 
-    /** A UDP port free on every address when asked, outside the range the system hands out by
-        itself (see TestPorts): a port of that range let go may be given at once to another
-        process's socket, and a loopback socket's port may be held on another address by another
-        program's socket; a server given it then cannot bind all addresses. */
-    inline int freeUDPPort()
-    {
-        return TestPorts::closedDatagramPort();
-    }
-
     /** A port where nothing listens, free on every address when asked. It is taken outside the
         range the system hands out by itself (see TestPorts): a released port of that range may be
         given at once to another socket (another test's connection), and a test that then listened
