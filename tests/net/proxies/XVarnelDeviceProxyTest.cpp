@@ -616,22 +616,16 @@ TEST_F (XVarnelDeviceProxyTest, PresetsResourcesAndSamplingRate)
     // An answer holding none of the targets (a bare "Ok", or a write's late second "Ok" taken
     // for the read's answer) fails the read and keeps the usage read before; the read after it
     // goes on a new link (the read's own answer may still be on its way on the old one).
-    const auto keepAlives = [&]
-    {
-        const auto words = unit->receivedWords ("control", true);
-        return std::count (words.begin(), words.end(), "KeepAlive");
-    };
-
     unit->setValue (targets[0], "90");
     unit->script ("Get", SimBehaviour::answeredBare());
     EXPECT_FALSE (run (C_proxyCommandReadResources));
     EXPECT_TRUE (std::equal (std::begin (expected), std::end (expected), proxy->xgetVarnelSnapshot()->resourceUsage));
-    const auto keptAlive = keepAlives();
     EXPECT_TRUE (run (C_proxyCommandReadResources));
     EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 90);
+
     // The new link's first keep-alive is done before the write below, so that the read, not it,
     // meets the write's second answer.
-    ASSERT_TRUE (waitUntil ([&] { return keepAlives() > keptAlive; }));
+    ASSERT_TRUE (waitUntil ([&] { return unit->lastLinkKeptAlive(); })) << "no keep-alive on the link of the read";
 
     unit->setValue (targets[0], "91");
     unit->script ("/Dev/Mute", SimBehaviour::answeredTwice (1500));

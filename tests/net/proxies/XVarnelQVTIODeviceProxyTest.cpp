@@ -191,12 +191,6 @@ TEST_F (XVarnelQVTIODeviceProxyTest, AReadWhoseAnswerHoldsNoneOfItsTargetsKeepsT
     unit->setValue ("/CPU/BT/BroadcastName", "Lobby");
     ASSERT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandReadBluetooth, {}));
 
-    const auto keepAlives = [&]
-    {
-        const auto words = unit->receivedWords ("control", true);
-        return std::count (words.begin(), words.end(), "KeepAlive");
-    };
-
     // A bare "Ok" to the "Get", or to the "GetStr"; and the late second "Ok" of a write answered
     // twice, which arrives after the read's "Get" left and is taken for its answer.
     struct Case { const char* name; std::function<void()> arrange; };
@@ -224,12 +218,11 @@ TEST_F (XVarnelQVTIODeviceProxyTest, AReadWhoseAnswerHoldsNoneOfItsTargetsKeepsT
 
         // The read after it goes on a new link and is answered in step; that link's first
         // keep-alive is done before the next case's write.
-        const auto keptAlive = keepAlives();
         unit->setValue ("/CPU/BT/Enable", "1");
         unit->setValue ("/CPU/BT/BroadcastName", "Lobby");
         EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandReadBluetooth, {}));
         EXPECT_EQ (record()->bluetoothState.broadcastName, "Lobby");
-        ASSERT_TRUE (waitUntil ([&] { return keepAlives() > keptAlive; }));
+        ASSERT_TRUE (waitUntil ([&] { return unit->lastLinkKeptAlive(); })) << "no keep-alive on the link of the read";
     }
 
     EXPECT_EQ (logCount ("targets asked; the values are kept"), 3);

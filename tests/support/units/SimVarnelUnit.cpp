@@ -417,10 +417,10 @@ SimVarnelUnit::~SimVarnelUnit()
     update.reset();
 }
 
-void SimVarnelUnit::record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes)
+void SimVarnelUnit::record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes, int link)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    requests.push_back ({ channel, message, bytes });
+    requests.push_back ({ channel, message, bytes, link });
 }
 
 std::vector<SimVarnelUnit::Request> SimVarnelUnit::received()
@@ -438,6 +438,21 @@ std::vector<std::string> SimVarnelUnit::receivedWords (const std::string& channe
             words.push_back (request.message.word);
 
     return words;
+}
+
+bool SimVarnelUnit::lastLinkKeptAlive()
+{
+    const auto requests = received();
+    const auto onControl = [] (const Request& r) { return r.channel == "control"; };
+    const auto last = std::find_if (requests.rbegin(), requests.rend(), [&] (const Request& r)
+    {
+        return onControl (r) && r.message.word != "KeepAlive";
+    });
+
+    return last != requests.rend() && std::any_of (requests.begin(), requests.end(), [&] (const Request& r)
+    {
+        return onControl (r) && r.link == last->link && r.message.word == "KeepAlive";
+    });
 }
 
 bool SimVarnelUnit::waitForRequests (const std::string& channel, size_t count, int timeoutMs)
@@ -615,6 +630,7 @@ void SimVarnelUnit::onDatagram (const std::string& bytes)
 //==============================================================================
 void SimVarnelUnit::serveControl (TestStream& stream)
 {
+    const int link = ++linksTaken;
     std::string pending, message;
     std::vector<char> chunk (1 << 20);
 
@@ -634,7 +650,7 @@ void SimVarnelUnit::serveControl (TestStream& stream)
             if (! SimVarnelWire::decode (message, request))
                 continue;
 
-            record ("control", request, message);
+            record ("control", request, message, link);
             const auto mode = misbehaviour.load();
             bool reply = true, closeAfter = false;
             int truncate = -1, againAfterMs = -1;
@@ -664,6 +680,7 @@ void SimVarnelUnit::serveControl (TestStream& stream)
 
 void SimVarnelUnit::serveUpdate (TestStream& stream)
 {
+    const int link = ++linksTaken;
     ++updateConnections;
 
     {
@@ -690,7 +707,7 @@ void SimVarnelUnit::serveUpdate (TestStream& stream)
             if (! SimVarnelWire::decode (message, request))
                 continue;
 
-            record ("update", request, message);
+            record ("update", request, message, link);
             const std::lock_guard<std::mutex> guard (lock);
 
             for (const auto& segment : request.segments)

@@ -92,6 +92,9 @@ public:
         SimVarnelWire::Message message;
         /** The whole message as it came (ESC .. CR). */
         std::string bytes;
+        /** The connection that carried it, numbered from 1 across both TCP channels in the
+            order the unit took them; 0 for a datagram. */
+        int link = 0;
     };
 
     std::vector<Request> received();
@@ -99,6 +102,10 @@ public:
         send by themselves are left out unless asked for. */
     std::vector<std::string> receivedWords (const std::string& channel, bool withKeepAlives = false);
     bool waitForRequests (const std::string& channel, size_t count, int timeoutMs = 5000);
+    /** Whether the control connection that carried the last request, keep-alives aside, has
+        carried a keep-alive too: each connection's first comes when its thread starts, which may
+        be late, so a count over all connections may meet an older one's. */
+    bool lastLinkKeptAlive();
     void clearReceived();
 
     //==============================================================================
@@ -180,7 +187,7 @@ private:
     void onDatagram (const std::string& bytes);
     std::string answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate, int& againAfterMs);
     std::string deviceInfo (const std::string& requester);
-    void record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes);
+    void record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes, int link = 0);
     void pushValue (const std::string& target, const std::string& value, bool asString);
     /** Under lock: the answer of "Download /Dev/CurrentValue". */
     std::string currentValues();
@@ -208,6 +215,7 @@ private:
     std::vector<TestStream*> updateStreams;
     std::mutex updateLock;
     std::atomic<int> updateConnections { 0 };
+    std::atomic<int> linksTaken { 0 };
     std::mutex listeningLock;
     std::unique_ptr<TestStreamAcceptor> control, update;
 };
