@@ -6,8 +6,9 @@
 /** Ports the system never hands out by itself: outside the range it picks ports from
     (ip_local_port_range), which no bind to port 0 and no connect is given, so a port found free
     there stays free until a test binds it on purpose. Two spans that never meet: ports a test
-    expects nobody to listen on (10000 to 19999), and ports the simulated units listen on (from
-    20000, above the families' own ports). */
+    expects nobody to listen on (10000 to 19999), and ports bound on purpose, by the simulated
+    units, a test's own sockets or the program a test drives (from 20000, above the families' own
+    ports). */
 namespace TestPorts
 {
     enum class Span { closed, held };
